@@ -1,0 +1,94 @@
+// Reading one LCD file: the header pass (month, year, city, station, and the
+// checks against the first file of the run) and the hourly pass (the last 24
+// lines of the file).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "lcd/hourly_record.h"
+#include "run/run_log.h"
+#include "text/fixed_text.h"
+#include "text/input_file.h"
+#include "text/status.h"
+
+namespace kestrin {
+
+inline constexpr int kFieldCount = 200;
+using FieldText = FixedText<256>;
+using CityText = FixedText<40>;
+
+/// The words (or pieces) of the last line split.
+struct FieldTable {
+  std::array<FieldText, kFieldCount> entries;
+};
+
+/// The upper-case month names, January first.
+inline constexpr std::array<std::string_view, 12> kMonthNames = {
+    "JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
+    "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+
+/// What header lines 1 and 4 of the file being read say.
+struct FileHeader {
+  std::int32_t month = 0;  // 1 to 12 once header line 1 has been read
+  std::int32_t year = 0;
+  std::int32_t wban = 0;
+  CityText city;
+};
+
+/// The station, year and city of the first file of the run.
+struct RunIdentity {
+  std::int32_t year = 0;
+  std::int32_t wban = 0;
+  CityText city;
+};
+
+/// Everything the reader keeps while it reads the files of one run. One
+/// instance per run; nothing in it is allocated.
+struct LcdReadState {
+  LineText line;
+  FieldTable fields;
+  FileHeader header;
+  RunIdentity identity;
+  HourlyRecords hours;
+};
+
+/// Splits `line` into pieces that end at `separator` (the separator stays at
+/// the end of its piece; a separator right after another one, or in the
+/// first column, makes no piece) and a last piece of the rest when it is not
+/// all blank. Entries after the last piece are left blank; pieces past the
+/// table's 200 entries are dropped. Returns the number of pieces stored.
+int SplitFields(std::string_view line, char separator, FieldTable& fields);
+
+/// 1 to 12 for the first month name, in calendar order, found anywhere in
+/// `word` (exact, case-sensitive); 0 when there is none.
+int FindMonth(std::string_view word);
+
+/// Reads the summary line `line` into `record`: value 1 must be a whole
+/// number, values 4 and 7 numbers; the other values are taken where they are
+/// numbers and otherwise left at zero. `record` is cleared first, so nothing
+/// of an earlier line stays in it. False when value 1, 4 or 7 is missing,
+/// empty or malformed.
+bool ParseHourlyLine(std::string_view line, HourlyRecord& record);
+
+/// Header pass over the open file `file`, entry `index` (1-based) of the file
+/// table, whose table entry is `entry`. Reads the file to its end, echoes
+/// header lines 2 and 3 to the log, sets state.header, fills state.identity
+/// for the first file and checks every later file against it.
+/// Returns Ok at the end of the file (the file is left there for the hourly
+/// pass); Abandoned after a mismatch record or a read-error report has been
+/// written; an I/O failure for a device error, an over-long or unclosed text
+/// value, or a failed write.
+Status RunHeaderPass(InputFile& file, int index, const FileNameText& entry, LcdReadState& state,
+                     RunSinks sinks);
+
+/// Hourly pass: steps back over the last 24 lines of `file` (left at its end
+/// by the header pass) and reads them into state.hours, echoing each to the
+/// log. Returns Ok after 24 lines; Abandoned after a read-error report (the
+/// file ended before line k, or line k lacks a valid hour, temperature or
+/// humidity); an I/O failure otherwise.
+Status RunHourlyPass(InputFile& file, const FileNameText& entry, LcdReadState& state,
+                     RunSinks sinks);
+
+}  // namespace kestrin

@@ -1,0 +1,37 @@
+// kestrin: LCD ASCII files in, the MOVES zone-month-hour table out.
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "options/platform.h"
+#include "run/batch.h"
+
+int main(int argc, char** argv) {
+  using kestrin::CommandLine;
+  std::vector<std::string_view> args(argv + 1, argv + argc);
+  const CommandLine command = kestrin::ParseCommandLine(args);
+  switch (command.action) {
+    case CommandLine::Action::kHelp:
+      std::fwrite(kestrin::UsageText().data(), 1, kestrin::UsageText().size(), stdout);
+      return kestrin::kExitCompleted;
+    case CommandLine::Action::kVersion:
+      std::fwrite(kestrin::VersionText().data(), 1, kestrin::VersionText().size(), stdout);
+      return kestrin::kExitCompleted;
+    case CommandLine::Action::kUsageError:
+      std::fprintf(stderr, "kestrin: %s\nTry 'kestrin --help'.\n", command.error.c_str());
+      return kestrin::kExitUsage;
+    case CommandLine::Action::kDialog:
+      std::fwrite(kestrin::UsageText().data(), 1, kestrin::UsageText().size(), stderr);
+      return kestrin::kExitUsage;
+    case CommandLine::Action::kBatch:
+      break;
+  }
+  auto ctx = std::make_unique<kestrin::RunContext>();
+  kestrin::OutputFile console;
+  console.attach(STDOUT_FILENO, "standard output", "\n");
+  kestrin::PosixDirectoryPlatform platform;
+  return kestrin::RunBatch(command, platform, *ctx, console, stderr);
+}

@@ -1,0 +1,52 @@
+#include "moves/month_hour_table.h"
+
+#include <cstring>
+
+#include "text/line_layout.h"
+
+namespace kestrin {
+
+void SetZone(MonthHourTable& table, std::int32_t zone_id) {
+  for (MonthHourRow& row : table.rows) row.zone_id = zone_id;
+}
+
+void FillMonth(MonthHourTable& table, int month, const HourlyRecords& records) {
+  for (int h = 1; h <= kHoursPerDay; ++h) {
+    MonthHourRow& row = table.row(month, h);
+    const HourlyRecord& record = records[static_cast<std::size_t>(h - 1)];
+    row.month_id = month;
+    row.hour_id = record.hour;
+    row.temperature = record.temperature();
+    row.rel_humidity = record.rel_humidity();
+  }
+}
+
+std::string_view FormatMovesCsvRow(const MonthHourRow& row, char (&buffer)[kMovesRowMax]) {
+  LineLayout line;
+  line.integer(row.month_id, 2, 2)
+      .text(",")
+      .skip()
+      .integer(row.zone_id, 6, 6)
+      .text(",")
+      .integer(row.hour_id, 2, 2)
+      .text(",")
+      .fixed_real(row.temperature, 4, 1)
+      .text(",")
+      .fixed_real(row.rel_humidity, 4, 0);
+  const std::string_view text = line.view();
+  const std::size_t n = text.size() < sizeof buffer ? text.size() : sizeof buffer;
+  std::memcpy(buffer, text.data(), n);
+  return {buffer, n};
+}
+
+Status WriteCsv(const MonthHourTable& table, OutputFile& out) {
+  Status s = out.write_free_text(kMovesCsvHeader);
+  char buffer[kMovesRowMax];
+  for (const MonthHourRow& row : table.rows) {
+    if (!s.ok()) return s;
+    s = out.write_line(FormatMovesCsvRow(row, buffer));
+  }
+  return s;
+}
+
+}  // namespace kestrin

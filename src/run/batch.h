@@ -1,0 +1,59 @@
+// The batch mode: the run without the options dialog, for scripts.
+//
+//   kestrin --lcd-dir DIR --zone ZONE
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "options/platform.h"
+#include "run/run_driver.h"
+#include "text/output_file.h"
+
+namespace kestrin {
+
+/// Exit statuses of the program.
+enum ExitStatus : int {
+  kExitCompleted = 0,  // also a cancelled dialog, and an abandoned dialog run
+  kExitUserEnded = 1,  // the user ended the program from the browse question
+  kExitUsage = 2,      // bad arguments, directory not found, invalid zone
+  kExitAbandoned = 3,  // batch run abandoned; the log says why
+  kExitFatal = 4,      // fatal I/O error
+};
+
+inline constexpr std::int32_t kMinZoneId = 10010;
+inline constexpr std::int32_t kMaxZoneId = 565000;
+
+/// A zone identifier as typed on the command line: digits only, with a value
+/// from 10010 to 565000 ("010010" and "10010" are the same zone).
+bool ParseZoneArgument(std::string_view text, std::int32_t* zone);
+
+struct CommandLine {
+  enum class Action { kDialog, kHelp, kVersion, kBatch, kUsageError };
+  Action action = Action::kDialog;
+  std::string lcd_dir;
+  std::string zone_text;
+  std::string error;  // for kUsageError: what is wrong, one line
+};
+
+/// Reads the arguments (without the program name). No arguments: kDialog.
+CommandLine ParseCommandLine(std::span<const std::string_view> args);
+
+std::string_view UsageText();
+std::string_view VersionText();
+
+/// Writes the fatal I/O error diagnostic for `failure` on the console.
+void ReportFatalIoError(OutputFile& console, const Status& failure);
+
+/// Runs the batch mode for a parsed kBatch command line: checks the
+/// directory and the zone (a failure writes one line on `err` and returns
+/// kExitUsage with no file touched), makes the directory current, lists its
+/// LCD files, runs the conversion with `console` for the run's console lines,
+/// and writes a one-line summary on `err`.
+int RunBatch(const CommandLine& command, DirectoryPlatform& platform, RunContext& ctx,
+             OutputFile& console, std::FILE* err);
+
+}  // namespace kestrin

@@ -1,0 +1,44 @@
+// The run: reads every LCD file of the file table and writes the MOVES
+// table "KESTRIN.Output.CSV" and the log "KESTRIN.Logging.CSV".
+#pragma once
+
+#include <string_view>
+
+#include "lcd/lcd_reader.h"
+#include "moves/month_hour_table.h"
+#include "options/lcd_file_table.h"
+#include "text/input_file.h"
+#include "text/output_file.h"
+#include "text/status.h"
+
+namespace kestrin {
+
+inline constexpr std::string_view kOutputFileName = "KESTRIN.Output.CSV";
+inline constexpr std::string_view kLogFileName = "KESTRIN.Logging.CSV";
+
+/// Everything one run owns. Large (about 150 KB): make one per run, on the
+/// heap or as a static, and pass it by reference.
+struct RunContext {
+  LcdFileTable files;
+  MonthHourTable table;
+  LcdReadState reader;
+  InputFile lcd;
+  OutputFile output;
+  OutputFile log;
+};
+
+/// Runs the conversion in the current working directory, where the file
+/// names of ctx.files are resolved and the two files are written. The zone
+/// is already in ctx.table (SetZone). Read-error reports and other console
+/// lines go to `console`.
+///
+/// Opens (creating where missing) the output file and then the log; an
+/// existing file keeps its content until this run writes its first line to
+/// it. Reads the files in table order; a later file of the same month
+/// replaces the earlier one's rows.
+/// Returns Ok after the table has been written and both files closed;
+/// Abandoned when a file failed a check (the log says why; the output file
+/// has received nothing); an I/O failure that names the file otherwise.
+Status RunConversion(RunContext& ctx, OutputFile& console);
+
+}  // namespace kestrin

@@ -1,0 +1,308 @@
+#include "text/input_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace kestrin {
+
+namespace {
+
+std::string ErrnoText(std::string_view action, int err) {
+  std::string text(action);
+  text += ": ";
+  text += std::strerror(err);
+  return text;
+}
+
+}  // namespace
+
+InputFile::~InputFile() { close_file(); }
+
+Status InputFile::open_existing(std::string_view path, std::string_view display_name) {
+  close_file();
+  name_.assign(display_name);
+  failure_ = Status::Ok();
+  pos_ = 0;
+  eof_ = false;
+  window_start_ = 0;
+  window_len_ = 0;
+  const std::string path_text(path);
+  int fd;
+  do {
+    fd = ::open(path_text.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return Status::IoError(name_, ErrnoText("cannot open for reading", errno));
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return Status::IoError(name_, ErrnoText("cannot open for reading", err));
+  }
+  if (S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return Status::IoError(name_, "cannot open for reading: is a directory");
+  }
+  fd_ = fd;
+  return Status::Ok();
+}
+
+void InputFile::close_file() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+Result InputFile::fail(std::string_view what) {
+  failure_ = Status::IoError(name_, what);
+  return Result::error;
+}
+
+bool InputFile::load_forward(off_t offset) {
+  ssize_t got;
+  do {
+    got = ::pread(fd_, buffer_.data(), buffer_.size(), offset);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) {
+    failure_ = Status::IoError(name_, ErrnoText("read failed", errno));
+    window_len_ = 0;
+    return false;
+  }
+  window_start_ = offset;
+  window_len_ = got;
+  return got > 0;
+}
+
+bool InputFile::load_backward(off_t end_offset) {
+  const off_t size = static_cast<off_t>(buffer_.size());
+  const off_t start = end_offset > size ? end_offset - size : 0;
+  const std::size_t wanted = static_cast<std::size_t>(end_offset - start);
+  ssize_t got;
+  do {
+    got = ::pread(fd_, buffer_.data(), wanted, start);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) {
+    failure_ = Status::IoError(name_, ErrnoText("read failed", errno));
+    window_len_ = 0;
+    return false;
+  }
+  if (static_cast<std::size_t>(got) < wanted) {
+    // Stepping back only ever covers bytes that were read before.
+    failure_ = Status::IoError(name_, "read failed: the file became shorter while it was read");
+    window_len_ = 0;
+    return false;
+  }
+  window_start_ = start;
+  window_len_ = got;
+  return true;
+}
+
+bool InputFile::skip_rest_of_line() {
+  for (;;) {
+    if (pos_ < window_start_ || pos_ >= window_start_ + window_len_) {
+      if (!load_forward(pos_)) return failure_.ok();
+    }
+    const char* from = buffer_.data() + (pos_ - window_start_);
+    const std::size_t avail = static_cast<std::size_t>(window_start_ + window_len_ - pos_);
+    const void* hit = std::memchr(from, '\n', avail);
+    if (hit != nullptr) {
+      pos_ += static_cast<const char*>(hit) - from + 1;
+      return true;
+    }
+    pos_ += static_cast<off_t>(avail);
+  }
+}
+
+Result InputFile::read_whole_line(LineText& text) {
+  const int first = byte_at(pos_);
+  if (first == -2) return Result::error;
+  if (first == -1) {
+    eof_ = true;
+    return Result::end;
+  }
+  constexpr std::size_t kCap = LineText::kCapacity;
+  std::size_t total = 0;
+  std::size_t copied = 0;
+  bool line_feed = false;
+  for (;;) {
+    if (pos_ < window_start_ || pos_ >= window_start_ + window_len_) {
+      if (!load_forward(pos_)) {
+        if (!failure_.ok()) return Result::error;
+        break;  // last line without a line end
+      }
+    }
+    const char* from = buffer_.data() + (pos_ - window_start_);
+    const std::size_t avail = static_cast<std::size_t>(window_start_ + window_len_ - pos_);
+    const void* hit = std::memchr(from, '\n', avail);
+    const std::size_t segment =
+        hit != nullptr ? static_cast<std::size_t>(static_cast<const char*>(hit) - from) : avail;
+    const std::size_t room = kCap - copied;
+    const std::size_t take = segment < room ? segment : room;
+    std::memcpy(text.chars.data() + copied, from, take);
+    copied += take;
+    total += segment;
+    pos_ += static_cast<off_t>(segment);
+    if (hit != nullptr) {
+      ++pos_;
+      line_feed = true;
+      break;
+    }
+  }
+  if (line_feed && total > 0 && total <= kCap && text.chars[total - 1] == '\r') --copied;
+  for (std::size_t i = copied; i < kCap; ++i) text.chars[i] = ' ';
+  return Result::ok;
+}
+
+Result InputFile::read_text_value(LineText* text, bool* empty) {
+  *empty = false;
+  // Pass over blanks, tabs and line ends.
+  int c;
+  for (;;) {
+    c = byte_at(pos_);
+    if (c == -2) return Result::error;
+    if (c == -1) {
+      eof_ = true;
+      return Result::end;
+    }
+    if (c == ' ' || c == '\t' || c == '\n') {
+      ++pos_;
+      continue;
+    }
+    if (c == '\r') {
+      const int next = byte_at(pos_ + 1);
+      if (next == -2) return Result::error;
+      if (next == '\n') {
+        pos_ += 2;
+        continue;
+      }
+    }
+    break;
+  }
+
+  auto ends_value = [this](off_t at, int ch, bool* failed) {
+    if (ch == -1 || ch == ' ' || ch == '\t' || ch == ',' || ch == '/' || ch == '\n') return true;
+    if (ch == -2) {
+      *failed = true;
+      return true;
+    }
+    if (ch == '\r') {
+      const int next = byte_at(at + 1);
+      if (next == -2) *failed = true;
+      return next == '\n' || next == -2;
+    }
+    return false;
+  };
+  auto finish_empty = [&]() {
+    *empty = true;
+    return skip_rest_of_line() ? Result::ok : Result::error;
+  };
+
+  if (c == ',' || c == '/') return finish_empty();
+
+  // A repeat count ("3*") before the value is dropped.
+  if (c >= '0' && c <= '9') {
+    off_t q = pos_;
+    int d = c;
+    while (d >= '0' && d <= '9') d = byte_at(++q);
+    if (d == -2) return Result::error;
+    if (d == '*') {
+      pos_ = q + 1;
+      c = byte_at(pos_);
+      bool failed = false;
+      if (ends_value(pos_, c, &failed)) {
+        if (failed) return Result::error;
+        return finish_empty();
+      }
+    }
+  }
+
+  constexpr std::size_t kCap = LineText::kCapacity;
+  std::size_t len = 0;
+  auto append = [&](int ch) {
+    if (text != nullptr && len < kCap) text->chars[len] = static_cast<char>(ch);
+    ++len;
+    return len <= kMaxTextValue;
+  };
+  const char* too_long = "text value longer than 2049 characters";
+
+  if (c == '"' || c == '\'') {
+    const int mark = c;
+    ++pos_;
+    for (;;) {
+      c = byte_at(pos_);
+      if (c == -2) return Result::error;
+      if (c == -1) return fail("quoted text not closed before the end of the file");
+      if (c == mark) {
+        const int next = byte_at(pos_ + 1);
+        if (next == -2) return Result::error;
+        if (next == mark) {
+          if (!append(mark)) return fail(too_long);
+          pos_ += 2;
+          continue;
+        }
+        ++pos_;
+        break;
+      }
+      if (c == '\n') {
+        ++pos_;
+        continue;
+      }
+      if (c == '\r') {
+        const int next = byte_at(pos_ + 1);
+        if (next == -2) return Result::error;
+        if (next == '\n') {
+          pos_ += 2;
+          continue;
+        }
+      }
+      if (!append(c)) return fail(too_long);
+      ++pos_;
+    }
+  } else {
+    for (;;) {
+      c = byte_at(pos_);
+      bool failed = false;
+      if (ends_value(pos_, c, &failed)) {
+        if (failed) return Result::error;
+        break;
+      }
+      if (!append(c)) return fail(too_long);
+      ++pos_;
+    }
+  }
+  if (text != nullptr) {
+    for (std::size_t i = len < kCap ? len : kCap; i < kCap; ++i) text->chars[i] = ' ';
+  }
+  return skip_rest_of_line() ? Result::ok : Result::error;
+}
+
+Result InputFile::step_back_line() {
+  if (eof_) {
+    eof_ = false;
+    return Result::ok;
+  }
+  if (pos_ == 0) return Result::ok;
+  auto covers = [this](off_t offset) {
+    return offset >= window_start_ && offset < window_start_ + window_len_;
+  };
+  off_t end = pos_;
+  if (!covers(end - 1) && !load_backward(end)) return Result::error;
+  if (buffer_[static_cast<std::size_t>(end - 1 - window_start_)] == '\n') --end;
+  while (end > 0) {
+    if (!covers(end - 1) && !load_backward(end)) return Result::error;
+    const char* base = buffer_.data();
+    const std::size_t n = static_cast<std::size_t>(end - window_start_);
+    const void* hit = ::memrchr(base, '\n', n);
+    if (hit != nullptr) {
+      pos_ = window_start_ + (static_cast<const char*>(hit) - base) + 1;
+      return Result::ok;
+    }
+    end = window_start_;
+  }
+  pos_ = 0;
+  return Result::ok;
+}
+
+}  // namespace kestrin

@@ -1,0 +1,103 @@
+// Sequential reading of a text file through one fixed buffer, with stepping
+// back over lines.
+//
+// A line ends at a line feed; one carriage return directly before the line
+// feed is not part of the line. A last line without a line end is still a
+// line. The file is never read into memory whole: one buffer of
+// `kBufferSize` bytes serves every read and every step back, so memory use is
+// the same for a file of one kilobyte and one of a gigabyte.
+#pragma once
+
+#include <sys/types.h>
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "text/fixed_text.h"
+#include "text/status.h"
+
+namespace kestrin {
+
+class InputFile {
+ public:
+  static constexpr std::size_t kBufferSize = 64 * 1024;
+  /// A free-form text value longer than this is an error.
+  static constexpr std::size_t kMaxTextValue = 2049;
+
+  InputFile() = default;
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  /// Opens an existing file for reading from its first line. `display_name`
+  /// is the name that failures report. Fails (IoError) when the file does not
+  /// exist, cannot be opened, or is a directory.
+  Status open_existing(std::string_view path, std::string_view display_name);
+  /// Closes the file if one is open. Never fails.
+  void close_file();
+  bool is_open() const { return fd_ >= 0; }
+  const std::string& name() const { return name_; }
+
+  /// Reads the next line into `text`: its first 1024 characters, padded with
+  /// blanks; the rest of a longer line is passed over.
+  /// Returns `ok`; `end` when there is no further line (the end-of-file flag
+  /// is set and `text` is unchanged); `error` on a device failure (see
+  /// failure()).
+  Result read_whole_line(LineText& text);
+
+  /// Takes the first free-form text value that starts on or after the
+  /// current line and moves to the line after the one the value ends on.
+  /// Blank lines (blanks, tabs) are passed over. A value starting with a
+  /// quotation mark or apostrophe runs to the matching mark (a doubled mark
+  /// is one mark) and may continue over line ends; any other value ends at a
+  /// blank, tab, comma, slash or the line end. A leading repeat count
+  /// ("3*ABC") is dropped.
+  /// With `text` null the value is checked the same way but not stored.
+  /// Returns `ok` with the value in `*text`; `ok` with `*empty` true and `text`
+  /// unchanged when the line starts with a comma or slash (or is a bare
+  /// repeat count); `end` when the file ends before a value starts; `error`
+  /// for a value longer than kMaxTextValue, a quoted value still open at the
+  /// end of the file, or a device failure (see failure()).
+  Result read_text_value(LineText* text, bool* empty);
+
+  /// After a read has met the end of the file: only clears the end-of-file
+  /// flag. Otherwise moves back to the start of the previous line; at the
+  /// first line it does nothing. Returns `error` on a device failure.
+  Result step_back_line();
+
+  bool at_end_of_file() const { return eof_; }
+  /// What failed, after a read or step returned `error`.
+  const Status& failure() const { return failure_; }
+
+ private:
+  // Makes the byte at `offset` available in the buffer, loading a window that
+  // starts there. False at the end of the file or on a failure (failure_ set).
+  bool load_forward(off_t offset);
+  // Loads the window that ends at `end_offset` (exclusive).
+  bool load_backward(off_t end_offset);
+  // The byte at `offset`, or -1 at the end of the file, -2 on a failure.
+  int byte_at(off_t offset) {
+    if (offset >= window_start_ && offset < window_start_ + window_len_) {
+      return static_cast<unsigned char>(buffer_[static_cast<std::size_t>(offset - window_start_)]);
+    }
+    if (!load_forward(offset)) return failure_.ok() ? -1 : -2;
+    return static_cast<unsigned char>(buffer_[0]);
+  }
+  // Moves pos_ past the next line feed (or to the end of the file).
+  // False on a device failure.
+  bool skip_rest_of_line();
+  Result fail(std::string_view what);
+
+  int fd_ = -1;
+  std::string name_;
+  off_t pos_ = 0;
+  bool eof_ = false;
+  Status failure_;
+  off_t window_start_ = 0;
+  off_t window_len_ = 0;
+  std::array<char, kBufferSize> buffer_;
+};
+
+}  // namespace kestrin

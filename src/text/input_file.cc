@@ -24,27 +24,34 @@ InputFile::~InputFile() { close_file(); }
 
 Status InputFile::open_existing(std::string_view path, std::string_view display_name) {
   close_file();
-  name_.assign(display_name);
+  // Fixed buffers only: opening a file allocates nothing.
+  name_len_ = display_name.size() < kMaxName ? display_name.size() : kMaxName;
+  std::memcpy(name_.data(), display_name.data(), name_len_);
   failure_ = Status::Ok();
   pos_ = 0;
   eof_ = false;
   window_start_ = 0;
   window_len_ = 0;
-  const std::string path_text(path);
+  std::array<char, kMaxName + 1> path_text;
+  if (path.size() > kMaxName || path.find('\0') != std::string_view::npos) {
+    return Status::IoError(name(), "cannot open for reading: invalid or too long name");
+  }
+  std::memcpy(path_text.data(), path.data(), path.size());
+  path_text[path.size()] = '\0';
   int fd;
   do {
-    fd = ::open(path_text.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(path_text.data(), O_RDONLY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return Status::IoError(name_, ErrnoText("cannot open for reading", errno));
+  if (fd < 0) return Status::IoError(name(), ErrnoText("cannot open for reading", errno));
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
     const int err = errno;
     ::close(fd);
-    return Status::IoError(name_, ErrnoText("cannot open for reading", err));
+    return Status::IoError(name(), ErrnoText("cannot open for reading", err));
   }
   if (S_ISDIR(info.st_mode)) {
     ::close(fd);
-    return Status::IoError(name_, "cannot open for reading: is a directory");
+    return Status::IoError(name(), "cannot open for reading: is a directory");
   }
   fd_ = fd;
   return Status::Ok();
@@ -56,7 +63,7 @@ void InputFile::close_file() {
 }
 
 Result InputFile::fail(std::string_view what) {
-  failure_ = Status::IoError(name_, what);
+  failure_ = Status::IoError(name(), what);
   return Result::error;
 }
 
@@ -66,7 +73,7 @@ bool InputFile::load_forward(off_t offset) {
     got = ::pread(fd_, buffer_.data(), buffer_.size(), offset);
   } while (got < 0 && errno == EINTR);
   if (got < 0) {
-    failure_ = Status::IoError(name_, ErrnoText("read failed", errno));
+    failure_ = Status::IoError(name(), ErrnoText("read failed", errno));
     window_len_ = 0;
     return false;
   }
@@ -84,13 +91,13 @@ bool InputFile::load_backward(off_t end_offset) {
     got = ::pread(fd_, buffer_.data(), wanted, start);
   } while (got < 0 && errno == EINTR);
   if (got < 0) {
-    failure_ = Status::IoError(name_, ErrnoText("read failed", errno));
+    failure_ = Status::IoError(name(), ErrnoText("read failed", errno));
     window_len_ = 0;
     return false;
   }
   if (static_cast<std::size_t>(got) < wanted) {
     // Stepping back only ever covers bytes that were read before.
-    failure_ = Status::IoError(name_, "read failed: the file became shorter while it was read");
+    failure_ = Status::IoError(name(), "read failed: the file became shorter while it was read");
     window_len_ = 0;
     return false;
   }

@@ -12,7 +12,6 @@
 
 #include <array>
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 #include "text/fixed_text.h"
@@ -38,7 +37,8 @@ class InputFile {
   /// Closes the file if one is open. Never fails.
   void close_file();
   bool is_open() const { return fd_ >= 0; }
-  const std::string& name() const { return name_; }
+  /// The display name given to open_existing.
+  std::string_view name() const { return {name_.data(), name_len_}; }
 
   /// Reads the next line into `text`: its first 1024 characters, padded with
   /// blanks; the rest of a longer line is passed over.
@@ -90,8 +90,12 @@ class InputFile {
   bool skip_rest_of_line();
   Result fail(std::string_view what);
 
+  // Longest path or display name kept; a longer one is refused at opening.
+  static constexpr std::size_t kMaxName = 4096;
+
   int fd_ = -1;
-  std::string name_;
+  std::array<char, kMaxName + 1> name_{};
+  std::size_t name_len_ = 0;
   off_t pos_ = 0;
   bool eof_ = false;
   Status failure_;

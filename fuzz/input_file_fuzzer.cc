@@ -1,0 +1,227 @@
+// Fuzz target: sequences of reads and steps back on one file, checked
+// against a plain in-memory model of the line rules.
+//
+// Input layout: byte 0 is the number of operations n (at most 63), bytes 1
+// to n the operations (low two bits: 0 read a whole line, 1 read a text
+// value, 2 and 3 step back), the rest the file content. In the content, the
+// byte 0xFE followed by a count c and a byte b stands for (c + 1) * 256
+// copies of b, so that small inputs make files whose lines cross the 64 KB
+// buffer window, and lines longer than the line text.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz_check.h"
+#include "text/fixed_text.h"
+#include "text/input_file.h"
+
+namespace {
+
+using kestrin::InputFile;
+using kestrin::LineText;
+using kestrin::Result;
+
+// The file as a list of lines: a line ends at a line feed, one carriage
+// return before it is not part of the line, and a last line without a line
+// end is a line when it is not empty.
+std::vector<std::string_view> SplitLines(std::string_view content) {
+  std::vector<std::string_view> lines;
+  std::size_t p = 0;
+  while (p < content.size()) {
+    const std::size_t lf = content.find('\n', p);
+    if (lf == std::string_view::npos) {
+      lines.push_back(content.substr(p));
+      break;
+    }
+    std::size_t end = lf;
+    if (end > p && content[end - 1] == '\r') --end;
+    lines.push_back(content.substr(p, end - p));
+    p = lf + 1;
+  }
+  return lines;
+}
+
+struct Model {
+  std::vector<std::string_view> lines;
+  std::size_t at = 0;  // index of the next line
+  bool eof = false;
+
+  // read_whole_line: the line cut or padded to 1024.
+  Result ReadWholeLine(std::string* text) {
+    if (at == lines.size()) {
+      eof = true;
+      return Result::end;
+    }
+    *text = std::string(lines[at].substr(0, LineText::kCapacity));
+    text->resize(LineText::kCapacity, ' ');
+    ++at;
+    return Result::ok;
+  }
+
+  void StepBack() {
+    if (eof) {
+      eof = false;
+    } else if (at > 0) {
+      --at;
+    }
+  }
+
+  // read_text_value. `empty` as InputFile reports it; `text` unchanged for
+  // an empty value. Returns error only for the cases InputFile names.
+  Result ReadTextValue(std::string* text, bool* empty) {
+    *empty = false;
+    // Skip lines of blanks and tabs, then blanks and tabs.
+    std::size_t col = 0;
+    for (;;) {
+      if (at == lines.size()) {
+        eof = true;
+        return Result::end;
+      }
+      const std::string_view line = lines[at];
+      col = line.find_first_not_of(" \t");
+      if (col != std::string_view::npos) break;
+      ++at;
+    }
+    std::string_view line = lines[at];
+    char c = line[col];
+    auto ends = [](std::string_view l, std::size_t i) {
+      return i == l.size() || l[i] == ' ' || l[i] == '\t' || l[i] == ',' || l[i] == '/';
+    };
+    if (c == ',' || c == '/') {
+      *empty = true;
+      ++at;
+      return Result::ok;
+    }
+    if (c >= '0' && c <= '9') {
+      std::size_t q = col;
+      while (q < line.size() && line[q] >= '0' && line[q] <= '9') ++q;
+      if (q < line.size() && line[q] == '*') {
+        col = q + 1;
+        if (ends(line, col)) {
+          *empty = true;
+          ++at;
+          return Result::ok;
+        }
+        c = line[col];
+      }
+    }
+    std::string value;
+    if (c == '"' || c == '\'') {
+      ++col;
+      for (;;) {
+        if (col == line.size()) {
+          ++at;  // the line end adds nothing
+          if (at == lines.size()) return Result::error;
+          line = lines[at];
+          col = 0;
+          continue;
+        }
+        if (line[col] == c) {
+          if (col + 1 < line.size() && line[col + 1] == c) {
+            value.push_back(c);
+            col += 2;
+            continue;
+          }
+          break;
+        }
+        value.push_back(line[col++]);
+      }
+    } else {
+      while (!ends(line, col)) value.push_back(line[col++]);
+    }
+    if (value.size() > InputFile::kMaxTextValue) return Result::error;
+    ++at;
+    value.resize(LineText::kCapacity, ' ');
+    *text = value;
+    return Result::ok;
+  }
+};
+
+struct Scratch {
+  char path[64] = "/tmp/kestrin-fuzz-input-XXXXXX";
+  int fd = -1;
+  InputFile file;
+
+  Scratch() {
+    fd = ::mkstemp(path);
+    FUZZ_CHECK(fd >= 0);
+  }
+  ~Scratch() {
+    ::close(fd);
+    ::unlink(path);
+  }
+};
+
+std::string Expand(std::string_view raw) {
+  std::string content;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(raw[i]);
+    if (byte == 0xFE && i + 2 < raw.size()) {
+      const std::size_t count = (static_cast<unsigned char>(raw[i + 1]) + 1u) * 256u;
+      content.append(count, raw[i + 2]);
+      i += 2;
+    } else {
+      content.push_back(raw[i]);
+    }
+  }
+  return content;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  static const auto scratch = std::make_unique<Scratch>();
+  Scratch& s = *scratch;
+  const std::size_t ops = data[0] & 63u;
+  if (size < 1 + ops) return 0;
+  const std::string_view raw(reinterpret_cast<const char*>(data) + 1 + ops, size - 1 - ops);
+  const std::string content = Expand(raw);
+  FUZZ_CHECK(::ftruncate(s.fd, 0) == 0);
+  FUZZ_CHECK(::pwrite(s.fd, content.data(), content.size(), 0) ==
+             static_cast<ssize_t>(content.size()));
+
+  FUZZ_CHECK(s.file.open_existing(s.path, "fuzz.txt").ok());
+  Model model{SplitLines(content)};
+  static const auto text = std::make_unique<LineText>();
+  std::string model_text(LineText::kCapacity, '#');
+  text->store(model_text);
+
+  for (std::size_t i = 0; i < ops; ++i) {
+    switch (data[1 + i] & 3u) {
+      case 0: {
+        const Result got = s.file.read_whole_line(*text);
+        const Result want = model.ReadWholeLine(&model_text);
+        FUZZ_CHECK(got == want);
+        break;
+      }
+      case 1: {
+        bool got_empty = false;
+        bool want_empty = false;
+        const Result got = s.file.read_text_value(text.get(), &got_empty);
+        const Result want = model.ReadTextValue(&model_text, &want_empty);
+        FUZZ_CHECK(got == want);
+        if (got == Result::error) {
+          s.file.close_file();
+          return 0;  // the run stops at an error; nothing after it counts
+        }
+        if (got == Result::ok) FUZZ_CHECK(got_empty == want_empty);
+        break;
+      }
+      default:
+        FUZZ_CHECK(s.file.step_back_line() == Result::ok);
+        model.StepBack();
+        break;
+    }
+    FUZZ_CHECK(text->view() == model_text);
+    FUZZ_CHECK(s.file.at_end_of_file() == model.eof);
+  }
+  s.file.close_file();
+  return 0;
+}

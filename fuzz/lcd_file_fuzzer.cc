@@ -1,0 +1,97 @@
+// Fuzz target: whole LCD files through the header pass and the hourly pass.
+//
+// The input is the content of one LCD file; a form feed splits it into two
+// files read one after the other in the same run, so that the second goes
+// through the year, city and station checks against the first. The log and
+// the console go to /dev/null. Each file is written to a temporary file and
+// read back through InputFile, as the run reads it.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+
+#include "fuzz_check.h"
+#include "lcd/lcd_reader.h"
+#include "text/input_file.h"
+#include "text/output_file.h"
+
+namespace {
+
+struct Scratch {
+  char path[64] = "/tmp/kestrin-fuzz-lcd-XXXXXX";
+  int fd = -1;
+  kestrin::InputFile file;
+  kestrin::OutputFile log;
+  kestrin::OutputFile console;
+  kestrin::LcdReadState state;
+
+  Scratch() {
+    fd = ::mkstemp(path);
+    FUZZ_CHECK(fd >= 0);
+    FUZZ_CHECK(log.open_for_writing("/dev/null", "log", kestrin::OutputFile::Flush::kEachLine)
+                   .ok());
+    FUZZ_CHECK(console.open_for_writing("/dev/null", "console",
+                                        kestrin::OutputFile::Flush::kEachLine)
+                   .ok());
+  }
+  ~Scratch() {
+    ::close(fd);
+    ::unlink(path);
+  }
+
+  void Store(std::string_view content) {
+    FUZZ_CHECK(::ftruncate(fd, 0) == 0);
+    FUZZ_CHECK(::pwrite(fd, content.data(), content.size(), 0) ==
+               static_cast<ssize_t>(content.size()));
+  }
+};
+
+// Reads one file as the run does; returns the outcome of the two passes.
+kestrin::Status ReadOne(Scratch& s, std::string_view content, int index) {
+  s.Store(content);
+  const kestrin::FileNameText entry(index == 1 ? "first.txt" : "second.txt");
+  kestrin::Status status = s.file.open_existing(s.path, entry.trimmed());
+  FUZZ_CHECK(status.ok());
+  const kestrin::RunSinks sinks{s.log, s.console};
+  s.state.header.month = 0;
+  status = kestrin::RunHeaderPass(s.file, index, entry, s.state, sinks);
+  if (status.ok()) {
+    FUZZ_CHECK(s.file.at_end_of_file());
+    // A file that passed the header pass named its month in header line 1,
+    // or had no header value at all.
+    FUZZ_CHECK(s.state.header.month >= 0 && s.state.header.month <= 12);
+    status = kestrin::RunHourlyPass(s.file, entry, s.state, sinks);
+  }
+  if (status.io_error()) {
+    // Reading a regular file fails only on an over-long or unclosed text.
+    FUZZ_CHECK(status.file() == entry.trimmed());
+  }
+  if (status.ok()) {
+    for (const kestrin::HourlyRecord& record : s.state.hours) {
+      FUZZ_CHECK(std::isfinite(record.temperature()));
+      FUZZ_CHECK(std::isfinite(record.rel_humidity()));
+    }
+  }
+  s.file.close_file();
+  return status;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const auto scratch = std::make_unique<Scratch>();
+  Scratch& s = *scratch;
+  s.state = kestrin::LcdReadState{};
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::size_t split = input.find('\f');
+  const kestrin::Status first = ReadOne(s, input.substr(0, split), 1);
+  if (first.ok() && split != std::string_view::npos) {
+    (void)ReadOne(s, input.substr(split + 1), 2);
+  }
+  return 0;
+}

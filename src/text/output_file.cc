@@ -111,7 +111,8 @@ Status OutputFile::write_free_text(std::string_view text) {
   line[0] = ' ';
   do {
     const std::size_t n = text.size() < kTake ? text.size() : kTake;
-    std::memcpy(line + 1, text.data(), n);
+    // An empty view may carry no buffer at all: copy nothing then.
+    if (n > 0) std::memcpy(line + 1, text.data(), n);
     Status s = write_line(std::string_view(line, n + 1));
     if (!s.ok()) return s;
     text.remove_prefix(n);

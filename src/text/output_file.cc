@@ -18,6 +18,25 @@ std::string ErrnoText(std::string_view action, int err) {
   return text;
 }
 
+// Opens or creates `path` for writing without emptying it; -1 with errno
+// set on failure. A pipe without a reader fails at once instead of waiting
+// for one.
+int OpenForWriting(const std::string& path) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 OutputFile::~OutputFile() { (void)close_file(); }
@@ -27,10 +46,7 @@ Status OutputFile::open_for_writing(std::string_view path, std::string_view disp
   (void)close_file();
   name_.assign(display_name);
   const std::string path_text(path);
-  int fd;
-  do {
-    fd = ::open(path_text.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
+  int fd = OpenForWriting(path_text);
   if (fd < 0) return Status::IoError(name_, ErrnoText("cannot open for writing", errno));
   struct stat info {};
   if (::fstat(fd, &info) != 0) {

@@ -5,8 +5,14 @@ namespace kestrin {
 namespace {
 
 // Closes whatever is still open; the first failure is the one reported.
+// After a failure or an abandoned run the output keeps its old content.
 Status Finish(RunContext& ctx, Status s) {
-  Status out = ctx.output.close_file();
+  Status out;
+  if (s.ok()) {
+    out = ctx.output.close_file();
+  } else {
+    ctx.output.discard();
+  }
   Status log = ctx.log.close_file();
   if (s.ok() && !out.ok()) s = out;
   if (s.ok() && !log.ok()) s = log;
@@ -16,8 +22,9 @@ Status Finish(RunContext& ctx, Status s) {
 }  // namespace
 
 Status RunConversion(RunContext& ctx, OutputFile& console) {
-  Status s = ctx.output.open_for_writing(kOutputFileName, kOutputFileName,
-                                         OutputFile::Flush::kWhenFull);
+  // The table appears whole or not at all: its rows go to a temporary file
+  // that replaces the output file when it is closed.
+  Status s = ctx.output.open_for_replacing(kOutputFileName, kOutputFileName);
   if (!s.ok()) return s;
   // The log is the record of what happened: every line goes out at once.
   s = ctx.log.open_for_writing(kLogFileName, kLogFileName, OutputFile::Flush::kEachLine);

@@ -34,8 +34,11 @@ struct RunContext {
 ///
 /// Opens (creating where missing) the output file and then the log; an
 /// existing file keeps its content until this run writes its first line to
-/// it. Reads the files in table order; a later file of the same month
-/// replaces the earlier one's rows.
+/// it. The output table appears whole or not at all: its lines go to a
+/// temporary file beside the output file, moved over it once the table is
+/// complete; a run that fails or is abandoned leaves its old content.
+/// Reads the files in table order; a later file of the same month replaces
+/// the earlier one's rows.
 /// Returns Ok after the table has been written and both files closed;
 /// Abandoned when a file failed a check (the log says why; the output file
 /// has received nothing); an I/O failure that names the file otherwise.

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace kestrin {
 
@@ -39,7 +41,7 @@ int OpenForWriting(const std::string& path) {
 
 }  // namespace
 
-OutputFile::~OutputFile() { (void)close_file(); }
+OutputFile::~OutputFile() { discard(); }
 
 Status OutputFile::open_for_writing(std::string_view path, std::string_view display_name,
                                     Flush flush) {
@@ -58,9 +60,39 @@ Status OutputFile::open_for_writing(std::string_view path, std::string_view disp
   owned_ = true;
   regular_ = S_ISREG(info.st_mode);
   written_ = false;
+  failed_ = false;
+  replacing_ = false;
   flush_ = flush;
   line_end_ = "\r\n";
   used_ = 0;
+  return Status::Ok();
+}
+
+Status OutputFile::open_for_replacing(std::string_view path, std::string_view display_name) {
+  Status s = open_for_writing(path, display_name, Flush::kWhenFull);
+  if (!s.ok() || !regular_) return s;
+  // The file exists now; what is replaced is the file itself, also when
+  // `path` is a link to it, and the temporary file must be on its file
+  // system for the move to be one step.
+  std::unique_ptr<char, decltype(&std::free)> real(::realpath(std::string(path).c_str(), nullptr),
+                                                   &std::free);
+  if (real == nullptr) {
+    const int err = errno;
+    (void)close_file();
+    return Status::IoError(name_, ErrnoText("cannot open for writing", err));
+  }
+  target_path_ = real.get();
+  temp_path_ = target_path_ + ".XXXXXX";
+  const int temp = ::mkostemp(temp_path_.data(), O_CLOEXEC);
+  if (temp < 0) {
+    const int err = errno;
+    (void)close_file();
+    return Status::IoError(name_, ErrnoText("cannot create a temporary file beside it", err));
+  }
+  ::close(fd_);
+  fd_ = temp;
+  replacing_ = true;
+  regular_ = false;  // the temporary file starts empty: nothing to drop
   return Status::Ok();
 }
 
@@ -70,6 +102,8 @@ void OutputFile::attach(int fd, std::string_view display_name, std::string_view 
   owned_ = false;
   regular_ = false;
   written_ = true;
+  failed_ = false;
+  replacing_ = false;
   flush_ = Flush::kEachLine;
   name_.assign(display_name);
   line_end_.assign(line_end);
@@ -81,6 +115,7 @@ Status OutputFile::write_all(const char* data, std::size_t size) {
     const ssize_t n = ::write(fd_, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
+      failed_ = true;
       return Status::IoError(name_, ErrnoText("write failed", errno));
     }
     data += n;
@@ -138,12 +173,60 @@ Status OutputFile::write_free_text(std::string_view text) {
 
 Status OutputFile::close_file() {
   if (fd_ < 0) return Status::Ok();
+  if (replacing_) return commit();
   Status s = flush();
   if (owned_ && ::close(fd_) != 0 && s.ok()) {
     s = Status::IoError(name_, ErrnoText("close failed", errno));
   }
   fd_ = -1;
   return s;
+}
+
+Status OutputFile::commit() {
+  Status s = flush();
+  if (s.ok() && failed_) s = Status::IoError(name_, "not replaced: an earlier write failed");
+  if (!s.ok() || !written_) {
+    discard();
+    return s;
+  }
+  // The new file gets the permissions (and, where allowed, the owner) of
+  // the one it replaces; mkostemp made it private to us.
+  struct stat info {};
+  if (::stat(target_path_.c_str(), &info) == 0) {
+    (void)::fchmod(fd_, info.st_mode & 07777);
+    if (info.st_uid != ::geteuid() || info.st_gid != ::getegid()) {
+      (void)::fchown(fd_, info.st_uid, info.st_gid);
+    }
+  }
+  if (::fsync(fd_) != 0) {
+    s = Status::IoError(name_, ErrnoText("write failed", errno));
+  } else if (::close(fd_) != 0) {
+    s = Status::IoError(name_, ErrnoText("close failed", errno));
+    fd_ = -1;
+  } else {
+    fd_ = -1;
+    if (::rename(temp_path_.c_str(), target_path_.c_str()) != 0) {
+      s = Status::IoError(name_, ErrnoText("cannot replace the file", errno));
+    }
+  }
+  if (!s.ok()) {
+    discard();
+    return s;
+  }
+  replacing_ = false;
+  return s;
+}
+
+void OutputFile::discard() {
+  if (fd_ >= 0 && !replacing_) {
+    (void)close_file();
+    return;
+  }
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (replacing_) (void)::unlink(temp_path_.c_str());
+  replacing_ = false;
+  used_ = 0;
 }
 
 }  // namespace kestrin

@@ -29,6 +29,18 @@ class OutputFile {
   /// failures report. Fails when the file cannot be opened or created, or is
   /// a directory.
   Status open_for_writing(std::string_view path, std::string_view display_name, Flush flush);
+  /// Opens `path` to be replaced as a whole when it is closed (lines end in
+  /// CR LF, buffered): `path` is created, empty, when it does not exist, and
+  /// otherwise keeps its content while lines are written. The lines go to a
+  /// temporary file beside it (beside the file a link points to), which
+  /// close_file moves over it in one step with the permissions it had; so
+  /// `path` holds either its old content or every line written, never part
+  /// of them. A file that receives no line keeps its old content. When
+  /// `path` is not a regular file (a device, a pipe) there is nothing to
+  /// replace: lines go to it directly, as with open_for_writing.
+  /// Fails when `path` cannot be opened or created, is a directory, or no
+  /// temporary file can be created beside it.
+  Status open_for_replacing(std::string_view path, std::string_view display_name);
   /// Writes to an already open descriptor that this object does not own, such
   /// as standard output; lines end in `line_end`. Nothing is emptied.
   void attach(int fd, std::string_view display_name, std::string_view line_end);
@@ -44,7 +56,15 @@ class OutputFile {
   /// Sends buffered lines to the device.
   Status flush();
   /// Flushes and closes. Closing a file that is not open does nothing.
+  /// A file opened by open_for_replacing that received lines is moved over
+  /// its target now; after a failed write (or a failure here) the temporary
+  /// file is removed and the target keeps its old content.
   Status close_file();
+  /// Closes without keeping what was written to a file opened by
+  /// open_for_replacing: its temporary file is removed and the target keeps
+  /// its old content. Other files are closed as by close_file, failures
+  /// ignored. The destructor discards.
+  void discard();
 
   bool is_open() const { return fd_ >= 0; }
   const std::string& name() const { return name_; }
@@ -52,8 +72,14 @@ class OutputFile {
  private:
   Status put(std::string_view bytes);
   Status write_all(const char* data, std::size_t size);
+  // Moves the temporary file of open_for_replacing over its target.
+  Status commit();
 
   int fd_ = -1;
+  bool replacing_ = false;   // lines go to temp_path_ until close_file
+  bool failed_ = false;      // a write failed: the lines written are not whole
+  std::string target_path_;  // the file replaced, links followed
+  std::string temp_path_;
   bool owned_ = false;
   bool regular_ = false;
   bool written_ = false;

@@ -209,8 +209,9 @@ void CheckWords(std::string_view line, kestrin::FieldTable& fields) {
   const int m = kestrin::FindMonth(fields.entries[0].trimmed());
   FUZZ_CHECK(m >= 0 && m <= 12);
   for (int i = 1; i <= 12; ++i) {
-    const bool holds = fields.entries[0].view().find(kestrin::kMonthNames[static_cast<std::size_t>(
-                           i - 1)]) != std::string_view::npos;
+    const bool holds =
+        fields.entries[0].view().find(kestrin::kMonthNames[static_cast<std::size_t>(i - 1)]) !=
+        std::string_view::npos;
     if (i < m) FUZZ_CHECK(!holds);
     if (i == m) FUZZ_CHECK(holds);
     if (m == 0) FUZZ_CHECK(!holds);

@@ -33,11 +33,11 @@ struct Scratch {
   Scratch() {
     fd = ::mkstemp(path);
     FUZZ_CHECK(fd >= 0);
-    FUZZ_CHECK(log.open_for_writing("/dev/null", "log", kestrin::OutputFile::Flush::kEachLine)
-                   .ok());
-    FUZZ_CHECK(console.open_for_writing("/dev/null", "console",
-                                        kestrin::OutputFile::Flush::kEachLine)
-                   .ok());
+    FUZZ_CHECK(
+        log.open_for_writing("/dev/null", "log", kestrin::OutputFile::Flush::kEachLine).ok());
+    FUZZ_CHECK(
+        console.open_for_writing("/dev/null", "console", kestrin::OutputFile::Flush::kEachLine)
+            .ok());
   }
   ~Scratch() {
     ::close(fd);

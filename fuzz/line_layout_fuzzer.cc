@@ -45,8 +45,8 @@ std::string_view Unpad(std::string_view field, int width) {
   const std::size_t first = field.find_first_not_of(' ');
   FUZZ_CHECK(first != std::string_view::npos);
   const std::string_view number = field.substr(first);
-  FUZZ_CHECK(field.size() == std::max(static_cast<std::size_t>(width < 0 ? 0 : width),
-                                      number.size()));
+  FUZZ_CHECK(field.size() ==
+             std::max(static_cast<std::size_t>(width < 0 ? 0 : width), number.size()));
   FUZZ_CHECK(number.find('*') == std::string_view::npos);
   return number;
 }
@@ -74,8 +74,8 @@ void CheckFixedReal(float value, int width, int decimals) {
   FUZZ_CHECK(number.size() - point - 1 == static_cast<std::size_t>(decimals));
   // The C library rounds the exact binary value to nearest, ties to even.
   char expected[400];
-  const int n = std::snprintf(expected, sizeof expected, "%.*f", decimals,
-                              static_cast<double>(value));
+  const int n =
+      std::snprintf(expected, sizeof expected, "%.*f", decimals, static_cast<double>(value));
   FUZZ_CHECK(n > 0 && static_cast<std::size_t>(n) < sizeof expected);
   const std::string text(number);
   char* end = nullptr;
@@ -128,9 +128,9 @@ void CheckFreeText(std::string_view text) {
   static const auto scratch = std::make_unique<Scratch>();
   {
     kestrin::OutputFile out;
-    FUZZ_CHECK(out.open_for_writing(scratch->path, "layout.txt",
-                                    kestrin::OutputFile::Flush::kWhenFull)
-                   .ok());
+    FUZZ_CHECK(
+        out.open_for_writing(scratch->path, "layout.txt", kestrin::OutputFile::Flush::kWhenFull)
+            .ok());
     FUZZ_CHECK(out.write_free_text(text).ok());
     FUZZ_CHECK(out.close_file().ok());
   }
@@ -172,9 +172,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int digits = head[17] % 24;
   const int decimals = head[18] % 10;
   const std::string_view rest =
-      size > sizeof head ? std::string_view(reinterpret_cast<const char*>(data) + sizeof head,
-                                            size - sizeof head)
-                         : std::string_view();
+      size > sizeof head
+          ? std::string_view(reinterpret_cast<const char*>(data) + sizeof head, size - sizeof head)
+          : std::string_view();
 
   CheckInteger(a, width, digits);
   CheckInteger(static_cast<std::int64_t>(a) * b, width, digits);

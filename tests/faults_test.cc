@@ -1,0 +1,518 @@
+// Faults from outside the program: output files that cannot be created or
+// written, LCD files that vanish before they are read or are not text at
+// all. Every run must end with its documented result (a log record and exit
+// status 3, or a fatal I/O error that names the file and exit status 4),
+// never a crash or a hang, and never with part of a table in the output file.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "moves/month_hour_table.h"
+#include "options/lcd_listing.h"
+#include "options/platform.h"
+#include "run/batch.h"
+#include "run/run_driver.h"
+#include "test_util.h"
+#include "text/output_file.h"
+
+namespace kestrin {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::JoinLines;
+using testing::LcdFileSpec;
+using testing::MakeLcdText;
+using testing::ReadFileBytes;
+using testing::ScopedChdir;
+using testing::ScopedTempDir;
+using testing::SplitLines;
+using testing::WriteFileBytes;
+
+constexpr std::string_view kZone = "191530";
+
+// What the child process is given besides its arguments.
+struct ChildSetup {
+  bool drop_to_nobody = false;       // run as the unprivileged user "nobody"
+  rlim_t file_size = RLIM_INFINITY;  // largest file the child may write
+};
+
+struct ChildRun {
+  int exit_status = -1;  // -1: ended by a signal; -2: killed after the time limit
+  std::string out;
+  std::string err;
+};
+
+constexpr int kCannotDropPrivileges = 125;
+
+uid_t NobodyUid() {
+  const passwd* entry = ::getpwnam("nobody");
+  return entry != nullptr ? entry->pw_uid : 65534;
+}
+
+// Runs build/kestrin with `args`; a run that takes longer than the limit is
+// a hang and is killed.
+ChildRun RunProgram(const std::vector<std::string>& args, const ChildSetup& setup = {}) {
+  ScopedTempDir capture;
+  const std::string out_path = capture.file("stdout");
+  const std::string err_path = capture.file("stderr");
+  std::vector<std::string> argv_text = {KESTRIN_BINARY};
+  argv_text.insert(argv_text.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argv_text) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const uid_t nobody = NobodyUid();
+
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // Only async-signal-safe calls between fork and exec.
+    const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) {
+      ::_exit(126);
+    }
+    if (setup.file_size != RLIM_INFINITY) {
+      // Past the limit a write fails with EFBIG instead of raising SIGXFSZ.
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{setup.file_size, setup.file_size};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    }
+    if (setup.drop_to_nobody &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
+      ::_exit(kCannotDropPrivileges);
+    }
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  if (pid < 0) throw std::runtime_error("fork failed");
+
+  ChildRun run;
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  for (;;) {
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) throw std::runtime_error("waitpid failed");
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      run.exit_status = -2;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (run.exit_status != -2 && WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
+  run.out = ReadFileBytes(out_path);
+  run.err = ReadFileBytes(err_path);
+  return run;
+}
+
+std::vector<std::string> BatchArgs(const ScopedTempDir& dir) {
+  return {"--lcd-dir", dir.path().string(), "--zone", std::string(kZone)};
+}
+
+// Names in `dir` that start with `file` and a point: temporary files that
+// a run left behind.
+std::vector<std::string> LeftoverTemporaryFiles(const fs::path& dir,
+                                                std::string_view file = kOutputFileName) {
+  std::vector<std::string> names;
+  const std::string prefix = std::string(file) + ".";
+  for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name.starts_with(prefix)) names.push_back(name);
+  }
+  return names;
+}
+
+std::string OldOutput() {
+  return JoinLines(std::vector<std::string>(300, "old row of an earlier run, kept whole"));
+}
+
+std::string MonthFile(std::string_view month) {
+  LcdFileSpec spec;
+  spec.line1 = "\"" + std::string(month) + " 2012 SPRINGFIELD IL\"";
+  return MakeLcdText(spec);
+}
+
+// The diagnostic of a fatal I/O error: console line and exit status.
+void ExpectFatalIoError(const ChildRun& run, std::string_view file, std::string_view what = {}) {
+  EXPECT_EQ(run.exit_status, kExitFatal) << run.out << run.err;
+  const std::string head = "kestrin: fatal I/O error: " + std::string(file) + ": ";
+  EXPECT_NE(run.out.find(head), std::string::npos) << run.out;
+  if (!what.empty()) {
+    EXPECT_NE(run.out.find(what), std::string::npos) << run.out;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The output file and the log cannot be created or written.
+
+struct FileFault {
+  const char* name;
+  const char* faulty_file;                       // the file the error names
+  std::function<void(const fs::path&)> arrange;  // makes the fault in the directory
+  const char* what;                              // part of the diagnostic
+};
+
+class FileFaultTest : public ::testing::TestWithParam<FileFault> {};
+
+TEST_P(FileFaultTest, FatalIoErrorNamesTheFileAndKeepsTheOldOutput) {
+  const FileFault& fault = GetParam();
+  ScopedTempDir dir;
+  WriteFileBytes(dir.file("LCD_201201.txt"), MonthFile("JANUARY"));
+  const bool output_faulty = std::string_view(fault.faulty_file) == kOutputFileName;
+  if (!output_faulty) WriteFileBytes(dir.file(std::string(kOutputFileName)), OldOutput());
+  fault.arrange(dir.path());
+
+  const ChildRun run = RunProgram(BatchArgs(dir));
+  ExpectFatalIoError(run, fault.faulty_file, fault.what);
+  EXPECT_NE(run.err.find(fault.faulty_file), std::string::npos) << run.err;
+  if (!output_faulty) {
+    EXPECT_EQ(ReadFileBytes(dir.file(std::string(kOutputFileName))), OldOutput());
+  }
+  EXPECT_TRUE(LeftoverTemporaryFiles(dir.path()).empty());
+}
+
+void MakeDirectory(const fs::path& path) { fs::create_directory(path); }
+void LinkToFull(const fs::path& path) { fs::create_symlink("/dev/full", path); }
+void MakePipe(const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FileFaultTest,
+    ::testing::Values(FileFault{"OutputIsADirectory", "KESTRIN.Output.CSV",
+                                [](const fs::path& d) { MakeDirectory(d / kOutputFileName); },
+                                "cannot open for writing: Is a directory"},
+                      FileFault{"LogIsADirectory", "KESTRIN.Logging.CSV",
+                                [](const fs::path& d) { MakeDirectory(d / kLogFileName); },
+                                "cannot open for writing: Is a directory"},
+                      FileFault{"OutputOnAFullDevice", "KESTRIN.Output.CSV",
+                                [](const fs::path& d) { LinkToFull(d / kOutputFileName); },
+                                "write failed: No space left on device"},
+                      FileFault{"LogOnAFullDevice", "KESTRIN.Logging.CSV",
+                                [](const fs::path& d) { LinkToFull(d / kLogFileName); },
+                                "write failed: No space left on device"},
+                      // A pipe nobody reads: the open must fail at once, not wait.
+                      FileFault{"LogIsAPipeWithoutReader", "KESTRIN.Logging.CSV",
+                                [](const fs::path& d) { MakePipe(d / kLogFileName); },
+                                "cannot open for writing"}),
+    [](const ::testing::TestParamInfo<FileFault>& param) { return std::string(param.param.name); });
+
+// A directory the user may not write to. Root may write anywhere, so as
+// root the program runs as the user "nobody".
+class ReadOnlyDirectoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFileBytes(dir_.file("LCD_201201.txt"), MonthFile("JANUARY"));
+    if (::geteuid() == 0) {
+      setup_.drop_to_nobody = true;
+      ASSERT_EQ(::chown(dir_.path().c_str(), NobodyUid(), static_cast<gid_t>(-1)), 0);
+    }
+  }
+  // Without write permission the directory could not be emptied at the end.
+  void TearDown() override { fs::permissions(dir_.path(), fs::perms(0755)); }
+  void Seal() { fs::permissions(dir_.path(), fs::perms(0555)); }
+  // False when the program could not be run as "nobody" here.
+  bool Run(ChildRun* run) {
+    *run = RunProgram(BatchArgs(dir_), setup_);
+    return run->exit_status != kCannotDropPrivileges;
+  }
+
+  ScopedTempDir dir_;
+  ChildSetup setup_;
+};
+
+TEST_F(ReadOnlyDirectoryTest, MissingOutputCannotBeCreated) {
+  Seal();
+  ChildRun run;
+  if (!Run(&run)) GTEST_SKIP() << "cannot run as the user nobody here";
+  ExpectFatalIoError(run, kOutputFileName, "Permission denied");
+  EXPECT_FALSE(fs::exists(dir_.path() / kOutputFileName));
+  EXPECT_FALSE(fs::exists(dir_.path() / kLogFileName));
+}
+
+TEST_F(ReadOnlyDirectoryTest, WritableOutputIsNotReplacedWithoutATemporaryFile) {
+  // The output file itself may be written, but the whole table can only
+  // replace it by way of a new file in the directory.
+  const std::string output = dir_.file(std::string(kOutputFileName));
+  WriteFileBytes(output, OldOutput());
+  fs::permissions(output, fs::perms(0666));
+  Seal();
+  ChildRun run;
+  if (!Run(&run)) GTEST_SKIP() << "cannot run as the user nobody here";
+  ExpectFatalIoError(run, kOutputFileName, "cannot create a temporary file beside it");
+  EXPECT_EQ(ReadFileBytes(output), OldOutput());
+}
+
+// ---------------------------------------------------------------------------
+// The output table appears whole or not at all.
+
+TEST(WholeOrNothingOutput, WriteFailureInTheTableKeepsTheOldOutput) {
+  // A file size limit of 4 KB lets the log of one file through (about
+  // 2 KB) and stops the table (about 7 KB) part of the way.
+  ScopedTempDir dir;
+  WriteFileBytes(dir.file("LCD_201201.txt"), MonthFile("JANUARY"));
+  WriteFileBytes(dir.file(std::string(kOutputFileName)), OldOutput());
+  ChildSetup setup;
+  setup.file_size = 4096;
+  const ChildRun run = RunProgram(BatchArgs(dir), setup);
+  ExpectFatalIoError(run, kOutputFileName, "File too large");
+  EXPECT_EQ(ReadFileBytes(dir.file(std::string(kOutputFileName))), OldOutput());
+  EXPECT_TRUE(LeftoverTemporaryFiles(dir.path()).empty());
+  // The log is the record of the run up to the failure.
+  const std::vector<std::string> log =
+      SplitLines(ReadFileBytes(dir.file(std::string(kLogFileName))));
+  ASSERT_EQ(log.size(), 1u + 2u + 24u);
+  EXPECT_TRUE(log[0].starts_with("Reading File: LCD_201201.txt"));
+}
+
+TEST(WholeOrNothingOutput, CompletedRunReplacesTheFileAndKeepsItsPermissions) {
+  ScopedTempDir dir;
+  WriteFileBytes(dir.file("LCD_201201.txt"), MonthFile("JANUARY"));
+  const std::string output = dir.file(std::string(kOutputFileName));
+  WriteFileBytes(output, OldOutput());
+  fs::permissions(output, fs::perms(0604));
+  const ChildRun run = RunProgram(BatchArgs(dir));
+  ASSERT_EQ(run.exit_status, kExitCompleted) << run.out << run.err;
+  const std::vector<std::string> rows = SplitLines(ReadFileBytes(output));
+  ASSERT_EQ(rows.size(), 289u);
+  EXPECT_EQ(rows[1], "01, 191530,01,21.5, 41.");
+  EXPECT_EQ(fs::status(output).permissions(), fs::perms(0604));
+  EXPECT_TRUE(LeftoverTemporaryFiles(dir.path()).empty());
+}
+
+TEST(WholeOrNothingOutput, OutputThatLinksToAFileReplacesThatFile) {
+  ScopedTempDir dir;
+  ScopedTempDir elsewhere;
+  WriteFileBytes(dir.file("LCD_201201.txt"), MonthFile("JANUARY"));
+  const std::string target = elsewhere.file("moves_input.csv");
+  WriteFileBytes(target, OldOutput());
+  const fs::path link = dir.path() / kOutputFileName;
+  fs::create_symlink(target, link);
+  const ChildRun run = RunProgram(BatchArgs(dir));
+  ASSERT_EQ(run.exit_status, kExitCompleted) << run.out << run.err;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(SplitLines(ReadFileBytes(target)).size(), 289u);
+  EXPECT_TRUE(LeftoverTemporaryFiles(elsewhere.path()).empty());
+}
+
+// The same rules at the level of the file: until close_file, the target
+// keeps what it held; discard and a failed write leave it as it was.
+TEST(WholeOrNothingOutput, ReplacedFileChangesOnlyWhenClosed) {
+  ScopedTempDir dir;
+  const std::string path = dir.file("out.csv");
+  WriteFileBytes(path, OldOutput());
+  std::vector<std::string> lines;
+  for (int i = 0; i < 2000; ++i) lines.push_back("new line " + std::to_string(i));
+
+  OutputFile out;
+  ASSERT_TRUE(out.open_for_replacing(path, "out.csv").ok());
+  for (const std::string& line : lines) ASSERT_TRUE(out.write_line(line).ok());
+  EXPECT_EQ(ReadFileBytes(path), OldOutput());  // 26 KB written, more than the buffer
+  out.discard();
+  EXPECT_EQ(ReadFileBytes(path), OldOutput());
+  EXPECT_TRUE(LeftoverTemporaryFiles(dir.path(), "out.csv").empty());
+
+  ASSERT_TRUE(out.open_for_replacing(path, "out.csv").ok());
+  for (const std::string& line : lines) ASSERT_TRUE(out.write_line(line).ok());
+  ASSERT_TRUE(out.close_file().ok());
+  EXPECT_EQ(ReadFileBytes(path), JoinLines(lines));
+  EXPECT_TRUE(LeftoverTemporaryFiles(dir.path(), "out.csv").empty());
+}
+
+TEST(WholeOrNothingOutput, FileThatReceivesNoLineIsCreatedEmptyOrKept) {
+  ScopedTempDir dir;
+  {
+    OutputFile out;
+    ASSERT_TRUE(out.open_for_replacing(dir.file("new.csv"), "new.csv").ok());
+    ASSERT_TRUE(out.close_file().ok());
+  }
+  EXPECT_EQ(ReadFileBytes(dir.file("new.csv")), "");
+  WriteFileBytes(dir.file("old.csv"), OldOutput());
+  {
+    OutputFile out;
+    ASSERT_TRUE(out.open_for_replacing(dir.file("old.csv"), "old.csv").ok());
+    ASSERT_TRUE(out.close_file().ok());
+  }
+  EXPECT_EQ(ReadFileBytes(dir.file("old.csv")), OldOutput());
+  {
+    // Dropped without close_file: the destructor keeps nothing.
+    OutputFile out;
+    ASSERT_TRUE(out.open_for_replacing(dir.file("old.csv"), "old.csv").ok());
+    ASSERT_TRUE(out.write_line("part of a table").ok());
+  }
+  EXPECT_EQ(ReadFileBytes(dir.file("old.csv")), OldOutput());
+  EXPECT_TRUE(LeftoverTemporaryFiles(dir.path(), "old.csv").empty());
+  EXPECT_TRUE(LeftoverTemporaryFiles(dir.path(), "new.csv").empty());
+}
+
+// ---------------------------------------------------------------------------
+// LCD files that vanish or are not text.
+
+TEST(LcdFileFaults, FileRemovedBetweenTheListingAndTheRunIsAFatalIoError) {
+  ScopedTempDir dir;
+  WriteFileBytes(dir.file("a.txt"), MonthFile("JANUARY"));
+  WriteFileBytes(dir.file("b.txt"), MonthFile("FEBRUARY"));
+  WriteFileBytes(dir.file("c.txt"), MonthFile("MARCH"));
+  WriteFileBytes(dir.file(std::string(kOutputFileName)), OldOutput());
+  ScopedChdir here(dir.path());
+  auto ctx = std::make_unique<RunContext>();
+  testing::CapturedConsole console;
+  PosixDirectoryPlatform platform;
+  ASSERT_TRUE(ListLcdFiles(platform, ctx->files, console.console).ok());
+  ASSERT_EQ(ctx->files.count, 3);
+  fs::remove(dir.path() / "b.txt");
+  SetZone(ctx->table, 191530);
+
+  const Status s = RunConversion(*ctx, console.console);
+  ASSERT_TRUE(s.io_error()) << s.ToString();
+  EXPECT_EQ(s.file(), "b.txt");
+  EXPECT_EQ(s.what(), "cannot open for reading: No such file or directory");
+  EXPECT_EQ(ReadFileBytes(dir.file(std::string(kOutputFileName))), OldOutput());
+  // The log holds the records of the file before it, and nothing of b.txt.
+  const std::string log = ReadFileBytes(dir.file(std::string(kLogFileName)));
+  EXPECT_TRUE(log.starts_with("Reading File: a.txt "));
+  EXPECT_EQ(SplitLines(log).size(), 1u + 2u + 24u);
+  EXPECT_EQ(log.find("b.txt"), std::string::npos);
+  EXPECT_TRUE(LeftoverTemporaryFiles(dir.path()).empty());
+}
+
+struct NotTextCase {
+  const char* name;
+  std::function<std::string()> content;
+  int exit_status;
+  std::vector<std::string> console;  // pieces of the console output
+};
+
+class NotTextTest : public ::testing::TestWithParam<NotTextCase> {};
+
+TEST_P(NotTextTest, EndsWithTheDocumentedResult) {
+  const NotTextCase& c = GetParam();
+  ScopedTempDir dir;
+  WriteFileBytes(dir.file("LCD_201201.txt"), MonthFile("JANUARY"));
+  WriteFileBytes(dir.file("LCD_201202.txt"), c.content());
+  WriteFileBytes(dir.file(std::string(kOutputFileName)), OldOutput());
+
+  const ChildRun run = RunProgram(BatchArgs(dir));
+  ASSERT_EQ(run.exit_status, c.exit_status) << run.out.substr(0, 2000) << run.err;
+  for (const std::string& piece : c.console) {
+    EXPECT_NE(run.out.find(piece), std::string::npos) << piece << "\n" << run.out.substr(0, 2000);
+  }
+  const std::string output = ReadFileBytes(dir.file(std::string(kOutputFileName)));
+  if (c.exit_status == kExitCompleted) {
+    EXPECT_EQ(SplitLines(output).size(), 289u);
+  } else {
+    EXPECT_EQ(output, OldOutput());
+  }
+  if (c.exit_status == kExitAbandoned) {
+    // The log holds the report, naming the file.
+    const std::string log = ReadFileBytes(dir.file(std::string(kLogFileName)));
+    EXPECT_NE(log.find("\r\n File: LCD_201202.txt\r\n"), std::string::npos);
+  }
+  EXPECT_TRUE(LeftoverTemporaryFiles(dir.path()).empty());
+}
+
+constexpr std::size_t kHundredMegabytes = 100u << 20;
+
+std::string AllBytes() {
+  std::string bytes;
+  for (int round = 0; round < 1000; ++round) {
+    for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<char>(b));
+  }
+  return bytes;
+}
+
+// 100 MB of `pattern` over and over, without a line end.
+std::string LongLine(std::string_view pattern) {
+  std::string line;
+  line.reserve(kHundredMegabytes);
+  while (line.size() + pattern.size() <= kHundredMegabytes) line += pattern;
+  return line;
+}
+
+std::string WithSummaryLine(int hour, std::string_view line) {
+  LcdFileSpec spec;
+  spec.line1 = "\"FEBRUARY 2012 SPRINGFIELD IL\"";
+  spec.summary[static_cast<std::size_t>(hour - 1)] = line;
+  return MakeLcdText(spec);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, NotTextTest,
+    ::testing::Values(
+        // The first value runs from the NUL byte to the tab: no month name.
+        NotTextCase{"BinaryBytes",
+                    AllBytes,
+                    kExitAbandoned,
+                    {" LCD Read Error at Hour: 13\n", " File: LCD_201202.txt\n"}},
+        NotTextCase{"NulBytesOnly",
+                    [] { return std::string(1u << 20, '\0'); },
+                    kExitFatal,
+                    {"kestrin: fatal I/O error: LCD_201202.txt: text value longer than 2049"}},
+        NotTextCase{"NulByteInASummaryLine",
+                    [] { return WithSummaryLine(5, std::string("5\0, 1, 1, 1, 1, 1, 1", 20)); },
+                    kExitAbandoned,
+                    {" LCD Read Error at Hour:  5\n", " File: LCD_201202.txt\n"}},
+        NotTextCase{"NulBytesInTheBody",
+                    [] {
+                      std::string text = MonthFile("FEBRUARY");
+                      const std::size_t body = text.find("93822,20120101");
+                      text.insert(body + 6, std::string(5000, '\0'));
+                      return text;
+                    },
+                    kExitCompleted,
+                    {}},
+        NotTextCase{"HundredMegabyteLineWithoutLineEnd",
+                    [] { return std::string(kHundredMegabytes, 'x'); },
+                    kExitFatal,
+                    {"kestrin: fatal I/O error: LCD_201202.txt: text value longer than 2049"}},
+        // Words of nine letters: the header pass takes the first and passes
+        // over the rest; the line is the last of the file, so it is summary
+        // line 24, whose first value is no hour.
+        NotTextCase{"HundredMegabyteLastLineWithoutLineEnd",
+                    [] { return MonthFile("FEBRUARY") + LongLine("xxxxxxxxx "); },
+                    kExitAbandoned,
+                    {" LCD Read Error at Hour: 24\n", " LCD Record: xxxxxxxxx xxxxxxxxx"}},
+        // In the body a long observation line is passed over like any other.
+        NotTextCase{"HundredMegabyteLineInTheBody",
+                    [] {
+                      std::string text = MonthFile("FEBRUARY");
+                      const std::size_t body = text.find("93822,20120101");
+                      text.insert(body, LongLine("93822,M,") + "\r\n");
+                      return text;
+                    },
+                    kExitCompleted,
+                    {}}),
+    [](const ::testing::TestParamInfo<NotTextCase>& param) {
+      return std::string(param.param.name);
+    });
+
+// ---------------------------------------------------------------------------
+// Findings of the fuzz targets.
+
+TEST(FuzzFindings, FreeTextOfAnEmptyViewWithoutBuffer) {
+  // An empty std::string_view may carry a null pointer; copying from it
+  // was undefined behaviour (fuzz target line_layout, empty input).
+  ScopedTempDir dir;
+  OutputFile out;
+  ASSERT_TRUE(out.open_for_writing(dir.file("f"), "f", OutputFile::Flush::kEachLine).ok());
+  ASSERT_TRUE(out.write_free_text(std::string_view()).ok());
+  ASSERT_TRUE(out.close_file().ok());
+  EXPECT_EQ(ReadFileBytes(dir.file("f")), " \r\n");
+}
+
+}  // namespace
+}  // namespace kestrin

@@ -28,6 +28,12 @@ int main(int argc, char** argv) {
       return kestrin::kExitUsage;
     case CommandLine::Action::kBatch:
       break;
+    case CommandLine::Action::kCsvBatch: {
+      auto csv = std::make_unique<kestrin::LcdCsvRunContext>();
+      kestrin::OutputFile console;
+      console.attach(STDOUT_FILENO, "standard output", "\n");
+      return kestrin::RunCsvBatch(command, *csv, console, stderr);
+    }
   }
   auto ctx = std::make_unique<kestrin::RunContext>();
   kestrin::OutputFile console;

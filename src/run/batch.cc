@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "moves/moves_checks.h"
 #include "options/lcd_listing.h"
 
 namespace kestrin {
@@ -13,15 +14,27 @@ namespace {
 constexpr std::string_view kUsage =
     "Usage: kestrin                                  show the options dialog\n"
     "       kestrin --lcd-dir DIR --zone ZONE        convert without the dialog\n"
+    "       kestrin --lcd-csv FILE --zone ZONE [--units F|C] [--min-coverage PCT]\n"
     "       kestrin --help | --version\n"
     "\n"
-    "Reads the LCD ASCII files (*.txt) of DIR and writes KESTRIN.Output.CSV\n"
-    "(the MOVES zone-month-hour temperature and humidity table) and\n"
-    "KESTRIN.Logging.CSV (the run log) into DIR.\n"
+    "Reads the LCD ASCII files (*.txt) of DIR, or one LCD CSV file of NCEI,\n"
+    "and writes KESTRIN.Output.CSV (the MOVES zone-month-hour temperature and\n"
+    "humidity table) and KESTRIN.Logging.CSV (the run log) into DIR, or into\n"
+    "the directory of FILE.\n"
     "\n"
-    "  --lcd-dir DIR   directory that holds one station's monthly LCD files\n"
-    "  --zone ZONE     MOVES zone identifier, digits only, 10010 to 565000\n"
-    "                  (county FIPS code followed by 0, e.g. 261620)\n"
+    "  --lcd-dir DIR       directory that holds one station's monthly LCD files\n"
+    "  --lcd-csv FILE      LCD CSV file of one station and one year (first CSV\n"
+    "                      version in degrees F, or version 2 in degrees C)\n"
+    "  --zone ZONE         MOVES zone identifier, digits only, 10010 to 565000\n"
+    "                      (county FIPS code followed by 0, e.g. 261620)\n"
+    "  --units F|C         temperature units of the CSV file; by default taken\n"
+    "                      from its STATION (11 digits: F; GHCN id: C)\n"
+    "  --min-coverage PCT  share of a month's days, 0 to 100, on which every\n"
+    "                      hour needs a temperature and a humidity (default 75)\n"
+    "\n"
+    "After a completed run, warnings on standard error name what the MOVES\n"
+    "importer would reject: months without data, temperatures outside -80 to\n"
+    "150 F, humidities outside 0 to 100, a zone that does not end in 0.\n"
     "\n"
     "Exit status: 0 completed, 2 bad arguments, 3 run abandoned (the log says\n"
     "why), 4 fatal I/O error.\n";
@@ -52,7 +65,10 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
     return command;
   };
   bool have_dir = false;
+  bool have_csv = false;
   bool have_zone = false;
+  bool have_units = false;
+  bool have_coverage = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
     if (arg == "--help" || arg == "-h") {
@@ -71,7 +87,8 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
       option = arg.substr(0, eq);
       value = arg.substr(eq + 1);
     }
-    if (option != "--lcd-dir" && option != "--zone") {
+    if (option != "--lcd-dir" && option != "--lcd-csv" && option != "--zone" &&
+        option != "--units" && option != "--min-coverage") {
       return usage_error("unknown argument '" + std::string(arg) + "'");
     }
     if (!inline_value) {
@@ -82,17 +99,71 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
       if (have_dir) return usage_error("--lcd-dir given twice");
       have_dir = true;
       command.lcd_dir = std::string(value);
+    } else if (option == "--lcd-csv") {
+      if (have_csv) return usage_error("--lcd-csv given twice");
+      have_csv = true;
+      command.lcd_csv = std::string(value);
+    } else if (option == "--units") {
+      if (have_units) return usage_error("--units given twice");
+      have_units = true;
+      if (value == "F" || value == "f") {
+        command.csv_options.units = TemperatureUnits::kFahrenheit;
+      } else if (value == "C" || value == "c") {
+        command.csv_options.units = TemperatureUnits::kCelsius;
+      } else {
+        return usage_error("--units must be F or C, not '" + std::string(value) + "'");
+      }
+    } else if (option == "--min-coverage") {
+      if (have_coverage) return usage_error("--min-coverage given twice");
+      have_coverage = true;
+      int percent = 0;
+      bool digits = !value.empty() && value.size() <= 3;
+      for (char c : value) {
+        digits = digits && c >= '0' && c <= '9';
+        if (digits) percent = percent * 10 + (c - '0');
+      }
+      if (!digits || percent > 100) {
+        return usage_error("--min-coverage must be a whole number from 0 to 100, not '" +
+                           std::string(value) + "'");
+      }
+      command.csv_options.min_coverage_percent = percent;
     } else {
       if (have_zone) return usage_error("--zone given twice");
       have_zone = true;
       command.zone_text = std::string(value);
     }
   }
-  if (!have_dir) return usage_error("--lcd-dir DIR is required");
+  if (have_dir && have_csv) return usage_error("--lcd-dir and --lcd-csv exclude each other");
+  if (!have_dir && !have_csv) return usage_error("--lcd-dir DIR or --lcd-csv FILE is required");
+  if (have_dir && (have_units || have_coverage)) {
+    return usage_error("--units and --min-coverage go with --lcd-csv only");
+  }
   if (!have_zone) return usage_error("--zone ZONE is required");
-  command.action = CommandLine::Action::kBatch;
+  command.action = have_csv ? CommandLine::Action::kCsvBatch : CommandLine::Action::kBatch;
   return command;
 }
+
+namespace {
+
+// "01 02 03" for the months whose rows a run filled, and for the others.
+void ListMonths(const MonthHourTable& table, std::string* filled, std::string* missing) {
+  for (int m = 1; m <= kMonths; ++m) {
+    std::string& list = table.row(m, 1).month_id == m ? *filled : *missing;
+    char text[4];
+    std::snprintf(text, sizeof text, "%02d", m);
+    if (!list.empty()) list += ' ';
+    list += text;
+  }
+  if (filled->empty()) *filled = "none";
+  if (missing->empty()) *missing = "none";
+}
+
+void WriteMovesWarnings(const MonthHourTable& table, std::FILE* err) {
+  const std::string warnings = FormatMovesWarnings(CheckMovesImport(table));
+  std::fwrite(warnings.data(), 1, warnings.size(), err);
+}
+
+}  // namespace
 
 void ReportFatalIoError(OutputFile& console, const Status& failure) {
   (void)console.write_line("kestrin: fatal I/O error: " + failure.ToString());
@@ -134,16 +205,61 @@ int RunBatch(const CommandLine& command, DirectoryPlatform& platform, RunContext
   }
   std::string filled;
   std::string missing;
-  for (int m = 1; m <= kMonths; ++m) {
-    std::string& list = ctx.table.row(m, 1).month_id == m ? filled : missing;
-    char text[4];
-    std::snprintf(text, sizeof text, "%02d", m);
-    if (!list.empty()) list += ' ';
-    list += text;
-  }
-  std::fprintf(err, "kestrin: wrote %s%s%s from %d file(s); months filled: %s; months missing: %s\n",
+  ListMonths(ctx.table, &filled, &missing);
+  std::fprintf(err,
+               "kestrin: wrote %s%s%s from %d file(s); months filled: %s; months missing: %s\n",
                dir.c_str(), sep, std::string(kOutputFileName).c_str(), ctx.files.count,
-               filled.empty() ? "none" : filled.c_str(), missing.empty() ? "none" : missing.c_str());
+               filled.c_str(), missing.c_str());
+  WriteMovesWarnings(ctx.table, err);
+  return kExitCompleted;
+}
+
+int RunCsvBatch(const CommandLine& command, LcdCsvRunContext& ctx, OutputFile& console,
+                std::FILE* err) {
+  std::int32_t zone = 0;
+  if (!ParseZoneArgument(command.zone_text, &zone)) {
+    std::fprintf(err,
+                 "kestrin: invalid zone '%s': digits only, from 10010 to 565000 "
+                 "(county FIPS code followed by 0)\n",
+                 command.zone_text.c_str());
+    return kExitUsage;
+  }
+  const std::string& file = command.lcd_csv;
+  struct stat info {};
+  if (file.empty() || ::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    std::fprintf(err, "kestrin: file not found: %s\n", file.c_str());
+    return kExitUsage;
+  }
+  // The two files go beside the CSV file.
+  const std::size_t slash = file.rfind('/');
+  const std::string dir = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : file.substr(0, slash);
+  const char* sep = dir.back() == '/' ? "" : "/";
+
+  SetZone(ctx.table, zone);
+  const Status s = RunLcdCsvConversion(ctx, file, dir, command.csv_options);
+  if (s.io_error()) {
+    ReportFatalIoError(console, s);
+    std::fprintf(err, "kestrin: fatal I/O error: %s\n", s.ToString().c_str());
+    return kExitFatal;
+  }
+  if (s.abandoned()) {
+    std::fprintf(err, "kestrin: run abandoned; the reason is in %s%s%s\n", dir.c_str(), sep,
+                 std::string(kLogFileName).c_str());
+    return kExitAbandoned;
+  }
+  std::string filled;
+  std::string missing;
+  ListMonths(ctx.table, &filled, &missing);
+  const TemperatureUnits units = ctx.state.units;
+  const char* units_text = units == TemperatureUnits::kCelsius      ? "degrees C converted to F"
+                           : units == TemperatureUnits::kFahrenheit ? "degrees F"
+                                                                    : "no data rows";
+  std::fprintf(err, "kestrin: wrote %s%s%s from %s (%s); months filled: %s; months missing: %s\n",
+               dir.c_str(), sep, std::string(kOutputFileName).c_str(), file.c_str(), units_text,
+               filled.c_str(), missing.c_str());
+  WriteMovesWarnings(ctx.table, err);
   return kExitCompleted;
 }
 

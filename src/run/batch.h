@@ -1,6 +1,7 @@
 // The batch mode: the run without the options dialog, for scripts.
 //
 //   kestrin --lcd-dir DIR --zone ZONE
+//   kestrin --lcd-csv FILE --zone ZONE [--units F|C] [--min-coverage PCT]
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "lcd/lcd_csv_reader.h"
 #include "options/platform.h"
 #include "run/run_driver.h"
 #include "text/output_file.h"
@@ -32,11 +34,13 @@ inline constexpr std::int32_t kMaxZoneId = 565000;
 bool ParseZoneArgument(std::string_view text, std::int32_t* zone);
 
 struct CommandLine {
-  enum class Action { kDialog, kHelp, kVersion, kBatch, kUsageError };
+  enum class Action { kDialog, kHelp, kVersion, kBatch, kCsvBatch, kUsageError };
   Action action = Action::kDialog;
   std::string lcd_dir;
+  std::string lcd_csv;  // for kCsvBatch: the LCD CSV file
   std::string zone_text;
-  std::string error;  // for kUsageError: what is wrong, one line
+  LcdCsvOptions csv_options;  // for kCsvBatch: --units, --min-coverage
+  std::string error;          // for kUsageError: what is wrong, one line
 };
 
 /// Reads the arguments (without the program name). No arguments: kDialog.
@@ -53,7 +57,19 @@ void ReportFatalIoError(OutputFile& console, const Status& failure);
 /// kExitUsage with no file touched), makes the directory current, lists its
 /// LCD files, runs the conversion with `console` for the run's console lines,
 /// and writes a one-line summary on `err`.
+/// After a completed run, also writes the MOVES import warnings of the
+/// table on `err` (CheckMovesImport); they change neither the output nor the
+/// exit status.
 int RunBatch(const CommandLine& command, DirectoryPlatform& platform, RunContext& ctx,
              OutputFile& console, std::FILE* err);
+
+/// Runs the batch mode for a parsed kCsvBatch command line: checks the zone
+/// and that the file exists (a failure writes one line on `err` and returns
+/// kExitUsage with no file touched), converts the file into the two files of
+/// its directory (RunLcdCsvConversion), and writes on `err` a one-line
+/// summary and, after a completed run, the MOVES import warnings. A fatal
+/// I/O error is also reported on `console`.
+int RunCsvBatch(const CommandLine& command, LcdCsvRunContext& ctx, OutputFile& console,
+                std::FILE* err);
 
 }  // namespace kestrin

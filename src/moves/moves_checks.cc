@@ -1,0 +1,110 @@
+#include "moves/moves_checks.h"
+
+#include <charconv>
+#include <cstdio>
+#include <limits>
+#include <string_view>
+
+namespace kestrin {
+
+namespace {
+
+// Field `index` (0-based) of a CSV row, read as a number; NaN when it is not one.
+double RowNumber(std::string_view row, int index) {
+  for (int i = 0; i < index; ++i) {
+    const std::size_t comma = row.find(',');
+    if (comma == std::string_view::npos) return std::numeric_limits<double>::quiet_NaN();
+    row.remove_prefix(comma + 1);
+  }
+  row = row.substr(0, row.find(','));
+  while (!row.empty() && row.front() == ' ') row.remove_prefix(1);
+  double value = 0;
+  const auto [end, error] = std::from_chars(row.data(), row.data() + row.size(), value);
+  if (error != std::errc() || end != row.data() + row.size()) {
+    return std::numeric_limits<double>::quiet_NaN();
+  }
+  return value;
+}
+
+void Note(MovesValueFinding& finding, const MonthHourRow& row, double value) {
+  if (finding.count++ == 0) {
+    finding.month = row.month_id;
+    finding.hour = row.hour_id;
+    finding.value = value;
+  }
+}
+
+bool Outside(double value, double low, double high) {
+  return !(value >= low && value <= high);  // NaN is outside
+}
+
+std::string ValueLine(const char* what, const MovesValueFinding& finding, const char* range,
+                      int decimals) {
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "kestrin: warning: %d row%s with a %s outside %s (first: month %02d hour %02d, "
+                "%.*f); the MOVES importer rejects such values\n",
+                finding.count, finding.count == 1 ? "" : "s", what, range, finding.month,
+                finding.hour, decimals, finding.value);
+  return line;
+}
+
+}  // namespace
+
+MovesImportFindings CheckMovesImport(const MonthHourTable& table) {
+  MovesImportFindings findings;
+  char buffer[kMovesRowMax];
+  for (std::size_t i = 0; i < table.rows.size(); ++i) {
+    const MonthHourRow& row = table.rows[i];
+    if (row.zone_id % 10 != 0 && !findings.zone_not_ending_in_zero) {
+      findings.zone_not_ending_in_zero = true;
+      findings.zone_id = row.zone_id;
+    }
+    if (row.month_id == 0) {
+      findings.month_without_data[i / kHoursPerDay] = true;
+      continue;
+    }
+    const std::string_view text = FormatMovesCsvRow(row, buffer);
+    const double temperature = RowNumber(text, 3);
+    const double humidity = RowNumber(text, 4);
+    if (Outside(temperature, kMovesMinTemperature, kMovesMaxTemperature)) {
+      Note(findings.temperature, row, temperature);
+    }
+    if (Outside(humidity, kMovesMinHumidity, kMovesMaxHumidity)) {
+      Note(findings.humidity, row, humidity);
+    }
+  }
+  return findings;
+}
+
+std::string FormatMovesWarnings(const MovesImportFindings& findings) {
+  std::string text;
+  std::string months;
+  for (int m = 1; m <= kMonths; ++m) {
+    if (!findings.month_without_data[static_cast<std::size_t>(m - 1)]) continue;
+    char number[4];
+    std::snprintf(number, sizeof number, " %02d", m);
+    months += number;
+  }
+  if (!months.empty()) {
+    text += "kestrin: warning: no data for month(s)" + months +
+            " (rows with monthID 00); MOVES needs every month and hour\n";
+  }
+  if (findings.temperature.count > 0) {
+    text += ValueLine("temperature", findings.temperature, "-80 to 150 F", 1);
+  }
+  if (findings.humidity.count > 0) {
+    text += ValueLine("relative humidity", findings.humidity, "0 to 100", 0);
+  }
+  if (findings.zone_not_ending_in_zero) {
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "kestrin: warning: zone %06d does not end in 0; MOVES zones are the county "
+                  "FIPS code times 10\n",
+                  static_cast<int>(findings.zone_id));
+    text += line;
+  }
+  return text;
+}
+
+}  // namespace kestrin

@@ -1,0 +1,207 @@
+// The batch mode for LCD CSV files, and the MOVES import warnings of both
+// batch modes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run/batch.h"
+#include "test_util.h"
+
+namespace kestrin {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::RunKestrin;
+using testing::ScopedChdir;
+using testing::ScopedTempDir;
+using testing::Snapshot;
+using testing::SplitLines;
+namespace fs = std::filesystem;
+
+const fs::path kFixtures = fs::path(KESTRIN_SOURCE_DIR) / "tests" / "fixtures-csv";
+
+CommandLine Parse(std::vector<std::string_view> args) { return ParseCommandLine(args); }
+
+TEST(CsvBatchCommandLineTest, ReadsTheCsvOptions) {
+  CommandLine c = Parse({"--lcd-csv", "a/b.csv", "--zone", "131210"});
+  ASSERT_EQ(c.action, CommandLine::Action::kCsvBatch) << c.error;
+  EXPECT_EQ(c.lcd_csv, "a/b.csv");
+  EXPECT_EQ(c.zone_text, "131210");
+  EXPECT_EQ(c.csv_options.units, TemperatureUnits::kUnknown);
+  EXPECT_EQ(c.csv_options.min_coverage_percent, 75);
+
+  c = Parse({"--units=c", "--min-coverage", "0", "--zone=131210", "--lcd-csv=x.csv"});
+  ASSERT_EQ(c.action, CommandLine::Action::kCsvBatch) << c.error;
+  EXPECT_EQ(c.csv_options.units, TemperatureUnits::kCelsius);
+  EXPECT_EQ(c.csv_options.min_coverage_percent, 0);
+
+  c = Parse({"--lcd-csv", "x.csv", "--zone", "131210", "--units", "F", "--min-coverage=100"});
+  ASSERT_EQ(c.action, CommandLine::Action::kCsvBatch) << c.error;
+  EXPECT_EQ(c.csv_options.units, TemperatureUnits::kFahrenheit);
+  EXPECT_EQ(c.csv_options.min_coverage_percent, 100);
+
+  // The directory mode is as it was.
+  c = Parse({"--lcd-dir", "d", "--zone", "131210"});
+  EXPECT_EQ(c.action, CommandLine::Action::kBatch) << c.error;
+}
+
+TEST(CsvBatchCommandLineTest, RefusesWhatDoesNotFit) {
+  struct Case {
+    std::vector<std::string_view> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--lcd-csv", "x.csv", "--lcd-dir", "d", "--zone", "131210"},
+       "--lcd-dir and --lcd-csv exclude each other"},
+      {{"--zone", "131210"}, "--lcd-dir DIR or --lcd-csv FILE is required"},
+      {{"--lcd-csv", "x.csv"}, "--zone ZONE is required"},
+      {{"--lcd-csv", "x.csv", "--lcd-csv", "y.csv", "--zone", "131210"}, "--lcd-csv given twice"},
+      {{"--lcd-csv", "x.csv", "--zone", "131210", "--units", "K"},
+       "--units must be F or C, not 'K'"},
+      {{"--lcd-csv", "x.csv", "--zone", "131210", "--units", "F", "--units", "C"},
+       "--units given twice"},
+      {{"--lcd-csv", "x.csv", "--zone", "131210", "--min-coverage", "101"},
+       "--min-coverage must be a whole number from 0 to 100, not '101'"},
+      {{"--lcd-csv", "x.csv", "--zone", "131210", "--min-coverage", "7.5"},
+       "--min-coverage must be a whole number from 0 to 100, not '7.5'"},
+      {{"--lcd-csv", "x.csv", "--zone", "131210", "--min-coverage", ""},
+       "--min-coverage must be a whole number from 0 to 100, not ''"},
+      {{"--lcd-csv", "x.csv", "--zone", "131210", "--min-coverage"},
+       "--min-coverage needs a value"},
+      {{"--lcd-dir", "d", "--zone", "131210", "--units", "F"},
+       "--units and --min-coverage go with --lcd-csv only"},
+      {{"--lcd-dir", "d", "--zone", "131210", "--min-coverage", "50"},
+       "--units and --min-coverage go with --lcd-csv only"},
+  };
+  for (const Case& c : cases) {
+    const CommandLine command = Parse(c.args);
+    EXPECT_EQ(command.action, CommandLine::Action::kUsageError) << c.error;
+    EXPECT_EQ(command.error, c.error);
+  }
+}
+
+// A copy of a fixture in a fresh directory.
+struct CopiedFixture {
+  explicit CopiedFixture(const std::string& name) : path(dir.file(name)) {
+    fs::copy_file(kFixtures / name, path);
+  }
+  ScopedTempDir dir;
+  std::string path;
+};
+
+TEST(CsvBatchTest, CompletedRunWritesBesideTheFileAndWarns) {
+  CopiedFixture v2("v2-two-months.csv");
+  const testing::ProgramRun run =
+      RunKestrin({"--lcd-csv", v2.path, "--zone", "131215", "--min-coverage", "0"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const std::string dir = v2.dir.path().string();
+  EXPECT_EQ(run.err, "kestrin: wrote " + dir + "/KESTRIN.Output.CSV from " + v2.path +
+                         " (degrees C converted to F); months filled: 07 08; months missing: 01 "
+                         "02 03 04 05 06 09 10 11 12\n"
+                         "kestrin: warning: no data for month(s) 01 02 03 04 05 06 09 10 11 12 "
+                         "(rows with monthID 00); MOVES needs every month and hour\n"
+                         "kestrin: warning: zone 131215 does not end in 0; MOVES zones are the "
+                         "county FIPS code times 10\n");
+  EXPECT_EQ(run.out, "");
+  // The warnings change nothing in the output: the expected table with the
+  // zone given.
+  std::string expected = ReadFileBytes(kFixtures / "v2-two-months.expected-output.csv");
+  for (std::size_t at = 0; (at = expected.find("131210", at)) != std::string::npos;) {
+    expected.replace(at, 6, "131215");
+  }
+  EXPECT_EQ(ReadFileBytes(v2.dir.path() / "KESTRIN.Output.CSV"), expected);
+  EXPECT_EQ(SplitLines(ReadFileBytes(v2.dir.path() / "KESTRIN.Logging.CSV")).size(), 4u);
+}
+
+TEST(CsvBatchTest, BareFileNameWritesIntoTheCurrentDirectory) {
+  CopiedFixture v1("v1-two-days.csv");
+  ScopedChdir here(v1.dir.path());
+  const testing::ProgramRun run =
+      RunKestrin({"--lcd-csv", "v1-two-days.csv", "--zone", "131210", "--min-coverage=0"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(ReadFileBytes(v1.dir.path() / "KESTRIN.Output.CSV"),
+            ReadFileBytes(kFixtures / "v1-two-days.expected-output.csv"));
+  EXPECT_EQ(ReadFileBytes(v1.dir.path() / "KESTRIN.Logging.CSV"),
+            ReadFileBytes(kFixtures / "v1-two-days.expected-log.csv"));
+}
+
+TEST(CsvBatchTest, UsageErrorsTouchNoFile) {
+  CopiedFixture v1("v1-two-days.csv");
+  const auto before = Snapshot(v1.dir.path());
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--lcd-csv", v1.path, "--zone", "131"},
+       "kestrin: invalid zone '131': digits only, from 10010 to 565000 (county FIPS code "
+       "followed by 0)\n"},
+      {{"--lcd-csv", v1.dir.file("none.csv"), "--zone", "131210"},
+       "kestrin: file not found: " + v1.dir.file("none.csv") + "\n"},
+      {{"--lcd-csv", v1.dir.path().string(), "--zone", "131210"},
+       "kestrin: file not found: " + v1.dir.path().string() + "\n"},
+      {{"--lcd-csv", v1.path, "--zone", "131210", "--units", "K"},
+       "kestrin: --units must be F or C, not 'K'\nTry 'kestrin --help'.\n"},
+  };
+  for (const Case& c : cases) {
+    const testing::ProgramRun run = RunKestrin(c.args);
+    EXPECT_EQ(run.exit_status, 2) << c.err;
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(Snapshot(v1.dir.path()), before) << c.err;
+  }
+}
+
+TEST(CsvBatchTest, AbandonedRunEndsWithStatus3AndNoWarnings) {
+  // Two days of January are far from 75 % of its days.
+  CopiedFixture v1("v1-two-days.csv");
+  const testing::ProgramRun run = RunKestrin({"--lcd-csv", v1.path, "--zone", "131210"});
+  EXPECT_EQ(run.exit_status, 3);
+  EXPECT_EQ(run.err, "kestrin: run abandoned; the reason is in " + v1.dir.path().string() +
+                         "/KESTRIN.Logging.CSV\n");
+  const std::vector<std::string> log =
+      SplitLines(ReadFileBytes(v1.dir.path() / "KESTRIN.Logging.CSV"));
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(),
+            "Error: Month 01 Hour 01 Temperature on 1 of 31 Days. At Least 75% "
+            "Required");
+  EXPECT_EQ(ReadFileBytes(v1.dir.path() / "KESTRIN.Output.CSV"), "");
+}
+
+TEST(CsvBatchTest, UnwritableOutputIsAFatalError) {
+  CopiedFixture v1("v1-two-days.csv");
+  fs::create_directory(v1.dir.path() / "KESTRIN.Output.CSV");
+  const testing::ProgramRun run =
+      RunKestrin({"--lcd-csv", v1.path, "--zone", "131210", "--min-coverage", "0"});
+  EXPECT_EQ(run.exit_status, 4);
+  EXPECT_NE(run.out.find("kestrin: fatal I/O error: " + v1.dir.path().string() +
+                         "/KESTRIN.Output.CSV: cannot open for writing"),
+            std::string::npos)
+      << run.out;
+}
+
+TEST(CsvBatchTest, DirectoryRunWarnsAfterItsSummary) {
+  // Three months of the example year, with a zone that does not end in 0.
+  ScopedTempDir dir;
+  for (const char* name :
+       {"LCD_14933_201201.txt", "LCD_14933_201202.txt", "LCD_14933_201203.txt"}) {
+    fs::copy_file(fs::path(KESTRIN_SOURCE_DIR) / "examples" / "lcd" / name, dir.path() / name);
+  }
+  const testing::ProgramRun run =
+      RunKestrin({"--lcd-dir", dir.path().string(), "--zone", "191535"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const std::vector<std::string> err = SplitLines(run.err, "\n");
+  ASSERT_EQ(err.size(), 3u) << run.err;
+  EXPECT_EQ(err[0], "kestrin: wrote " + dir.path().string() +
+                        "/KESTRIN.Output.CSV from 3 file(s); months filled: 01 02 03; months "
+                        "missing: 04 05 06 07 08 09 10 11 12");
+  EXPECT_EQ(err[1],
+            "kestrin: warning: no data for month(s) 04 05 06 07 08 09 10 11 12 (rows with monthID "
+            "00); MOVES needs every month and hour");
+  EXPECT_EQ(err[2],
+            "kestrin: warning: zone 191535 does not end in 0; MOVES zones are the county FIPS "
+            "code times 10");
+}
+
+}  // namespace
+}  // namespace kestrin

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "options/platform.h"
+#ifdef KESTRIN_HAVE_DIALOG
+#include "options/qt_dialog_platform.h"
+#endif
 #include "run/batch.h"
 
 int main(int argc, char** argv) {
@@ -23,9 +26,17 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kUsageError:
       std::fprintf(stderr, "kestrin: %s\nTry 'kestrin --help'.\n", command.error.c_str());
       return kestrin::kExitUsage;
-    case CommandLine::Action::kDialog:
+    case CommandLine::Action::kDialog: {
+#ifdef KESTRIN_HAVE_DIALOG
+      kestrin::OutputFile console;
+      console.attach(STDOUT_FILENO, "standard output", "\n");
+      return kestrin::RunDialogProgram(argv[0], console);
+#else
+      // Built without Qt: there is no dialog to show.
       std::fwrite(kestrin::UsageText().data(), 1, kestrin::UsageText().size(), stderr);
       return kestrin::kExitUsage;
+#endif
+    }
     case CommandLine::Action::kBatch:
       break;
     case CommandLine::Action::kCsvBatch: {

@@ -1,0 +1,57 @@
+// Draws the options dialog into a PNG file as a user sees it after typing a
+// directory and a zone identifier into it (for the README).
+//
+//   kestrin_dialog_picture OUT.png DIRECTORY ZONE
+//
+// Runs on any Qt platform; QT_QPA_PLATFORM=offscreen needs no display. The
+// typed directory is checked like any other, so it should exist.
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+
+#include "options/options_dialog.h"
+#include "options/qt_dialog_platform.h"
+
+namespace {
+
+// Types `text` into an edit box as a user does: select what is there, then
+// key by key.
+void TypeInto(QWidget* box, const char* text) {
+  auto* edit = qobject_cast<QLineEdit*>(box);
+  if (edit == nullptr) return;
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, QString::fromLocal8Bit(text));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: kestrin_dialog_picture OUT.png DIRECTORY ZONE\n");
+    return 2;
+  }
+  QApplication app(argc, argv);
+  auto ctx = std::make_unique<kestrin::RunContext>();
+  kestrin::PosixDirectoryPlatform directories;
+  kestrin::QtUserPrompts prompts;
+  kestrin::OutputFile console;
+  console.attach(1, "standard output", "\n");
+  kestrin::OptionsPlatform platform{directories, kestrin::NativePathRules(), prompts, console};
+  kestrin::QtDialogBox box;
+  bool saved = false;
+  QTimer::singleShot(0, [&] {
+    TypeInto(box.control(kestrin::kDirectoryBox), argv[2]);
+    TypeInto(box.control(kestrin::kZoneBox), argv[3]);
+    saved = box.widget()->grab().save(QString::fromLocal8Bit(argv[1]), "PNG");
+    box.widget()->reject();
+  });
+  kestrin::ShowOptionsDialog(box, platform, *ctx);
+  if (!saved) std::fprintf(stderr, "kestrin_dialog_picture: cannot write %s\n", argv[1]);
+  return saved ? 0 : 1;
+}

@@ -1,0 +1,162 @@
+// What the options dialog needs from the windowing system: a dialog-box
+// facility that addresses controls by id, the system's file-open dialog, a
+// yes/no message box, and the rules of the platform's paths. Each is an
+// interface, so that tests can answer the file-open dialog and the message
+// box from a script, and so that the path rules of another system can take
+// the place of this one's.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "options/platform.h"
+#include "text/fixed_text.h"
+#include "text/output_file.h"
+
+namespace kestrin {
+
+/// Control ids of the options dialog template (resource 101).
+enum ControlId : int {
+  kOkButton = 1,
+  kCancelButton = 2,
+  kPicture = 103,
+  kDirectoryBox = 1001,
+  kDirectoryLabel = 1004,
+  kBrowseButton = 1007,
+  kTitleLabel = 1010,
+  kStatusLabel = 1012,
+  kZoneLabel = 1015,
+  kZoneBox = 1016,
+  kZoneMessageLabel = 1017,
+  kHelpLabel = 1018,
+};
+
+/// Results of DialogBox::RunModal besides the id of the push button that
+/// ended the dialog.
+inline constexpr int kDialogNotShown = -1;
+
+/// The dialog-box facility: one loaded dialog whose controls are addressed by
+/// their ids. Destroying the object releases the dialog.
+///
+/// Writes made before the dialog runs, and writes made by a handler, never
+/// raise change events: handlers see only the user's own edits and clicks,
+/// so a handler never triggers another.
+class DialogBox {
+ public:
+  /// Called with the id of the control whose default event happened.
+  using Handler = std::function<void(int control_id)>;
+
+  virtual ~DialogBox() = default;
+
+  /// Shows `text` in the control (edit box text, label or button caption).
+  virtual void SetText(int id, std::string_view text) = 0;
+  /// Cuts the edit box's current text to `length` characters, or pads it
+  /// with blanks to that length.
+  virtual void SetTextLength(int id, std::size_t length) = 0;
+  /// A disabled push button cannot be clicked and raises no event.
+  virtual void Enable(int id, bool enabled) = 0;
+  /// The control's current text, whole.
+  virtual std::string ReadText(int id) const = 0;
+  /// Attaches `handler` to the control's default event: every change of an
+  /// edit box's text made by the user, every click of an enabled push button.
+  /// A push button with a handler no longer ends the dialog by itself. An
+  /// empty handler detaches the control's handler.
+  virtual void AttachHandler(int id, Handler handler) = 0;
+  /// Runs the dialog modally until it ends, and returns how it ended: the id
+  /// of the push button without a handler that was clicked (1 for OK), 2 for
+  /// Cancel, the Escape key and the close box, the code given to End, or
+  /// kDialogNotShown when the dialog cannot be shown.
+  virtual int RunModal() = 0;
+  /// From inside a handler: ends the running dialog once the handler
+  /// returns; RunModal then returns `result`. REQUIRES: `result` is below -1
+  /// (the other values are taken).
+  virtual void End(int result) = 0;
+};
+
+/// The system's file-open dialog.
+struct OpenFileRequest {
+  std::string title;                // caption of the dialog
+  std::string filter_description;   // the one filter entry, selected at start
+  std::string filter_pattern;       // its pattern, "*.txt"
+  std::size_t max_name_length = 0;  // longest full name that can be returned
+};
+
+/// The yes/no question with an exclamation icon; No is the default button.
+struct YesNoQuestion {
+  std::string caption;
+  std::string text;  // "\r" starts a new line
+};
+
+class UserPrompts {
+ public:
+  virtual ~UserPrompts() = default;
+  /// Shows the file-open dialog modally. Returns the full name of the chosen
+  /// file, or nothing when the user closed the dialog without a file (also
+  /// when the chosen name is longer than `max_name_length`, which the
+  /// dialog's name buffer could not hold). Hides any read-only option, and
+  /// leaves the current directory as it was.
+  virtual std::optional<std::string> ChooseFile(const OpenFileRequest& request) = 0;
+  /// Asks the question modally. True for Yes.
+  virtual bool AskYesNo(const YesNoQuestion& question) = 0;
+};
+
+/// The parts of a full path. The directory part runs from its leading to its
+/// trailing separator; the extension keeps its dot.
+struct PathParts {
+  FixedText<3> drive;  // a letter and a colon, blank where there is none
+  FileNameText directory;
+  FileNameText base_name;
+  FileNameText extension;
+};
+
+/// The rules of the platform's file names.
+class PathRules {
+ public:
+  virtual ~PathRules() = default;
+  /// The separator between directory names.
+  virtual char separator() const = 0;
+  /// Makes `path` (trailing blanks removed) a full path with `directories`,
+  /// then splits it into `parts`. Returns the length of the directory part;
+  /// 0, with `parts` all blank, when no full path can be formed.
+  virtual std::size_t SplitPath(DirectoryPlatform& directories, std::string_view path,
+                                PathParts& parts) const = 0;
+};
+
+/// POSIX paths: "/" separates, there are no drives.
+class PosixPathRules final : public PathRules {
+ public:
+  char separator() const override { return '/'; }
+  std::size_t SplitPath(DirectoryPlatform& directories, std::string_view path,
+                        PathParts& parts) const override;
+};
+
+/// Windows paths: "\" (or "/") separates, "C:" names a drive, and a network
+/// path "\\server\share\..." has no drive.
+class WindowsPathRules final : public PathRules {
+ public:
+  char separator() const override { return '\\'; }
+  std::size_t SplitPath(DirectoryPlatform& directories, std::string_view path,
+                        PathParts& parts) const override;
+};
+
+/// The path rules of the system this program was built for.
+const PathRules& NativePathRules();
+
+/// Splits a full path that is already formed, by the rules of `windows` or
+/// of POSIX. Returns the length of the directory part.
+std::size_t SplitFullPath(std::string_view full, bool windows, PathParts& parts);
+
+/// Everything outside the dialog that the option checks reach: directories,
+/// path rules, the file-open dialog and message box, and the console for the
+/// listing's messages.
+struct OptionsPlatform {
+  DirectoryPlatform& directories;
+  const PathRules& paths;
+  UserPrompts& prompts;
+  OutputFile& console;
+};
+
+}  // namespace kestrin

@@ -1,0 +1,215 @@
+#include "options/options_dialog.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "options/lcd_listing.h"
+#include "run/batch.h"
+#include "text/fixed_text.h"
+#include "text/free_form.h"
+
+namespace kestrin {
+
+namespace {
+
+// RunModal results of a dialog that a handler ended (see DialogBox::End).
+constexpr int kEndedByUser = -2;
+constexpr int kEndedByFailure = -3;
+
+// A directory part longer than this cannot be made current.
+constexpr std::size_t kMaxDirectoryPart = 256;
+
+// What the handlers share while the dialog is open.
+struct DialogState {
+  DialogBox& box;
+  OptionsPlatform& platform;
+  RunContext& ctx;
+  bool directory_found = false;  // the last directory check succeeded
+  bool zone_valid = false;       // the zone box holds a valid zone identifier
+  DialogEnding ending = DialogEnding::kCancelled;
+  Status failure;
+};
+
+void UpdateOkButton(DialogState& s) { s.box.Enable(kOkButton, s.directory_found && s.zone_valid); }
+
+void EndWithFailure(DialogState& s, const Status& failure) {
+  s.ending = DialogEnding::kFatalError;
+  s.failure = failure;
+  s.box.End(kEndedByFailure);
+}
+
+// The directory that has just been made current replaces the file table.
+void ListCurrentDirectory(DialogState& s) {
+  const Status listed = ListLcdFiles(s.platform.directories, s.ctx.files, s.platform.console);
+  if (!listed.ok()) EndWithFailure(s, listed);
+}
+
+void CheckZoneId(DialogState& s) {
+  // Only the first six characters count; a blank sixth one means the entry
+  // is still too short.
+  const FixedText<6> zone_text(s.box.ReadText(kZoneBox));
+  std::int32_t zone = 0;
+  bool valid = false;
+  if (zone_text.chars[5] != ' ') {
+    const FreeFormTarget target = &zone;
+    const ConversionResult converted = convert_free_form(zone_text.view(), std::span(&target, 1));
+    // A text such as ",12345" converts without error but gives no value.
+    valid = converted.result == Result::ok && converted.stored == 1 && zone >= kMinZoneId &&
+            zone <= kMaxZoneId;
+  }
+  s.zone_valid = valid;
+  if (valid) {
+    s.box.SetText(kZoneMessageLabel, kZoneValidText);
+    SetZone(s.ctx.table, zone);
+  } else {
+    s.box.SetText(kZoneMessageLabel, kZoneInvalidText);
+  }
+  UpdateOkButton(s);
+}
+
+void CheckTypedDirectory(DialogState& s) {
+  // The table always belongs to the directory the status label shows.
+  s.ctx.files.count = 0;
+  s.directory_found = CheckDirectoryText(s.platform.directories, s.box.ReadText(kDirectoryBox));
+  s.box.SetText(kStatusLabel, s.directory_found ? kDirectoryExistsText : kDirectoryNotFoundText);
+  if (s.directory_found) ListCurrentDirectory(s);
+  UpdateOkButton(s);
+}
+
+// Shows the file-open dialog until the user chooses a file or ends the
+// program. Returns the chosen name, or nothing when the program is to end.
+std::optional<std::string> ChooseLcdFile(DialogState& s) {
+  OpenFileRequest request;
+  request.title = kBrowseTitle;
+  request.filter_description = kBrowseFilterDescription;
+  request.filter_pattern = kBrowseFilterPattern;
+  request.max_name_length = FileNameText::kCapacity;
+  YesNoQuestion question;
+  question.caption = kNoFileCaption;
+  question.text = kNoFileText;
+  for (;;) {
+    std::optional<std::string> chosen = s.platform.prompts.ChooseFile(request);
+    if (chosen) return chosen;
+    if (s.platform.prompts.AskYesNo(question)) return std::nullopt;
+  }
+}
+
+void BrowseForLcdFile(DialogState& s) {
+  s.ctx.files.count = 0;
+  const std::optional<std::string> chosen = ChooseLcdFile(s);
+  if (!chosen) {
+    s.ending = DialogEnding::kProgramEnded;
+    s.box.End(kEndedByUser);
+    return;
+  }
+
+  // The file must exist: open it (without reading) to make sure, and keep
+  // its full name.
+  const Status opened = s.ctx.lcd.open_existing(*chosen, *chosen);
+  s.ctx.lcd.close_file();
+  if (!opened.ok()) {
+    EndWithFailure(s, opened);
+    return;
+  }
+  FileNameText file_name;
+  if (s.platform.directories.FullPath(trimmed(*chosen), file_name) == 0) file_name.store(*chosen);
+  left_justify(file_name);
+  s.box.SetText(kDirectoryBox, file_name.trimmed());
+
+  PathParts parts;
+  const std::size_t directory_length =
+      s.platform.paths.SplitPath(s.platform.directories, file_name.trimmed(), parts);
+  if (directory_length == 0 || directory_length > kMaxDirectoryPart) {
+    s.directory_found = false;
+    s.box.SetText(kStatusLabel,
+                  directory_length == 0 ? kDirectoryNotFoundText : kDirectoryTooLongText);
+    UpdateOkButton(s);
+    return;
+  }
+  FileNameText directory;
+  join_into(directory, {parts.drive.trimmed(), parts.directory.trimmed()});
+  s.directory_found = s.platform.directories.ChangeDirectory(directory.trimmed());
+  if (s.directory_found) {
+    s.box.SetText(kStatusLabel, kDirectoryExistsText);
+    s.box.SetText(kDirectoryBox, directory.trimmed());
+    ListCurrentDirectory(s);
+  } else {
+    // The box keeps the chosen file's name, and the table stays empty.
+    s.box.SetText(kStatusLabel, kDirectoryNotFoundText);
+  }
+  UpdateOkButton(s);
+}
+
+// The one handler of the dialog's three active controls.
+void OnControlEvent(DialogState& s, int control_id) {
+  switch (control_id) {
+    case kDirectoryBox:
+      CheckTypedDirectory(s);
+      break;
+    case kBrowseButton:
+      BrowseForLcdFile(s);
+      break;
+    case kZoneBox:
+      CheckZoneId(s);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+RunOptions ShowOptionsDialog(DialogBox& box, OptionsPlatform& platform, RunContext& ctx) {
+  DialogState state{box, platform, ctx, false, false, DialogEnding::kCancelled, Status::Ok()};
+  box.SetText(kDirectoryBox, " ");
+  box.SetTextLength(kZoneBox, 5);
+  box.SetText(kZoneBox, "     ");
+  box.SetText(kZoneMessageLabel, kZonePromptText);
+  box.Enable(kOkButton, false);
+  const DialogBox::Handler handler = [&state](int id) { OnControlEvent(state, id); };
+  box.AttachHandler(kDirectoryBox, handler);
+  box.AttachHandler(kBrowseButton, handler);
+  box.AttachHandler(kZoneBox, handler);
+
+  const int result = box.RunModal();
+  // The handlers refer to `state`: none may run after this function.
+  box.AttachHandler(kDirectoryBox, nullptr);
+  box.AttachHandler(kBrowseButton, nullptr);
+  box.AttachHandler(kZoneBox, nullptr);
+
+  RunOptions options;
+  if (result == kOkButton) {
+    options.cancelled = false;
+    options.ending = DialogEnding::kAccepted;
+  } else if (result == kEndedByUser || result == kEndedByFailure) {
+    options.ending = state.ending;
+    options.failure = state.failure;
+  }
+  return options;
+}
+
+int RunDialogMode(DialogBox& box, OptionsPlatform& platform, RunContext& ctx) {
+  const RunOptions options = ShowOptionsDialog(box, platform, ctx);
+  switch (options.ending) {
+    case DialogEnding::kCancelled:
+      return kExitCompleted;
+    case DialogEnding::kProgramEnded:
+      return kExitUserEnded;
+    case DialogEnding::kFatalError:
+      ReportFatalIoError(platform.console, options.failure);
+      return kExitFatal;
+    case DialogEnding::kAccepted:
+      break;
+  }
+  const Status run = RunConversion(ctx, platform.console);
+  if (run.io_error()) {
+    ReportFatalIoError(platform.console, run);
+    return kExitFatal;
+  }
+  // A run abandoned for a bad file has said why in the log.
+  return kExitCompleted;
+}
+
+}  // namespace kestrin

@@ -1,0 +1,78 @@
+// The options dialog: where the user names the directory of the LCD files and
+// enters the MOVES zone identifier, and the dialog mode of the program that
+// runs the conversion when the user confirms.
+#pragma once
+
+#include <string_view>
+
+#include "options/dialog_platform.h"
+#include "run/run_driver.h"
+#include "text/status.h"
+
+namespace kestrin {
+
+// Texts the dialog shows.
+inline constexpr std::string_view kZonePromptText =
+    "MOVES ZoneID (i.e., FIPS State/Cty Code plus '0') (Sample: 261610)";
+inline constexpr std::string_view kZoneValidText = "Valid ZoneID Entry";
+inline constexpr std::string_view kZoneInvalidText =
+    "INVALID ZoneID. Form= XXnnn0 (FIPS Code + \"O\"). Sample 261620. Note: May require leading "
+    "zero.";
+inline constexpr std::string_view kDirectoryNotFoundAtStartText = "Directory Not Found !!";
+inline constexpr std::string_view kDirectoryExistsText = "Directory Exists";
+inline constexpr std::string_view kDirectoryNotFoundText = "Directory Not Found!!";
+inline constexpr std::string_view kDirectoryTooLongText = "Directory Too Long!!";
+
+// The browse's file-open dialog and its question when no file was chosen.
+inline constexpr std::string_view kBrowseTitle = "Open: Select File for Unit 49";
+inline constexpr std::string_view kBrowseFilterDescription = "LCD ASCII Files(*.txt)";
+inline constexpr std::string_view kBrowseFilterPattern = "*.txt";
+inline constexpr std::string_view kNoFileCaption = "File Open Error";
+inline constexpr std::string_view kNoFileText = "A File Must be Selected\r\rTerminate Program?";
+
+/// How the options dialog ended.
+enum class DialogEnding {
+  kAccepted,      // OK
+  kCancelled,     // Cancel, Escape, the close box, or the dialog could not be shown
+  kProgramEnded,  // the user answered Yes to the browse's "Terminate Program?"
+  kFatalError,    // a chosen file could not be opened, or the console failed
+};
+
+/// The outcome of ShowOptionsDialog. The LCD file names are in the run
+/// context's file table, the zone in its month-hour table, and the LCD
+/// directory is the current working directory.
+struct RunOptions {
+  bool cancelled = true;  // false only when the dialog ended with OK
+  DialogEnding ending = DialogEnding::kCancelled;
+  Status failure;  // for kFatalError: what failed
+};
+
+/// Shows the options dialog `box` (already loaded from its template) until
+/// the user ends it.
+///
+/// While it is open, the user's edits and clicks do the option work in place:
+/// - zone box: the first six characters are the zone identifier; a whole
+///   number from 10010 to 565000 is valid and is written at once into the
+///   zoneID field of every row of ctx.table (the last valid one stays when
+///   the entry turns invalid).
+/// - directory box: the typed directory is checked and, when it exists, made
+///   the current directory and its LCD files listed into ctx.files; a failed
+///   check leaves ctx.files empty and the current directory unchanged.
+/// - browse button: the file-open dialog; the chosen file's directory is
+///   shown, checked and listed as for a typed one. No file chosen asks
+///   "Terminate Program?": Yes ends the dialog with kProgramEnded, No shows
+///   the file-open dialog again. A chosen file that cannot be opened ends the
+///   dialog with kFatalError.
+/// OK is enabled exactly when the last directory check succeeded and the zone
+/// box holds a valid zone identifier.
+RunOptions ShowOptionsDialog(DialogBox& box, OptionsPlatform& platform, RunContext& ctx);
+
+/// The dialog mode of the program: the options dialog, then, when it ended
+/// with OK, the conversion in the current working directory. A fatal I/O
+/// error (from the dialog or the run) is reported on platform.console.
+/// Returns the exit status: kExitCompleted after a completed, cancelled or
+/// abandoned run, kExitUserEnded when the user ended the program from the
+/// browse, kExitFatal after a fatal I/O error.
+int RunDialogMode(DialogBox& box, OptionsPlatform& platform, RunContext& ctx);
+
+}  // namespace kestrin

@@ -1,0 +1,894 @@
+// The options dialog, driven as a user drives it: the real template and
+// handlers on Qt's offscreen platform, with the file-open dialog and the
+// yes/no question answered from a script.
+#include <QClipboard>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QPushButton>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <QtTest>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "options/lcd_listing.h"
+#include "options/options_dialog.h"
+#include "options/qt_dialog_platform.h"
+#include "run/batch.h"
+
+namespace kestrin {
+namespace {
+
+// Answers the file-open dialog and the yes/no question in order, and keeps
+// what they were asked. An unscripted file-open dialog is closed without a
+// file, and an unscripted question answered Yes, so that a test that goes
+// wrong ends instead of asking forever.
+class ScriptedPrompts final : public UserPrompts {
+ public:
+  std::deque<std::optional<std::string>> files;
+  std::deque<bool> answers;
+  std::vector<OpenFileRequest> file_requests;
+  std::vector<YesNoQuestion> questions;
+
+  std::optional<std::string> ChooseFile(const OpenFileRequest& request) override {
+    file_requests.push_back(request);
+    if (files.empty()) return std::nullopt;
+    std::optional<std::string> answer = files.front();
+    files.pop_front();
+    return answer;
+  }
+  bool AskYesNo(const YesNoQuestion& question) override {
+    questions.push_back(question);
+    if (answers.empty()) return true;
+    const bool answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+};
+
+// The console as a temporary file the test can read back.
+class CapturedConsole {
+ public:
+  CapturedConsole() {
+    file_.open();
+    out.attach(file_.handle(), "standard output", "\n");
+  }
+  QByteArray text() {
+    (void)out.flush();
+    QFile reader(file_.fileName());
+    reader.open(QIODevice::ReadOnly);
+    return reader.readAll();
+  }
+  OutputFile out;
+
+ private:
+  QTemporaryFile file_;
+};
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write(bytes);
+}
+
+QByteArray ReadFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
+QString Canonical(const QString& path) { return QFileInfo(path).canonicalFilePath(); }
+
+// The example year of LCD files, copied into `dir`.
+void CopyExampleYear(const QString& dir) {
+  const QDir examples(QStringLiteral(KESTRIN_SOURCE_DIR "/examples/lcd"));
+  QVERIFY(QDir().mkpath(dir));
+  const QStringList names = examples.entryList({QStringLiteral("*.txt")}, QDir::Files);
+  QCOMPARE(names.size(), 12);
+  for (const QString& name : names) QVERIFY(QFile::copy(examples.filePath(name), dir + "/" + name));
+}
+
+// One options dialog with its platform.
+class DialogUnderTest {
+ public:
+  std::unique_ptr<RunContext> ctx = std::make_unique<RunContext>();
+  PosixDirectoryPlatform directories;
+  ScriptedPrompts prompts;
+  CapturedConsole console;
+  OptionsPlatform platform{directories, NativePathRules(), prompts, console.out};
+  QtDialogBox box;
+
+  // Runs `script` inside the open dialog, then closes the dialog with its
+  // close box unless the script ended it (also when a check in the script
+  // failed and returned early).
+  RunOptions Show(const std::function<void()>& script) {
+    RunOptions options;
+    Run(script, [&] { options = ShowOptionsDialog(box, platform, *ctx); });
+    return options;
+  }
+  // The same for the whole dialog mode; returns the exit status.
+  int RunMode(const std::function<void()>& script) {
+    int status = -1;
+    Run(script, [&] { status = RunDialogMode(box, platform, *ctx); });
+    return status;
+  }
+
+  QDialog* dialog() const { return box.widget(); }
+  QLineEdit* edit(int id) const { return qobject_cast<QLineEdit*>(box.control(id)); }
+  QPushButton* button(int id) const { return qobject_cast<QPushButton*>(box.control(id)); }
+  QString label(int id) const {
+    auto* l = qobject_cast<QLabel*>(box.control(id));
+    return l == nullptr ? QStringLiteral("<no label %1>").arg(id) : l->text();
+  }
+  bool OkEnabled() const { return button(kOkButton)->isEnabled(); }
+  std::int32_t StoredZone(int month, int hour) const { return ctx->table.row(month, hour).zone_id; }
+  QStringList ListedNames() const {
+    QStringList names;
+    for (int i = 1; i <= ctx->files.count; ++i) {
+      names << QString::fromStdString(std::string(ctx->files.entry(i).trimmed()));
+    }
+    return names;
+  }
+
+  // The user clicks into a box, selects what it holds and types `text` over
+  // it key by key; an empty `text` deletes the selection.
+  void TypeOver(int id, const QString& text) {
+    QLineEdit* e = edit(id);
+    QTest::mouseClick(e, Qt::LeftButton);
+    e->selectAll();
+    if (text.isEmpty()) {
+      QTest::keyClick(e, Qt::Key_Backspace);
+    } else {
+      QTest::keyClicks(e, text);
+    }
+  }
+  void Click(int id) { QTest::mouseClick(button(id), Qt::LeftButton); }
+  // Browses, with the file-open dialog answering `file`.
+  void Browse(const QString& file) {
+    prompts.files.push_back(file.toStdString());
+    Click(kBrowseButton);
+  }
+
+ private:
+  void Run(const std::function<void()>& script, const std::function<void()>& show) {
+    QTimer::singleShot(0, dialog(), [this, script] {
+      // Keyboard focus moves only in the active window.
+      if (QTest::qWaitForWindowActive(dialog())) script();
+      if (dialog()->isVisible()) dialog()->close();
+    });
+    show();
+  }
+};
+
+// Dialog units of the template and the pixels they must become.
+int PxX(int du) { return (du * 6 + 2) / 4; }
+int PxY(int du) { return (du * 13 + 4) / 8; }
+
+}  // namespace
+
+class OptionsDialogTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void cleanup();
+
+  void startState();
+  void controlGeometry_data();
+  void controlGeometry();
+  void tabOrderAndFocus();
+  void weatherPicture();
+
+  void zoneTypedDigitByDigit();
+  void zoneTypedAfterStartBlanks();
+  void zoneRefusesTypedNonDigits();
+  void zoneEntries_data();
+  void zoneEntries();
+  void deletingDigitKeepsZoneAndDisablesOk();
+
+  void okNeedsDirectoryAndZone_data();
+  void okNeedsDirectoryAndZone();
+
+  void typedDirectories_data();
+  void typedDirectories();
+  void relativeDirectoryFollowsEarlierChecks();
+  void typedCheckReplacesBrowsedTable();
+
+  void browseToFile();
+  void browseIntoDirectoryWithoutLcdFiles();
+  void secondBrowseReplacesFirst();
+  void browseWithoutFileAskedAgain();
+  void browseWithoutFileEndsProgram();
+  void browsedFileThatCannotBeOpened();
+
+  void endings_data();
+  void endings();
+  void okRunsConversion_data();
+  void okRunsConversion();
+
+  void chooseDisplay_data();
+  void chooseDisplay();
+  void programWithoutDisplay_data();
+  void programWithoutDisplay();
+
+  void splitPath_data();
+  void splitPath();
+
+ private:
+  QString start_dir_;
+  std::unique_ptr<QTemporaryDir> tmp_;
+  QString Tmp(const QString& rest = QString()) const {
+    return rest.isEmpty() ? tmp_->path() : tmp_->path() + "/" + rest;
+  }
+};
+
+void OptionsDialogTest::init() {
+  // The checks change the current directory: each test starts in a fresh
+  // temporary directory that holds
+  //   lcd/    two LCD names, a name in upper case TXT and a sub-directory
+  //   one/    one LCD name
+  //   empty/  no ".txt" file
+  start_dir_ = QDir::currentPath();
+  tmp_ = std::make_unique<QTemporaryDir>();
+  QVERIFY(tmp_->isValid());
+  QVERIFY(QDir().mkpath(Tmp("lcd/sub")));
+  QVERIFY(QDir().mkpath(Tmp("one")));
+  QVERIFY(QDir().mkpath(Tmp("empty")));
+  WriteFile(Tmp("lcd/B_201202.txt"), "b\n");
+  WriteFile(Tmp("lcd/A_201201.txt"), "a\n");
+  WriteFile(Tmp("lcd/UPPER.TXT"), "u\n");
+  WriteFile(Tmp("one/C_201203.txt"), "c\n");
+  WriteFile(Tmp("empty/notes.dat"), "n\n");
+  QVERIFY(QDir::setCurrent(Tmp()));
+}
+
+void OptionsDialogTest::cleanup() {
+  QDir::setCurrent(start_dir_);
+  tmp_.reset();
+}
+
+void OptionsDialogTest::startState() {
+  DialogUnderTest t;
+  const RunOptions options = t.Show([&] {
+    QDialog* d = t.dialog();
+    QCOMPARE(d->windowTitle(), QStringLiteral("Kestrin Options"));
+    QCOMPARE(d->pos(), QPoint(0, 0));
+    QCOMPARE(d->size(), QSize(PxX(590), PxY(155)));
+    QCOMPARE(t.edit(kDirectoryBox)->text(), QStringLiteral(" "));
+    QCOMPARE(t.edit(kZoneBox)->text(), QStringLiteral("     "));
+    // Nothing written before the dialog opened raised an event: the zone box
+    // was not judged and the directory was not checked.
+    QCOMPARE(t.label(kZoneMessageLabel), QString::fromUtf8(kZonePromptText.data()));
+    QCOMPARE(t.label(kStatusLabel), QStringLiteral("Directory Not Found !!"));
+    QCOMPARE(t.label(kTitleLabel), QStringLiteral("Kestrin"));
+    QCOMPARE(t.label(kDirectoryLabel), QStringLiteral("LCD Directory"));
+    QCOMPARE(t.label(kZoneLabel), QStringLiteral("ZoneID"));
+    QCOMPARE(t.label(kHelpLabel),
+             QStringLiteral("Enter full path to LCD directory. Or, use \"Click To Browse\" to find "
+                            "one LCD file, so program can retrieve the directory."));
+    QCOMPARE(t.button(kBrowseButton)->text(), QStringLiteral("Click to Browse "));
+    QCOMPARE(t.button(kCancelButton)->text(), QStringLiteral("Cancel"));
+    QCOMPARE(t.button(kOkButton)->text(), QStringLiteral("OK"));
+    QVERIFY(!t.OkEnabled());
+    QCOMPARE(QApplication::focusWidget(), t.box.control(kCancelButton));
+    // A push button with the focus is the one Enter presses; elsewhere it
+    // is OK.
+    QVERIFY(!t.button(kOkButton)->isDefault());
+    QTest::mouseClick(t.edit(kZoneBox), Qt::LeftButton);
+    QVERIFY(t.button(kOkButton)->isDefault());
+    auto* group = d->findChild<QGroupBox*>();
+    QVERIFY(group != nullptr);
+    QCOMPARE(group->title(), QStringLiteral("User Input"));
+    // The group box lies beneath the controls it frames: a click at any of
+    // them reaches the control.
+    for (int id : {kDirectoryBox, kBrowseButton, kZoneBox, kOkButton, kCancelButton}) {
+      QWidget* c = t.box.control(id);
+      QCOMPARE(d->childAt(c->geometry().center()), c);
+    }
+    QCOMPARE(t.ctx->files.count, 0);
+    QCOMPARE(t.StoredZone(1, 1), 0);
+  });
+  QVERIFY(options.cancelled);
+  QCOMPARE(QDir::currentPath(), Canonical(Tmp()));
+}
+
+void OptionsDialogTest::controlGeometry_data() {
+  QTest::addColumn<int>("id");
+  QTest::addColumn<QRect>("du");  // position and size in dialog units
+  QTest::newRow("Cancel") << 2 << QRect(279, 131, 50, 14);
+  QTest::newRow("directory box") << 1001 << QRect(81, 58, 372, 12);
+  QTest::newRow("directory label") << 1004 << QRect(26, 60, 51, 8);
+  QTest::newRow("OK") << 1 << QRect(203, 131, 50, 14);
+  QTest::newRow("browse") << 1007 << QRect(469, 53, 92, 14);
+  QTest::newRow("title") << 1010 << QRect(255, 7, 53, 8);
+  QTest::newRow("status") << 1012 << QRect(481, 69, 75, 8);
+  QTest::newRow("zone label") << 1015 << QRect(27, 90, 24, 8);
+  QTest::newRow("zone box") << 1016 << QRect(81, 88, 35, 14);
+  QTest::newRow("zone message") << 1017 << QRect(120, 90, 359, 8);
+  QTest::newRow("help") << 1018 << QRect(81, 71, 381, 8);
+}
+
+void OptionsDialogTest::controlGeometry() {
+  QFETCH(int, id);
+  QFETCH(QRect, du);
+  DialogUnderTest t;
+  QWidget* c = t.box.control(id);
+  QVERIFY(c != nullptr);
+  QCOMPARE(c->geometry(), QRect(PxX(du.x()), PxY(du.y()), PxX(du.width()), PxY(du.height())));
+}
+
+void OptionsDialogTest::tabOrderAndFocus() {
+  DialogUnderTest t;
+  t.Show([&] {
+    QCOMPARE(QApplication::focusWidget(), t.box.control(kCancelButton));
+    // OK is disabled, so Tab passes it; the directory box has no tab stop.
+    const std::vector<int> disabled_ok = {kBrowseButton, kZoneBox, kCancelButton};
+    for (int id : disabled_ok) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), t.box.control(id));
+    }
+    t.TypeOver(kDirectoryBox, Tmp("lcd"));
+    t.TypeOver(kZoneBox, "261620");
+    QVERIFY(t.OkEnabled());
+    t.button(kCancelButton)->setFocus();
+    for (int id : {kOkButton, kBrowseButton, kZoneBox, kCancelButton}) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), t.box.control(id));
+    }
+  });
+}
+
+void OptionsDialogTest::weatherPicture() {
+  DialogUnderTest t;
+  auto* picture = qobject_cast<QLabel*>(t.box.control(kPicture));
+  QVERIFY(picture != nullptr);
+  const QImage image = picture->pixmap().toImage();
+  QCOMPARE(image.size(), QSize(50, 40));
+  QSet<QRgb> colours;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) colours.insert(image.pixel(x, y));
+  }
+  QVERIFY(colours.size() <= 16);
+  QVERIFY(colours.contains(qRgb(0xFF, 0xFF, 0x00)));  // the sun
+  QVERIFY(colours.contains(qRgb(0x00, 0x00, 0xFF)));  // the ground
+  QCOMPARE(picture->geometry().topLeft(), QPoint(PxX(91), PxY(7)));
+}
+
+void OptionsDialogTest::zoneTypedDigitByDigit() {
+  DialogUnderTest t;
+  t.Show([&] {
+    t.TypeOver(kZoneBox, QString());
+    QCOMPARE(t.edit(kZoneBox)->text(), QString());
+    QCOMPARE(t.label(kZoneMessageLabel), QString::fromUtf8(kZoneInvalidText.data()));
+    const QString digits = QStringLiteral("261620");
+    for (int i = 0; i < digits.size(); ++i) {
+      QTest::keyClick(t.edit(kZoneBox), digits.at(i).toLatin1());
+      const bool last = i + 1 == digits.size();
+      QCOMPARE(t.label(kZoneMessageLabel),
+               QString::fromUtf8(last ? kZoneValidText.data() : kZoneInvalidText.data()));
+      QCOMPARE(t.StoredZone(1, 1), last ? 261620 : 0);
+    }
+    // Set at once into every row.
+    for (int month = 1; month <= 12; ++month) {
+      for (int hour = 1; hour <= 24; ++hour) QCOMPARE(t.StoredZone(month, hour), 261620);
+    }
+  });
+}
+
+void OptionsDialogTest::zoneTypedAfterStartBlanks() {
+  DialogUnderTest t;
+  t.Show([&] {
+    QLineEdit* zone = t.edit(kZoneBox);
+    QTest::mouseClick(zone, Qt::LeftButton);
+    zone->end(false);
+    QTest::keyClicks(zone, "261620");
+    QCOMPARE(zone->text(), QStringLiteral("     261620"));
+    QCOMPARE(t.label(kZoneMessageLabel), QString::fromUtf8(kZoneInvalidText.data()));
+    QCOMPARE(t.StoredZone(6, 12), 0);
+  });
+}
+
+void OptionsDialogTest::zoneRefusesTypedNonDigits() {
+  DialogUnderTest t;
+  t.Show([&] {
+    t.TypeOver(kZoneBox, QStringLiteral("26a1 6-2.0x"));
+    QCOMPARE(t.edit(kZoneBox)->text(), QStringLiteral("261620"));
+    QCOMPARE(t.label(kZoneMessageLabel), QString::fromUtf8(kZoneValidText.data()));
+    // The directory box takes any character.
+    t.TypeOver(kDirectoryBox, QStringLiteral("a b-c"));
+    QCOMPARE(t.edit(kDirectoryBox)->text(), QStringLiteral("a b-c"));
+  });
+}
+
+void OptionsDialogTest::zoneEntries_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<bool>("valid");
+  QTest::addColumn<int>("stored");  // the zone in the table afterwards
+  // Before each entry the box held 100000, a valid zone.
+  QTest::newRow("lowest") << "010010" << true << 10010;
+  QTest::newRow("below lowest") << "010009" << false << 100000;
+  QTest::newRow("highest") << "565000" << true << 565000;
+  QTest::newRow("above highest") << "565001" << false << 100000;
+  QTest::newRow("last digit not 0") << "261621" << true << 261621;
+  QTest::newRow("seven digits") << "2616209" << true << 261620;
+  QTest::newRow("eight digits") << "01001099" << true << 10010;
+  QTest::newRow("five digits") << "26162" << false << 100000;
+  QTest::newRow("zeros") << "000000" << false << 100000;
+  QTest::newRow("emptied") << "" << false << 100000;
+}
+
+void OptionsDialogTest::zoneEntries() {
+  QFETCH(QString, typed);
+  QFETCH(bool, valid);
+  QFETCH(int, stored);
+  DialogUnderTest t;
+  t.Show([&] {
+    t.TypeOver(kZoneBox, QStringLiteral("100000"));
+    QCOMPARE(t.StoredZone(1, 1), 100000);
+    t.TypeOver(kZoneBox, typed);
+    QCOMPARE(t.label(kZoneMessageLabel),
+             QString::fromUtf8(valid ? kZoneValidText.data() : kZoneInvalidText.data()));
+    QCOMPARE(t.StoredZone(1, 1), stored);
+    QCOMPARE(t.StoredZone(12, 24), stored);
+  });
+}
+
+void OptionsDialogTest::deletingDigitKeepsZoneAndDisablesOk() {
+  DialogUnderTest t;
+  t.Show([&] {
+    t.TypeOver(kDirectoryBox, Tmp("lcd"));
+    t.TypeOver(kZoneBox, QStringLiteral("261620"));
+    QVERIFY(t.OkEnabled());
+    QTest::keyClick(t.edit(kZoneBox), Qt::Key_Backspace);
+    QCOMPARE(t.edit(kZoneBox)->text(), QStringLiteral("26162"));
+    QCOMPARE(t.label(kZoneMessageLabel), QString::fromUtf8(kZoneInvalidText.data()));
+    QVERIFY(!t.OkEnabled());
+    QCOMPARE(t.StoredZone(3, 3), 261620);
+  });
+}
+
+void OptionsDialogTest::okNeedsDirectoryAndZone_data() {
+  // Steps: "zone:TEXT" types over the zone box, "dir:PATH" over the
+  // directory box (PATH relative to the test's directory), "browse:FILE"
+  // browses to FILE. `ok` holds OK's state after each step (1 enabled).
+  QTest::addColumn<QStringList>("steps");
+  QTest::addColumn<QString>("ok");
+  QTest::newRow("zone, then directory") << QStringList{"zone:261620", "dir:lcd"} << "01";
+  QTest::newRow("directory, then zone") << QStringList{"dir:lcd", "zone:261620"} << "01";
+  QTest::newRow("invalid zone, then directory") << QStringList{"zone:999999", "dir:lcd"} << "00";
+  QTest::newRow("zone turns invalid, then valid")
+      << QStringList{"dir:lcd", "zone:261620", "zone:2616", "zone:261620"} << "0101";
+  QTest::newRow("directory lost, then typed again")
+      << QStringList{"zone:261620", "dir:lcd", "dir:missing", "dir:one"} << "0101";
+  QTest::newRow("browse after the zone")
+      << QStringList{"zone:261620", "browse:one/C_201203.txt"} << "01";
+  QTest::newRow("browse before the zone")
+      << QStringList{"browse:one/C_201203.txt", "zone:261620"} << "01";
+  QTest::newRow("browse with an invalid zone")
+      << QStringList{"zone:12", "browse:one/C_201203.txt"} << "00";
+  QTest::newRow("missing directory after a browse")
+      << QStringList{"zone:261620", "browse:one/C_201203.txt", "dir:missing"} << "010";
+}
+
+void OptionsDialogTest::okNeedsDirectoryAndZone() {
+  QFETCH(QStringList, steps);
+  QFETCH(QString, ok);
+  DialogUnderTest t;
+  t.Show([&] {
+    QVERIFY(!t.OkEnabled());
+    for (int i = 0; i < steps.size(); ++i) {
+      const QString kind = steps[i].section(':', 0, 0);
+      const QString value = steps[i].section(':', 1);
+      if (kind == "zone") {
+        t.TypeOver(kZoneBox, value);
+      } else if (kind == "dir") {
+        t.TypeOver(kDirectoryBox, Tmp(value));
+      } else {
+        t.Browse(Tmp(value));
+      }
+      QVERIFY2(t.OkEnabled() == (ok.at(i) == '1'), qPrintable("after " + steps[i]));
+    }
+  });
+}
+
+void OptionsDialogTest::typedDirectories_data() {
+  QTest::addColumn<QString>("typed");  // "{tmp}" stands for the test's directory
+  QTest::addColumn<bool>("found");
+  QTest::addColumn<QString>("cwd");  // relative to the test's directory
+  QTest::addColumn<QStringList>("listed");
+  const QStringList lcd{"A_201201.txt", "B_201202.txt"};
+  QTest::newRow("emptied") << "" << false << "" << QStringList();
+  QTest::newRow("one blank") << " " << false << "" << QStringList();
+  QTest::newRow("missing") << "{tmp}/missing" << false << "" << QStringList();
+  QTest::newRow("a file") << "{tmp}/lcd/A_201201.txt" << false << "" << QStringList();
+  QTest::newRow("existing") << "{tmp}/lcd" << true << "lcd" << lcd;
+  QTest::newRow("with final separator") << "{tmp}/lcd/" << true << "lcd" << lcd;
+  QTest::newRow("relative") << "lcd" << true << "lcd" << lcd;
+  QTest::newRow("relative with dot dot")
+      << "lcd/sub/../../one" << true << "one" << QStringList{"C_201203.txt"};
+  QTest::newRow("no LCD files") << "{tmp}/empty" << true << "empty" << QStringList();
+}
+
+void OptionsDialogTest::typedDirectories() {
+  QFETCH(QString, typed);
+  QFETCH(bool, found);
+  QFETCH(QString, cwd);
+  QFETCH(QStringList, listed);
+  typed.replace("{tmp}", Tmp());
+  DialogUnderTest t;
+  t.Show([&] {
+    // Pasted over the box's text: only the whole text is checked.
+    QLineEdit* box = t.edit(kDirectoryBox);
+    QTest::mouseClick(box, Qt::LeftButton);
+    box->selectAll();
+    QGuiApplication::clipboard()->setText(typed);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(box->text(), typed);  // the check never changes the box
+    QCOMPARE(t.label(kStatusLabel),
+             found ? QStringLiteral("Directory Exists") : QStringLiteral("Directory Not Found!!"));
+    QCOMPARE(QDir::currentPath(), Canonical(Tmp(cwd)));
+    QCOMPARE(t.ListedNames(), listed);
+  });
+  QCOMPARE(t.console.text(), QByteArray());
+}
+
+void OptionsDialogTest::relativeDirectoryFollowsEarlierChecks() {
+  DialogUnderTest t;
+  t.Show([&] {
+    // Typed key by key, every prefix that names a directory becomes current:
+    // "{tmp}/lcd/s" is not one, so "sub" below is looked up in lcd.
+    t.TypeOver(kDirectoryBox, Tmp("lcd/s"));
+    QCOMPARE(t.label(kStatusLabel), QStringLiteral("Directory Not Found!!"));
+    QCOMPARE(QDir::currentPath(), Canonical(Tmp("lcd")));
+    t.TypeOver(kDirectoryBox, QStringLiteral("sub"));
+    QCOMPARE(t.label(kStatusLabel), QStringLiteral("Directory Exists"));
+    QCOMPARE(QDir::currentPath(), Canonical(Tmp("lcd/sub")));
+  });
+}
+
+void OptionsDialogTest::typedCheckReplacesBrowsedTable() {
+  DialogUnderTest t;
+  t.Show([&] {
+    t.Browse(Tmp("lcd/A_201201.txt"));
+    QCOMPARE(t.ctx->files.count, 2);
+    t.TypeOver(kDirectoryBox, Tmp("one"));
+    QCOMPARE(t.ListedNames(), QStringList{"C_201203.txt"});
+    t.TypeOver(kDirectoryBox, Tmp("missing"));
+    QCOMPARE(t.ctx->files.count, 0);
+  });
+}
+
+void OptionsDialogTest::browseToFile() {
+  DialogUnderTest t;
+  t.Show([&] {
+    t.Browse(Tmp("lcd/B_201202.txt"));
+    QCOMPARE(t.edit(kDirectoryBox)->text(), Tmp("lcd/"));
+    QCOMPARE(t.label(kStatusLabel), QStringLiteral("Directory Exists"));
+    QCOMPARE(QDir::currentPath(), Canonical(Tmp("lcd")));
+    QCOMPARE(t.ListedNames(), (QStringList{"A_201201.txt", "B_201202.txt"}));
+  });
+  QCOMPARE(t.prompts.file_requests.size(), std::size_t{1});
+  const OpenFileRequest& request = t.prompts.file_requests[0];
+  QCOMPARE(request.title, std::string("Open: Select File for Unit 49"));
+  QCOMPARE(request.filter_description, std::string("LCD ASCII Files(*.txt)"));
+  QCOMPARE(request.filter_pattern, std::string("*.txt"));
+  QCOMPARE(request.max_name_length, std::size_t{255});
+  QVERIFY(t.prompts.questions.empty());
+  QCOMPARE(t.console.text(), QByteArray());
+}
+
+void OptionsDialogTest::browseIntoDirectoryWithoutLcdFiles() {
+  DialogUnderTest t;
+  t.Show([&] {
+    t.Browse(Tmp("empty/notes.dat"));
+    QCOMPARE(t.label(kStatusLabel), QStringLiteral("Directory Exists"));
+    QCOMPARE(t.edit(kDirectoryBox)->text(), Tmp("empty/"));
+    QCOMPARE(t.ctx->files.count, 0);
+  });
+  QCOMPARE(t.console.text(), QByteArray());
+}
+
+void OptionsDialogTest::secondBrowseReplacesFirst() {
+  DialogUnderTest t;
+  t.Show([&] {
+    t.Browse(Tmp("lcd/A_201201.txt"));
+    QCOMPARE(t.ctx->files.count, 2);
+    t.Browse(Tmp("one/C_201203.txt"));
+    QCOMPARE(t.ListedNames(), QStringList{"C_201203.txt"});
+    QCOMPARE(QDir::currentPath(), Canonical(Tmp("one")));
+    QCOMPARE(t.edit(kDirectoryBox)->text(), Tmp("one/"));
+  });
+}
+
+void OptionsDialogTest::browseWithoutFileAskedAgain() {
+  DialogUnderTest t;
+  t.prompts.files = {std::nullopt, std::nullopt, Tmp("one/C_201203.txt").toStdString()};
+  t.prompts.answers = {false, false};
+  const RunOptions options = t.Show([&] {
+    t.Click(kBrowseButton);
+    QVERIFY(t.dialog()->isVisible());
+    QCOMPARE(t.ListedNames(), QStringList{"C_201203.txt"});
+  });
+  QVERIFY(options.cancelled);
+  QCOMPARE(options.ending, DialogEnding::kCancelled);
+  QCOMPARE(t.prompts.file_requests.size(), std::size_t{3});
+  QCOMPARE(t.prompts.questions.size(), std::size_t{2});
+  QCOMPARE(t.prompts.questions[0].caption, std::string("File Open Error"));
+  QCOMPARE(t.prompts.questions[0].text,
+           std::string("A File Must be Selected\r\rTerminate Program?"));
+}
+
+void OptionsDialogTest::browseWithoutFileEndsProgram() {
+  CopyExampleYear(Tmp("year"));
+  DialogUnderTest t;
+  t.prompts.answers = {true};
+  const int status = t.RunMode([&] {
+    t.TypeOver(kDirectoryBox, Tmp("year"));
+    t.TypeOver(kZoneBox, QStringLiteral("261620"));
+    t.Click(kBrowseButton);
+    QVERIFY(!t.dialog()->isVisible());
+  });
+  QCOMPARE(status, static_cast<int>(kExitUserEnded));
+  QCOMPARE(t.prompts.questions.size(), std::size_t{1});
+  QVERIFY(!QFile::exists(Tmp("year/KESTRIN.Output.CSV")));
+  QVERIFY(!QFile::exists(Tmp("year/KESTRIN.Logging.CSV")));
+}
+
+void OptionsDialogTest::browsedFileThatCannotBeOpened() {
+  DialogUnderTest t;
+  const int status = t.RunMode([&] {
+    t.Browse(Tmp("one/vanished.txt"));
+    QVERIFY(!t.dialog()->isVisible());
+  });
+  QCOMPARE(status, static_cast<int>(kExitFatal));
+  const QByteArray console = t.console.text();
+  QVERIFY2(console.startsWith("kestrin: fatal I/O error: ") && console.contains("vanished.txt"),
+           console.constData());
+  QVERIFY(!QFile::exists(Tmp("one/KESTRIN.Output.CSV")));
+}
+
+void OptionsDialogTest::endings_data() {
+  QTest::addColumn<QString>("how");
+  QTest::addColumn<bool>("cancelled");
+  QTest::newRow("Cancel") << "cancel" << true;
+  QTest::newRow("Escape") << "escape" << true;
+  QTest::newRow("close box") << "close" << true;
+  QTest::newRow("OK") << "ok" << false;
+  QTest::newRow("Enter") << "enter" << false;
+}
+
+void OptionsDialogTest::endings() {
+  QFETCH(QString, how);
+  QFETCH(bool, cancelled);
+  DialogUnderTest t;
+  const RunOptions options = t.Show([&] {
+    t.TypeOver(kZoneBox, QStringLiteral("261620"));
+    t.TypeOver(kDirectoryBox, Tmp("empty"));
+    QVERIFY(t.OkEnabled());
+    if (how == "cancel") t.Click(kCancelButton);
+    if (how == "escape") QTest::keyClick(t.edit(kZoneBox), Qt::Key_Escape);
+    if (how == "close") t.dialog()->close();
+    if (how == "ok") t.Click(kOkButton);
+    if (how == "enter") QTest::keyClick(t.edit(kZoneBox), Qt::Key_Return);
+    QVERIFY(!t.dialog()->isVisible());
+  });
+  QCOMPARE(options.cancelled, cancelled);
+  QCOMPARE(options.ending, cancelled ? DialogEnding::kCancelled : DialogEnding::kAccepted);
+}
+
+void OptionsDialogTest::okRunsConversion_data() {
+  QTest::addColumn<bool>("browse");
+  QTest::newRow("browsed directory") << true;
+  QTest::newRow("typed directory") << false;
+}
+
+void OptionsDialogTest::okRunsConversion() {
+  QFETCH(bool, browse);
+  CopyExampleYear(Tmp("year"));
+  CopyExampleYear(Tmp("direct"));
+  DialogUnderTest t;
+  const int status = t.RunMode([&] {
+    if (browse) {
+      t.Browse(Tmp("year/LCD_14933_201207.txt"));
+    } else {
+      t.TypeOver(kDirectoryBox, Tmp("year"));
+    }
+    t.TypeOver(kZoneBox, QStringLiteral("191530"));
+    t.Click(kOkButton);
+  });
+  QCOMPARE(status, static_cast<int>(kExitCompleted));
+  QCOMPARE(QDir::currentPath(), Canonical(Tmp("year")));
+
+  // The same files converted without the dialog.
+  {
+    auto ctx = std::make_unique<RunContext>();
+    PosixDirectoryPlatform directories;
+    CapturedConsole console;
+    QVERIFY(directories.ChangeDirectory(Tmp("direct").toStdString()));
+    SetZone(ctx->table, 191530);
+    QVERIFY(ListLcdFiles(directories, ctx->files, console.out).ok());
+    QCOMPARE(ctx->files.count, 12);
+    QVERIFY(RunConversion(*ctx, console.out).ok());
+  }
+  const QByteArray output = ReadFile(Tmp("year/KESTRIN.Output.CSV"));
+  QCOMPARE(output.count('\n'), 289);
+  QVERIFY2(output.contains("\r\n01, 191530,01,") && output.contains("\r\n12, 191530,24,"),
+           output.left(200).constData());
+  QCOMPARE(output, ReadFile(Tmp("direct/KESTRIN.Output.CSV")));
+  const QByteArray log = ReadFile(Tmp("year/KESTRIN.Logging.CSV"));
+  QVERIFY(!log.isEmpty());
+  QCOMPARE(log, ReadFile(Tmp("direct/KESTRIN.Logging.CSV")));
+  QCOMPARE(t.console.text(), QByteArray());
+}
+
+void OptionsDialogTest::chooseDisplay_data() {
+  QTest::addColumn<QString>("qpa");  // "-" for unset
+  QTest::addColumn<QString>("display");
+  QTest::addColumn<QString>("wayland");
+  QTest::addColumn<bool>("available");
+  QTest::addColumn<QString>("platforms");
+  QTest::addColumn<bool>("offscreen_wanted");
+  QTest::newRow("nothing") << "-"
+                           << "-"
+                           << "-" << false << "offscreen" << false;
+  QTest::newRow("empty variables") << ""
+                                   << ""
+                                   << "" << false << "offscreen" << false;
+  QTest::newRow("X") << "-"
+                     << ":0"
+                     << "-" << true << "xcb;offscreen" << false;
+  QTest::newRow("Wayland") << "-"
+                           << "-"
+                           << "wayland-0" << true << "wayland;offscreen" << false;
+  QTest::newRow("both") << "-"
+                        << ":0"
+                        << "wayland-0" << true << "xcb;wayland;offscreen" << false;
+  QTest::newRow("xcb asked, no X") << "xcb"
+                                   << "-"
+                                   << "wayland-0" << false << "xcb;offscreen" << false;
+  QTest::newRow("wayland-egl asked") << "wayland-egl"
+                                     << "-"
+                                     << "wayland-0" << true << "wayland-egl;offscreen" << false;
+  QTest::newRow("offscreen asked") << "offscreen"
+                                   << "-"
+                                   << "-" << true << "offscreen;offscreen" << true;
+  QTest::newRow("vnc with options") << "vnc:size=800x600"
+                                    << "-"
+                                    << "-" << true << "vnc:size=800x600;offscreen" << false;
+  QTest::newRow("list, first unusable") << "xcb;minimal"
+                                        << "-"
+                                        << "-" << true << "xcb;minimal;offscreen" << false;
+}
+
+void OptionsDialogTest::chooseDisplay() {
+  QFETCH(QString, qpa);
+  QFETCH(QString, display);
+  QFETCH(QString, wayland);
+  QFETCH(bool, available);
+  QFETCH(QString, platforms);
+  QFETCH(bool, offscreen_wanted);
+  const QByteArray values[] = {qpa.toUtf8(), display.toUtf8(), wayland.toUtf8()};
+  const DisplayChoice choice = ChooseDisplay([&](const char* name) -> const char* {
+    const std::string n(name);
+    const int i = n == "QT_QPA_PLATFORM" ? 0 : n == "DISPLAY" ? 1 : n == "WAYLAND_DISPLAY" ? 2 : -1;
+    if (i < 0 || values[i] == "-") return nullptr;
+    return values[i].constData();
+  });
+  QCOMPARE(choice.available, available);
+  QCOMPARE(QString::fromStdString(choice.platforms), platforms);
+  QCOMPARE(choice.offscreen_wanted, offscreen_wanted);
+}
+
+void OptionsDialogTest::programWithoutDisplay_data() {
+  QTest::addColumn<QString>("display");  // empty: unset
+  QTest::newRow("no display") << "";
+  QTest::newRow("display that cannot be opened") << ":97";
+}
+
+void OptionsDialogTest::programWithoutDisplay() {
+  QFETCH(QString, display);
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("QT_QPA_PLATFORM");
+  env.remove("WAYLAND_DISPLAY");
+  env.remove("DISPLAY");
+  if (!display.isEmpty()) env.insert("DISPLAY", display);
+  QProcess program;
+  program.setProcessEnvironment(env);
+  program.setWorkingDirectory(Tmp("one"));
+  program.start(QStringLiteral(KESTRIN_BINARY), QStringList());
+  QVERIFY(program.waitForFinished(30000));
+  QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(program.exitCode(), 0);
+  const QByteArray out = program.readAllStandardOutput();
+  QCOMPARE(out,
+           QByteArray(kNoDisplayText.data()) + "\n" + QByteArray(kBatchHintText.data()) + "\n");
+  QCOMPARE(QDir(Tmp("one")).entryList(QDir::Files), QStringList{"C_201203.txt"});
+}
+
+void OptionsDialogTest::splitPath_data() {
+  QTest::addColumn<bool>("windows");
+  QTest::addColumn<QString>("full");
+  QTest::addColumn<QString>("drive");
+  QTest::addColumn<QString>("directory");
+  QTest::addColumn<QString>("base");
+  QTest::addColumn<QString>("extension");
+  QTest::newRow("posix file") << false << "/data/lcd/LCD_1.txt"
+                              << ""
+                              << "/data/lcd/"
+                              << "LCD_1"
+                              << ".txt";
+  QTest::newRow("posix root file") << false << "/x.txt"
+                                   << ""
+                                   << "/"
+                                   << "x"
+                                   << ".txt";
+  QTest::newRow("posix two dots") << false << "/a.b/c.d.txt"
+                                  << ""
+                                  << "/a.b/"
+                                  << "c.d"
+                                  << ".txt";
+  QTest::newRow("posix no extension") << false << "/a/b"
+                                      << ""
+                                      << "/a/"
+                                      << "b"
+                                      << "";
+  QTest::newRow("posix backslash is a name") << false << "/a/b\\c.txt"
+                                             << ""
+                                             << "/a/"
+                                             << "b\\c"
+                                             << ".txt";
+  QTest::newRow("windows drive") << true << "C:\\LCD\\2012\\jan.txt"
+                                 << "C:"
+                                 << "\\LCD\\2012\\"
+                                 << "jan"
+                                 << ".txt";
+  QTest::newRow("windows slashes") << true << "D:/lcd/jan.txt"
+                                   << "D:"
+                                   << "/lcd/"
+                                   << "jan"
+                                   << ".txt";
+  QTest::newRow("windows network") << true << "\\\\server\\share\\lcd\\jan.txt"
+                                   << ""
+                                   << "\\\\server\\share\\lcd\\"
+                                   << "jan"
+                                   << ".txt";
+  QTest::newRow("windows root") << true << "C:\\jan.txt"
+                                << "C:"
+                                << "\\"
+                                << "jan"
+                                << ".txt";
+}
+
+void OptionsDialogTest::splitPath() {
+  QFETCH(bool, windows);
+  QFETCH(QString, full);
+  QFETCH(QString, drive);
+  QFETCH(QString, directory);
+  QFETCH(QString, base);
+  QFETCH(QString, extension);
+  PathParts parts;
+  const std::size_t length = SplitFullPath(full.toStdString(), windows, parts);
+  QCOMPARE(length, static_cast<std::size_t>(directory.size()));
+  QCOMPARE(QString::fromStdString(std::string(parts.drive.trimmed())), drive);
+  QCOMPARE(QString::fromStdString(std::string(parts.directory.trimmed())), directory);
+  QCOMPARE(QString::fromStdString(std::string(parts.base_name.trimmed())), base);
+  QCOMPARE(QString::fromStdString(std::string(parts.extension.trimmed())), extension);
+}
+
+}  // namespace kestrin
+
+QTEST_MAIN(kestrin::OptionsDialogTest)
+#include "options_dialog_qtest.moc"

@@ -1,0 +1,98 @@
+// The dialog platform on Qt 6 Widgets: the options dialog loaded from its
+// Designer template, the file-open dialog and the message box, and the start
+// of the dialog mode with its check for a display.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "options/dialog_platform.h"
+#include "text/output_file.h"
+
+class QDialog;
+class QObject;
+class QWidget;
+
+namespace Ui {
+class OptionsDialog;
+}
+
+namespace kestrin {
+
+/// The options dialog of template options_dialog.ui: its controls are named
+/// "control<id>". Loading needs a QApplication; without one nothing is
+/// loaded, every operation does nothing and RunModal returns kDialogNotShown.
+class QtDialogBox final : public DialogBox {
+ public:
+  QtDialogBox();
+  ~QtDialogBox() override;
+  QtDialogBox(const QtDialogBox&) = delete;
+  QtDialogBox& operator=(const QtDialogBox&) = delete;
+
+  void SetText(int id, std::string_view text) override;
+  void SetTextLength(int id, std::size_t length) override;
+  void Enable(int id, bool enabled) override;
+  std::string ReadText(int id) const override;
+  void AttachHandler(int id, Handler handler) override;
+  /// Places the dialog at 0, 0 with the focus on Cancel, then runs it.
+  int RunModal() override;
+  void End(int result) override;
+
+  /// The dialog widget, for tests and pictures; null when nothing was loaded.
+  QDialog* widget() const { return dialog_.get(); }
+  /// The control with `id`, or null.
+  QWidget* control(int id) const;
+
+ private:
+  // Calls the control's handler; a push button without one ends the dialog
+  // with its id.
+  void Dispatch(int id);
+
+  std::unique_ptr<QDialog> dialog_;
+  std::unique_ptr<Ui::OptionsDialog> ui_;
+  std::unique_ptr<QObject> digits_only_;  // key filter of the zone box
+  std::map<int, Handler> handlers_;
+};
+
+/// The file-open dialog and the message box of Qt Widgets, shown over the
+/// active modal dialog.
+class QtUserPrompts final : public UserPrompts {
+ public:
+  /// Qt's file-open dialog accepts existing files only.
+  std::optional<std::string> ChooseFile(const OpenFileRequest& request) override;
+  bool AskYesNo(const YesNoQuestion& question) override;
+};
+
+/// Which Qt platforms to try, judged from the environment before Qt starts.
+struct DisplayChoice {
+  bool available = false;         // some platform of the list can show windows
+  std::string platforms;          // for QApplication's -platform: the wanted ones, then "offscreen"
+  bool offscreen_wanted = false;  // "offscreen" is among the wanted ones
+};
+
+/// `getenv` reads one environment variable (null when unset). A platform
+/// named by QT_QPA_PLATFORM ("a;b" tries a, then b) is taken as it is,
+/// except that "xcb" needs DISPLAY and the "wayland" platforms need
+/// WAYLAND_DISPLAY; with QT_QPA_PLATFORM unset, xcb is wanted when DISPLAY is
+/// set and wayland when WAYLAND_DISPLAY is. "offscreen" ends every list, so
+/// that a display that cannot be opened does not make Qt abort the process.
+DisplayChoice ChooseDisplay(const std::function<const char*(const char*)>& getenv);
+
+/// The console lines that say the dialog cannot be shown.
+inline constexpr std::string_view kNoDisplayText =
+    "kestrin: no display is available, so the options dialog cannot be shown.";
+inline constexpr std::string_view kBatchHintText =
+    "To convert without the dialog, run: kestrin --lcd-dir DIR --zone ZONE";
+
+/// The dialog mode of the program: starts Qt (program name `argv0`), shows
+/// the options dialog and runs the conversion (RunDialogMode) on the real
+/// platform, with `console` for every console line. When no display can be
+/// opened it writes kNoDisplayText and kBatchHintText on the console and ends
+/// as a cancelled run. Returns the exit status.
+int RunDialogProgram(char* argv0, OutputFile& console);
+
+}  // namespace kestrin

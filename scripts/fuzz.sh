@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 out=build-fuzz
 
-CC=clang CXX=clang++ cmake -S . -B "$out" -DKESTRIN_FUZZ=ON -DKESTRIN_BUILD_TESTS=OFF \
+CC=clang CXX=clang++ cmake -S . -B "$out" -DKESTRIN_FUZZ=ON -DKESTRIN_BUILD_TESTS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 targets=(free_form input_file lcd_file line_layout)
 cmake --build "$out" -j2 --target "${targets[@]/%/_fuzzer}" >/dev/null

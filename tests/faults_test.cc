@@ -28,6 +28,7 @@
 #include "run/batch.h"
 #include "run/run_driver.h"
 #include "test_util.h"
+#include "text/line_layout.h"
 #include "text/output_file.h"
 
 namespace kestrin {
@@ -512,6 +513,26 @@ TEST(FuzzFindings, FreeTextOfAnEmptyViewWithoutBuffer) {
   ASSERT_TRUE(out.write_free_text(std::string_view()).ok());
   ASSERT_TRUE(out.close_file().ok());
   EXPECT_EQ(ReadFileBytes(dir.file("f")), " \r\n");
+}
+
+struct TinyRealCase {
+  float value;
+  int width;
+  int decimals;
+  std::string_view shown;
+};
+
+TEST(FuzzFindings, ValueBelowOneKeepsADigitWhenItDoesNotFit) {
+  // A value that rounds to "0." in a field of one column was written as a
+  // lone "." (fuzz target line_layout); the zero may only go when a decimal
+  // follows the point.
+  const TinyRealCase cases[] = {
+      {5.827e-10f, 1, 0, "0."}, {-0.4f, 1, 0, "0."}, {0.5f, 2, 1, ".5"}, {-0.5f, 3, 1, "-.5"}};
+  for (const TinyRealCase& c : cases) {
+    LineLayout line;
+    line.fixed_real(c.value, c.width, c.decimals);
+    EXPECT_EQ(line.view(), c.shown) << c.value << " width " << c.width;
+  }
 }
 
 }  // namespace

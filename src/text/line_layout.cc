@@ -61,9 +61,10 @@ LineLayout& LineLayout::fixed_real(float value, int width, int decimals) {
   }
   std::string_view shown(number, n);
   if (static_cast<int>(n) > width) {
-    // "0.5" becomes ".5" where only that makes it fit.
+    // "0.5" becomes ".5" where only that makes it fit; "0." keeps its zero,
+    // the only digit it has.
     const std::size_t zero = number[0] == '-' ? 1 : 0;
-    if (number[zero] == '0' && zero + 1 < n && number[zero + 1] == '.' &&
+    if (decimals > 0 && number[zero] == '0' && zero + 1 < n && number[zero + 1] == '.' &&
         static_cast<int>(n) - 1 <= width) {
       std::memmove(number + zero, number + zero + 1, n - zero - 1);
       shown = std::string_view(number, n - 1);

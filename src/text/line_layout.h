@@ -28,7 +28,8 @@ class LineLayout {
   /// ties to even on the exact stored value, right-aligned in `width`
   /// columns. The point is always written ("67." with no decimals). A value
   /// below 1 in magnitude has a 0 before the point unless only dropping it
-  /// makes the number fit. A value that rounds to zero has no minus sign.
+  /// makes the number fit and a decimal follows the point ("0." keeps it). A value that rounds to
+  /// zero has no minus sign.
   LineLayout& fixed_real(float value, int width, int decimals);
 
   std::string_view view() const { return {chars_.data(), len_}; }

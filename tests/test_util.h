@@ -29,6 +29,14 @@ namespace kestrin::testing {
 
 namespace fs = std::filesystem;
 
+/// Names the cases of a parameterized test after their `name` field.
+struct CaseName {
+  template <typename Info>
+  std::string operator()(const Info& p) const {
+    return p.param.name;
+  }
+};
+
 /// A fresh directory under the system's temporary directory, removed with
 /// everything in it when the object goes.
 class ScopedTempDir {

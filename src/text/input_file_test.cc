@@ -1,0 +1,407 @@
+#include "text/input_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "test_util.h"
+
+namespace kestrin {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::ScopedTempDir;
+using testing::WriteFileBytes;
+
+std::string Padded(std::string_view text) {
+  std::string out(text.substr(0, 1024));
+  out.resize(1024, ' ');
+  return out;
+}
+
+// An open file over `bytes`, kept in its own temporary directory.
+class FileOver {
+ public:
+  explicit FileOver(std::string_view bytes, std::string_view name = "in.txt")
+      : file_(std::make_unique<InputFile>()) {
+    WriteFileBytes(dir_.file(name), bytes);
+    const Status s = file_->open_existing(dir_.file(name), name);
+    if (!s.ok()) throw std::runtime_error(s.ToString());
+  }
+  InputFile& operator*() { return *file_; }
+  InputFile* operator->() { return file_.get(); }
+  std::string path(std::string_view name = "in.txt") const { return dir_.file(name); }
+
+ private:
+  ScopedTempDir dir_;
+  std::unique_ptr<InputFile> file_;
+};
+
+// Reads whole lines to the end of the file.
+std::vector<std::string> ReadRest(InputFile& file) {
+  std::vector<std::string> lines;
+  LineText text;
+  for (;;) {
+    const Result r = file.read_whole_line(text);
+    if (r != Result::ok) {
+      EXPECT_EQ(r, Result::end);
+      break;
+    }
+    lines.emplace_back(text.view());
+  }
+  return lines;
+}
+
+std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
+
+// ---------------------------------------------------------------------------
+// read_whole_line
+
+struct WholeLineCase {
+  std::string name;
+  std::string bytes;
+  std::vector<std::string> lines;  // without padding
+};
+
+class ReadWholeLineTest : public ::testing::TestWithParam<WholeLineCase> {};
+
+TEST_P(ReadWholeLineTest, LinesArePaddedOrCutTo1024) {
+  const WholeLineCase& c = GetParam();
+  FileOver file(c.bytes);
+  std::vector<std::string> want;
+  for (const std::string& line : c.lines) want.push_back(Padded(line));
+  EXPECT_EQ(ReadRest(*file), want);
+  EXPECT_TRUE(file->at_end_of_file());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadWholeLineTest,
+    ::testing::Values(
+        WholeLineCase{"CrLf", "abc\r\n", {"abc"}}, WholeLineCase{"Lf", "abc\n", {"abc"}},
+        WholeLineCase{"NoFinalLineEnd", "abc\r\nlast", {"abc", "last"}},
+        WholeLineCase{"EmptyLinesCount", "a\r\n\r\n\nb\n", {"a", "", "", "b"}},
+        WholeLineCase{"LoneCarriageReturnStays", "a\rb\n", {"a\rb"}},
+        WholeLineCase{"EmptyFile", "", {}}, WholeLineCase{"OneLineEnd", "\n", {""}},
+        WholeLineCase{"LongLineIsCut",
+                      Repeat('a', 1000) + Repeat('b', 500) + "\nnext\n",
+                      {Repeat('a', 1000) + Repeat('b', 24), "next"}},
+        WholeLineCase{
+            "LongLineCrLf", Repeat('c', 1500) + "\r\nnext\r\n", {Repeat('c', 1024), "next"}},
+        WholeLineCase{"Exactly1024CrLf", Repeat('d', 1024) + "\r\n", {Repeat('d', 1024)}},
+        WholeLineCase{"Exactly1023CrLf", Repeat('e', 1023) + "\r\n", {Repeat('e', 1023)}},
+        WholeLineCase{"Exactly1025CrLf", Repeat('f', 1025) + "\r\nz", {Repeat('f', 1024), "z"}}),
+    testing::CaseName());
+
+TEST(ReadWholeLineTest, EndLeavesTheTextUnchanged) {
+  FileOver file("only\n");
+  LineText text;
+  ASSERT_EQ(file->read_whole_line(text), Result::ok);
+  EXPECT_FALSE(file->at_end_of_file());
+  EXPECT_EQ(file->read_whole_line(text), Result::end);
+  EXPECT_TRUE(file->at_end_of_file());
+  EXPECT_EQ(text.view(), Padded("only"));
+}
+
+// ---------------------------------------------------------------------------
+// read_text_value
+
+struct Expect {
+  Result result;
+  std::string text;  // the text after the read, without padding
+  bool empty = false;
+};
+
+struct TextValueCase {
+  std::string name;
+  std::string bytes;
+  std::vector<Expect> reads;
+};
+
+class ReadTextValueTest : public ::testing::TestWithParam<TextValueCase> {};
+
+TEST_P(ReadTextValueTest, Values) {
+  const TextValueCase& c = GetParam();
+  FileOver file(c.bytes);
+  LineText text("PRIOR");
+  for (std::size_t i = 0; i < c.reads.size(); ++i) {
+    bool empty = !c.reads[i].empty;
+    EXPECT_EQ(file->read_text_value(&text, &empty), c.reads[i].result) << "read " << i + 1;
+    EXPECT_EQ(text.view(), Padded(c.reads[i].text)) << "read " << i + 1;
+    EXPECT_EQ(empty, c.reads[i].empty) << "read " << i + 1;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadTextValueTest,
+    ::testing::Values(
+        TextValueCase{"BlankLinesAreSkipped",
+                      "\n   \n\t\nab cd\n",
+                      {{Result::ok, "ab"}, {Result::end, "ab"}}},
+        TextValueCase{
+            "QuotedKeepsBlanksAndCommas", "'ab cd, ef' tail\n", {{Result::ok, "ab cd, ef"}}},
+        TextValueCase{"DoubledQuotationMarks",
+                      "\"say \"\"hi\"\"\" x\nnext\n",
+                      {{Result::ok, "say \"hi\""}, {Result::ok, "next"}}},
+        TextValueCase{"DoubledApostrophe", "'it''s'\n", {{Result::ok, "it's"}}},
+        TextValueCase{"OtherMarkInside", "'a\"b'\n", {{Result::ok, "a\"b"}}},
+        TextValueCase{"QuotedSpansLines",
+                      "'JANUARY 2012\r\n SPRINGFIELD' rest\r\nnext\r\n",
+                      {{Result::ok, "JANUARY 2012 SPRINGFIELD"}, {Result::ok, "next"}}},
+        TextValueCase{"QuotedEmpty", "''\n", {{Result::ok, ""}}},
+        TextValueCase{"LeadingCommaIsEmpty",
+                      ",x\nnext\n",
+                      {{Result::ok, "PRIOR", true}, {Result::ok, "next"}}},
+        TextValueCase{"LeadingSlashIsEmpty", "  /x\n", {{Result::ok, "PRIOR", true}}},
+        TextValueCase{"RepeatCountIsDropped", "3*ABC\n", {{Result::ok, "ABC"}}},
+        TextValueCase{
+            "BareRepeatCountIsEmpty", "3*\nz\n", {{Result::ok, "PRIOR", true}, {Result::ok, "z"}}},
+        TextValueCase{"RepeatCountBeforeQuoted", "2*'a b'\n", {{Result::ok, "a b"}}},
+        TextValueCase{"DigitsWithoutAsterisk", "12abc def\n", {{Result::ok, "12abc"}}},
+        TextValueCase{
+            "UnquotedEndsAtBlankCommaSlashTab",
+            "JANUARY 2012\na,b\nc/d\ne\tf\r\n",
+            {{Result::ok, "JANUARY"}, {Result::ok, "a"}, {Result::ok, "c"}, {Result::ok, "e"}}},
+        TextValueCase{"EmptyFile", "", {{Result::end, "PRIOR"}}},
+        TextValueCase{"OnlyBlankLines", "   \r\n\t\n\n", {{Result::end, "PRIOR"}}},
+        TextValueCase{"NoFinalLineEnd", "x", {{Result::ok, "x"}, {Result::end, "x"}}}),
+    testing::CaseName());
+
+TEST(ReadTextValueTest, NullTextChecksWithoutStoring) {
+  FileOver file("first\nsecond\n");
+  bool empty = false;
+  EXPECT_EQ(file->read_text_value(nullptr, &empty), Result::ok);
+  LineText text;
+  EXPECT_EQ(file->read_text_value(&text, &empty), Result::ok);
+  EXPECT_EQ(text.trimmed(), "second");
+}
+
+struct TooLongCase {
+  std::string name;
+  std::string bytes;
+  Result result;
+};
+
+class TextValueLengthTest : public ::testing::TestWithParam<TooLongCase> {};
+
+TEST_P(TextValueLengthTest, AtMost2049Characters) {
+  const TooLongCase& c = GetParam();
+  FileOver file(c.bytes, "LCD_93822_201201.txt");
+  LineText text;
+  bool empty = false;
+  EXPECT_EQ(file->read_text_value(&text, &empty), c.result);
+  if (c.result == Result::ok) {
+    EXPECT_EQ(text.view(), Padded(Repeat('v', 1024)));
+  } else {
+    EXPECT_TRUE(file->failure().io_error());
+    EXPECT_EQ(file->failure().file(), "LCD_93822_201201.txt");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextValueLengthTest,
+    ::testing::Values(TooLongCase{"Unquoted2049", Repeat('v', 2049) + "\n", Result::ok},
+                      TooLongCase{"Unquoted2050", Repeat('v', 2050) + "\n", Result::error},
+                      TooLongCase{"Quoted2049", "'" + Repeat('v', 2049) + "'\n", Result::ok},
+                      TooLongCase{"Quoted2050", "'" + Repeat('v', 2050) + "'\n", Result::error},
+                      TooLongCase{"QuotedNotClosed", "'vvv\nvvv\n", Result::error}),
+    testing::CaseName());
+
+// ---------------------------------------------------------------------------
+// step_back_line
+
+std::vector<std::string> NumberedLines(int count) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= count; ++i) lines.push_back("line " + std::to_string(i));
+  return lines;
+}
+
+std::string Join(const std::vector<std::string>& lines, std::string_view eol, bool final_eol) {
+  std::string text = testing::JoinLines(lines, eol);
+  if (!final_eol) text.resize(text.size() - eol.size());
+  return text;
+}
+
+// Steps back `steps` times and reads `reads` whole lines (trimmed).
+std::vector<std::string> StepBackAndRead(InputFile& file, int steps, int reads) {
+  for (int i = 0; i < steps; ++i) EXPECT_EQ(file.step_back_line(), Result::ok);
+  std::vector<std::string> lines;
+  LineText text;
+  for (int i = 0; i < reads; ++i) {
+    if (file.read_whole_line(text) != Result::ok) break;
+    lines.emplace_back(text.trimmed());
+  }
+  return lines;
+}
+
+std::vector<std::string> Slice(const std::vector<std::string>& lines, std::size_t from) {
+  return {lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end()};
+}
+
+struct LineEndCase {
+  std::string name;
+  std::string eol;
+  bool final_eol;
+};
+
+class StepBackTest : public ::testing::TestWithParam<LineEndCase> {};
+
+TEST_P(StepBackTest, TwentyFiveStepsAfterTheEndGiveTheLast24Lines) {
+  const LineEndCase& c = GetParam();
+  const std::vector<std::string> lines = NumberedLines(30);
+  FileOver file(Join(lines, c.eol, c.final_eol));
+  EXPECT_EQ(ReadRest(*file).size(), 30u);
+  EXPECT_EQ(StepBackAndRead(*file, 25, 24), Slice(lines, 6));  // lines 7 to 30
+  LineText text;
+  EXPECT_EQ(file->read_whole_line(text), Result::end);
+}
+
+TEST_P(StepBackTest, AfterTextValuesMetTheEnd) {
+  // The header pass reads values, not whole lines, up to the end.
+  const LineEndCase& c = GetParam();
+  const std::vector<std::string> lines = NumberedLines(30);
+  FileOver file(Join(lines, c.eol, c.final_eol));
+  bool empty = false;
+  int values = 0;
+  while (file->read_text_value(nullptr, &empty) == Result::ok) ++values;
+  EXPECT_EQ(values, 30);
+  EXPECT_EQ(StepBackAndRead(*file, 25, 24), Slice(lines, 6));
+}
+
+TEST_P(StepBackTest, ShortFileIsReadFromItsStart) {
+  const LineEndCase& c = GetParam();
+  const std::vector<std::string> lines = NumberedLines(10);
+  FileOver file(Join(lines, c.eol, c.final_eol));
+  ReadRest(*file);
+  EXPECT_EQ(StepBackAndRead(*file, 25, 24), lines);
+}
+
+TEST_P(StepBackTest, EmptyLinesCount) {
+  const LineEndCase& c = GetParam();
+  const std::vector<std::string> lines = {"1", "", "3", ""};
+  FileOver file(Join(lines, c.eol, true));
+  ReadRest(*file);
+  // n + 1 steps after the end: the start of the n-th last line.
+  EXPECT_EQ(StepBackAndRead(*file, 4, 5), Slice(lines, 1));
+}
+
+TEST_P(StepBackTest, StraddlingTheBufferBoundary) {
+  // 101-byte lines: the 64 KiB mark falls inside one of the last 24 lines.
+  const LineEndCase& c = GetParam();
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 661; ++i) {
+    std::string line = "line " + std::to_string(i) + " ";
+    line.resize(101 - c.eol.size(), '.');
+    lines.push_back(line);
+  }
+  ASSERT_GT(lines.size() * 101, InputFile::kBufferSize);
+  ASSERT_LT((lines.size() - 24) * 101, InputFile::kBufferSize);
+  FileOver file(Join(lines, c.eol, c.final_eol));
+  EXPECT_EQ(ReadRest(*file).size(), lines.size());
+  EXPECT_EQ(StepBackAndRead(*file, 25, 24), Slice(lines, lines.size() - 24));
+}
+
+TEST_P(StepBackTest, LinesLongerThanTheBuffer) {
+  // Line k holds 3000 * k characters; the last ones span several windows.
+  const LineEndCase& c = GetParam();
+  std::vector<std::string> lines;
+  std::vector<std::string> heads;
+  for (int k = 1; k <= 30; ++k) {
+    std::string line = "L" + std::to_string(k) + ":";
+    line.resize(static_cast<std::size_t>(3000 * k), static_cast<char>('a' + k % 26));
+    lines.push_back(line);
+    heads.push_back(line.substr(0, 1024));
+  }
+  FileOver file(Join(lines, c.eol, c.final_eol));
+  ReadRest(*file);
+  EXPECT_EQ(StepBackAndRead(*file, 25, 24), Slice(heads, 6));
+}
+
+INSTANTIATE_TEST_SUITE_P(LineEnds, StepBackTest,
+                         ::testing::Values(LineEndCase{"Lf", "\n", true},
+                                           LineEndCase{"CrLf", "\r\n", true},
+                                           LineEndCase{"LfNoFinalLineEnd", "\n", false},
+                                           LineEndCase{"CrLfNoFinalLineEnd", "\r\n", false}),
+                         testing::CaseName());
+
+TEST(StepBackLineTest, AtTheFirstLineDoesNothing) {
+  FileOver file("first\nsecond\n");
+  EXPECT_EQ(file->step_back_line(), Result::ok);
+  EXPECT_EQ(file->step_back_line(), Result::ok);
+  EXPECT_EQ(StepBackAndRead(*file, 0, 1), std::vector<std::string>{"first"});
+  // From the start of the second line one step goes back to the first.
+  EXPECT_EQ(StepBackAndRead(*file, 1, 2), (std::vector<std::string>{"first", "second"}));
+}
+
+TEST(StepBackLineTest, EmptyFile) {
+  FileOver file("");
+  EXPECT_TRUE(ReadRest(*file).empty());
+  EXPECT_TRUE(StepBackAndRead(*file, 25, 24).empty());
+}
+
+TEST(StepBackLineTest, FirstStepAfterTheEndOnlyClearsTheFlag) {
+  FileOver file("a\nb\n");
+  ReadRest(*file);
+  ASSERT_TRUE(file->at_end_of_file());
+  EXPECT_EQ(file->step_back_line(), Result::ok);
+  EXPECT_FALSE(file->at_end_of_file());
+  LineText text;
+  EXPECT_EQ(file->read_whole_line(text), Result::end);  // still after the last line
+  EXPECT_EQ(StepBackAndRead(*file, 2, 2), std::vector<std::string>{"b"});
+}
+
+// Bytes the process has read from files so far, or -1 where the system does
+// not say.
+long long BytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long long value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return -1;
+}
+
+TEST(StepBackLineTest, StepsBackWithoutReReadingTheFile) {
+  if (BytesReadSoFar() < 0) GTEST_SKIP() << "/proc/self/io is not available";
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 20000; ++i) {
+    std::string line = "line " + std::to_string(i) + " ";
+    line.resize(98, '.');
+    lines.push_back(line);
+  }
+  FileOver file(Join(lines, "\r\n", true));  // 2 MB
+  const long long before = BytesReadSoFar();
+  EXPECT_EQ(ReadRest(*file).size(), lines.size());
+  const long long forward = BytesReadSoFar() - before;
+  // The measure works: the first pass read the whole file.
+  ASSERT_GE(forward, 2'000'000);
+
+  const long long start = BytesReadSoFar();
+  EXPECT_EQ(StepBackAndRead(*file, 25, 24), Slice(lines, lines.size() - 24));
+  const long long back = BytesReadSoFar() - start;
+  // A window or two of the buffer, not the file again.
+  EXPECT_LE(back, static_cast<long long>(3 * InputFile::kBufferSize)) << back << " bytes read";
+}
+
+TEST(InputFileTest, OpenFailuresNameTheFile) {
+  ScopedTempDir dir;
+  InputFile file;
+  Status s = file.open_existing(dir.file("gone.txt"), "gone.txt");
+  ASSERT_TRUE(s.io_error());
+  EXPECT_EQ(s.file(), "gone.txt");
+  EXPECT_NE(s.what().find("cannot open for reading"), std::string::npos) << s.what();
+
+  std::filesystem::create_directory(dir.file("dir.txt"));
+  s = file.open_existing(dir.file("dir.txt"), "dir.txt");
+  ASSERT_TRUE(s.io_error());
+  EXPECT_EQ(s.file(), "dir.txt");
+  EXPECT_FALSE(file.is_open());
+}
+
+}  // namespace
+}  // namespace kestrin

@@ -1,0 +1,521 @@
+#include "lcd/lcd_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "test_util.h"
+
+namespace kestrin {
+namespace {
+
+using testing::CaseName;
+using testing::LcdFileSpec;
+using testing::MakeLcdText;
+using testing::ReadFileBytes;
+using testing::ScopedTempDir;
+using testing::SplitLines;
+using testing::StandardSummary;
+using testing::SummaryLine;
+using testing::WriteFileBytes;
+
+// ---------------------------------------------------------------------------
+// Field splitting and the month search
+
+struct SplitCase {
+  std::string name;
+  std::string line;
+  char separator;
+  std::vector<std::string> pieces;
+};
+
+class SplitFieldsTest : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitFieldsTest, PiecesKeepTheirSeparatorAndLaterEntriesAreBlank) {
+  const SplitCase& c = GetParam();
+  auto fields = std::make_unique<FieldTable>();
+  for (FieldText& entry : fields->entries) entry.store("left over from an earlier line");
+  const LineText line(c.line);
+  EXPECT_EQ(SplitFields(line.view(), c.separator, *fields), static_cast<int>(c.pieces.size()));
+  for (std::size_t i = 0; i < c.pieces.size(); ++i) {
+    EXPECT_EQ(fields->entries[i].trimmed(), c.pieces[i]) << "entry " << i + 1;
+  }
+  for (std::size_t i = c.pieces.size(); i < fields->entries.size(); ++i) {
+    ASSERT_EQ(fields->entries[i].trimmed(), "") << "entry " << i + 1;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SplitFieldsTest,
+    ::testing::Values(
+        SplitCase{
+            "Words", "JANUARY 2012 SAINT PAUL MN", ' ', {"JANUARY", "2012", "SAINT", "PAUL", "MN"}},
+        SplitCase{"RunsOfBlanks", "  A   B ", ' ', {"A", "B"}},
+        SplitCase{"TabIsNoSeparator", "A\tB C", ' ', {"A\tB", "C"}},
+        SplitCase{"Empty", "", ' ', {}},
+        SplitCase{"Commas", "13,1,1,xx,1,1,80", ',', {"13,", "1,", "1,", "xx,", "1,", "1,", "80"}},
+        SplitCase{"CommaAfterComma", ",,a,,b", ',', {"a,", "b"}},
+        SplitCase{"BlankPiecesBetweenCommas", "1, ,3", ',', {"1,", " ,", "3"}},
+        SplitCase{"TrailingSeparator", "a,b,", ',', {"a,", "b,"}}),
+    CaseName());
+
+TEST(SplitFieldsTest, PiecesAreCutTo256AndTheTableTo200) {
+  auto fields = std::make_unique<FieldTable>();
+  std::string line(300, 'w');
+  EXPECT_EQ(SplitFields(line, ' ', *fields), 1);
+  EXPECT_EQ(fields->entries[0].view(), std::string(256, 'w'));
+  line.clear();
+  for (int i = 1; i <= 250; ++i) line += std::to_string(i) + " ";
+  EXPECT_EQ(SplitFields(line, ' ', *fields), 200);
+  EXPECT_EQ(fields->entries[199].trimmed(), "200");
+}
+
+struct MonthCase {
+  std::string word;
+  int month;
+};
+
+class FindMonthTest : public ::testing::TestWithParam<MonthCase> {};
+
+TEST_P(FindMonthTest, FirstNameInCalendarOrder) {
+  EXPECT_EQ(FindMonth(GetParam().word), GetParam().month) << GetParam().word;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FindMonthTest,
+                         ::testing::Values(MonthCase{"JANUARY", 1}, MonthCase{"FEBRUARY", 2},
+                                           MonthCase{"MAY", 5}, MonthCase{"JUNEAU", 6},
+                                           MonthCase{"SEPTEMBER,", 9}, MonthCase{"DECEMBER", 12},
+                                           MonthCase{"XMARCHX", 3}, MonthCase{"JUNEMAY", 5},
+                                           MonthCase{"January", 0}, MonthCase{"JAN", 0},
+                                           MonthCase{"", 0}));
+
+// ---------------------------------------------------------------------------
+// Hourly summary lines
+
+struct HourlyCase {
+  std::string line;
+  bool ok;
+  std::int32_t hour = 0;
+  float temperature = 0;
+  float humidity = 0;
+};
+
+class ParseHourlyLineTest : public ::testing::TestWithParam<HourlyCase> {};
+
+TEST_P(ParseHourlyLineTest, HourTemperatureAndHumidityComeFromTheLineItself) {
+  const HourlyCase& c = GetParam();
+  HourlyRecord record;
+  // What an earlier line or file left must never show through.
+  record.hour = 99;
+  record.reals.fill(99.0f);
+  const LineText line(c.line);
+  EXPECT_EQ(ParseHourlyLine(line.view(), record), c.ok) << c.line;
+  if (!c.ok) return;
+  EXPECT_EQ(record.hour, c.hour) << c.line;
+  EXPECT_EQ(record.temperature(), c.temperature) << c.line;
+  EXPECT_EQ(record.rel_humidity(), c.humidity) << c.line;
+  for (float v : record.reals) EXPECT_NE(v, 99.0f) << c.line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Accepted, ParseHourlyLineTest,
+    ::testing::Values(
+        HourlyCase{"1, 29.01, 14.3, 23.3, 19.5, 10.8, 68, 6.5, 320, 11.5, 29.0, 290, 0.00", true, 1,
+                   23.3f, 68.0f},
+        // A value other than 1, 4 and 7 that is no number does not stop the rest.
+        HourlyCase{"7, M, 31, 28.4, 11, 9, 65, 1, 1, 1, 1, 1, 1", true, 7, 28.4f, 65.0f},
+        HourlyCase{"13,xx,xx,45.0,xx,xx,80,1,1,1,1,1,1", true, 13, 45.0f, 80.0f},
+        HourlyCase{"4,,,35,,,70,,,,,,", true, 4, 35.0f, 70.0f},
+        // Fewer than 13 values are enough when 1, 4 and 7 are there.
+        HourlyCase{"5 1 1 35 1 1 80", true, 5, 35.0f, 80.0f},
+        HourlyCase{"6,1,1,35.2,1,1,80/ 9 9", true, 6, 35.2f, 80.0f},
+        HourlyCase{"\t6\t1\t1\t35\t1\t1\t80", true, 6, 35.0f, 80.0f},
+        HourlyCase{"8,2*1,35,2*,80", true, 8, 35.0f, 80.0f},
+        HourlyCase{"0, 29.5, 15.1, 35.2, 1, 1, 100, 1, 1, 1, 1, 1, 1", true, 0, 35.2f, 100.0f},
+        HourlyCase{"-3, 1, 1, -15.2, 1, 1, 8", true, -3, -15.2f, 8.0f},
+        HourlyCase{"9,1,1,104.3,1,1,55,1,1,1,1,1,1,99,extra", true, 9, 104.3f, 55.0f},
+        HourlyCase{"0010, 1, 1, 1.5E1, 1, 1, 5D1", true, 10, 15.0f, 50.0f}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Refused, ParseHourlyLineTest,
+    ::testing::Values(HourlyCase{"13,1,1,xx,1,1,80,1,1,1,1,1,1", false},
+                      HourlyCase{",1,1,35,1,1,80", false},     // hour empty
+                      HourlyCase{"5.0,1,1,35,1,1,80", false},  // hour not whole
+                      HourlyCase{"M,1,1,35,1,1,80", false},    // hour not a number
+                      HourlyCase{"2147483648,1,1,35,1,1,80", false},
+                      HourlyCase{"5,1,1,,1,1,80", false},     // temperature empty
+                      HourlyCase{"5,1,1,35,1,1,", false},     // humidity missing
+                      HourlyCase{"5,1,1,35,1,1", false},      // six values
+                      HourlyCase{"5,1,1,35/,1,1,80", false},  // slash before value 7
+                      HourlyCase{"5,1,1,inf,1,1,80", false}, HourlyCase{"5,1,1,35,1,1,NaN", false},
+                      HourlyCase{"5,1,1,1E39,1,1,80", false},  // beyond a float
+                      HourlyCase{"5,1,1,35,1,1,80%", false}, HourlyCase{"", false}));
+
+// ---------------------------------------------------------------------------
+// The two passes over real files
+
+constexpr std::string_view kFirstName = "LCD_93822_201201.txt";
+constexpr std::string_view kSecondName = "LCD_93822_201202.txt";
+
+class LcdPassTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(log_.open_for_writing(dir_.file("log"), "log", OutputFile::Flush::kEachLine).ok());
+  }
+
+  // Reads `bytes` as entry `index` named `name`: the header pass and, when it
+  // completes, the hourly pass.
+  Status Read(std::string_view name, std::string_view bytes, int index) {
+    WriteFileBytes(dir_.file(name), bytes);
+    Status s = file_->open_existing(dir_.file(name), name);
+    if (!s.ok()) return s;
+    const FileNameText entry(name);
+    s = RunHeaderPass(*file_, index, entry, *state_, Sinks());
+    if (s.ok()) s = RunHourlyPass(*file_, entry, *state_, Sinks());
+    file_->close_file();
+    return s;
+  }
+
+  // Reads a standard first file and forgets its log lines.
+  void ReadGoodFirstFile() {
+    ASSERT_TRUE(Read(kFirstName, MakeLcdText(LcdFileSpec{}), 1).ok());
+    log_lines_seen_ = SplitLines(ReadFileBytes(dir_.file("log"))).size();
+  }
+
+  std::vector<std::string> NewLogLines() {
+    std::vector<std::string> lines = SplitLines(ReadFileBytes(dir_.file("log")));
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(log_lines_seen_));
+    return lines;
+  }
+
+  RunSinks Sinks() { return RunSinks{log_, console_.console}; }
+
+  ScopedTempDir dir_;
+  std::unique_ptr<LcdReadState> state_ = std::make_unique<LcdReadState>();
+  std::unique_ptr<InputFile> file_ = std::make_unique<InputFile>();
+  OutputFile log_;
+  testing::CapturedConsole console_;
+  std::size_t log_lines_seen_ = 0;
+};
+
+std::vector<std::string> Echoes(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const std::string& line : lines) out.push_back(" " + line);
+  return out;
+}
+
+// The three log lines of a read-error report.
+std::vector<std::string> ReportLines(std::string_view hour, std::string_view name,
+                                     std::string_view record) {
+  return {" LCD Read Error at Hour: " + std::string(hour), " File: " + std::string(name),
+          " LCD Record: " + std::string(record)};
+}
+
+// Its four console lines.
+std::string ReportConsole(std::string_view hour, std::string_view name, std::string_view record) {
+  return "File: " + std::string(FileNameText(name).view()) + "\n" +
+         testing::JoinLines(ReportLines(hour, name, record), "\n");
+}
+
+TEST_F(LcdPassTest, GoodFileFillsHeaderIdentityAndRecords) {
+  LcdFileSpec spec;
+  spec.line1 = "\"JANUARY 2012 SAINT PAUL MN USA\"";
+  // Blank lines before the first value are not counted.
+  const std::string bytes = "\r\n   \r\n" + MakeLcdText(spec);
+  ASSERT_TRUE(Read(kFirstName, bytes, 1).ok());
+  EXPECT_EQ(state_->header.month, 1);
+  EXPECT_EQ(state_->header.year, 2012);
+  EXPECT_EQ(state_->header.wban, 93822);
+  EXPECT_EQ(state_->header.city.trimmed(), "SAINTPAUL");
+  EXPECT_EQ(state_->identity.year, 2012);
+  EXPECT_EQ(state_->identity.wban, 93822);
+  EXPECT_EQ(state_->identity.city.trimmed(), "SAINTPAUL");
+  for (int h = 1; h <= 24; ++h) {
+    const HourlyRecord& r = state_->hours[static_cast<std::size_t>(h - 1)];
+    EXPECT_EQ(r.hour, h);
+    EXPECT_EQ(r.temperature(), static_cast<float>(20 + h) + 0.5f);
+    EXPECT_EQ(r.rel_humidity(), static_cast<float>(40 + h));
+  }
+  // Header lines 2 and 3, then the 24 summary lines in file order.
+  std::vector<std::string> want = {" UNEDITED", " HOURLY_OBSERVATIONS_TABLE"};
+  for (const std::string& line : Echoes(StandardSummary(20))) want.push_back(line);
+  EXPECT_EQ(NewLogLines(), want);
+  EXPECT_EQ(console_.text(), "");
+}
+
+TEST_F(LcdPassTest, CityIsWords3And4CutTo40) {
+  LcdFileSpec spec;
+  spec.line1 = "\"MAY 2012 " + std::string(30, 'C') + " " + std::string(30, 'D') + "\"";
+  ASSERT_TRUE(Read(kFirstName, MakeLcdText(spec), 1).ok());
+  EXPECT_EQ(state_->header.month, 5);
+  EXPECT_EQ(state_->header.city.view(), std::string(30, 'C') + std::string(10, 'D'));
+}
+
+TEST_F(LcdPassTest, EmptyHeaderValueIsEchoedAsAnEmptyText) {
+  LcdFileSpec spec;
+  const std::string bytes = MakeLcdText(spec);
+  // Header line 2 begins with a comma: an empty value, not line 1 again.
+  const std::string changed = std::string(bytes).replace(bytes.find("UNEDITED"), 8, ",UNEDITED");
+  ASSERT_TRUE(Read(kFirstName, changed, 1).ok());
+  const std::vector<std::string> log = NewLogLines();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[0], " ");
+  EXPECT_EQ(log[1], " HOURLY_OBSERVATIONS_TABLE");
+}
+
+TEST_F(LcdPassTest, LeadingZerosInTheStationAreTheSameStation) {
+  ReadGoodFirstFile();
+  LcdFileSpec spec;
+  spec.line1 = "\"FEBRUARY 2012 SPRINGFIELD IL\"";
+  spec.line4 = "\"STATION SPRINGFIELD ABRAHAM LINCOLN CAPITAL 093822\"";
+  EXPECT_TRUE(Read(kSecondName, MakeLcdText(spec), 2).ok());
+  EXPECT_EQ(state_->header.month, 2);
+  EXPECT_EQ(state_->identity.city.trimmed(), "SPRINGFIELDIL");
+}
+
+struct HeaderFailureCase {
+  std::string name;
+  std::string line1;
+  std::string line4;
+  std::string hour;    // as the report shows it
+  std::string record;  // the line text the report shows
+  bool after_echoes;   // header lines 2 and 3 were echoed before the failure
+};
+
+HeaderFailureCase Line1Failure(std::string name, std::string line1, std::string hour,
+                               std::string record) {
+  return {std::move(name), std::move(line1),  LcdFileSpec{}.line4,
+          std::move(hour), std::move(record), false};
+}
+
+HeaderFailureCase Line4Failure(std::string name, std::string line4, std::string record) {
+  return {std::move(name), LcdFileSpec{}.line1, std::move(line4), " 1", std::move(record), true};
+}
+
+class HeaderFailureTest : public LcdPassTest,
+                          public ::testing::WithParamInterface<HeaderFailureCase> {};
+
+TEST_P(HeaderFailureTest, ReadErrorReportOnConsoleAndLog) {
+  const HeaderFailureCase& c = GetParam();
+  LcdFileSpec spec;
+  spec.line1 = c.line1;
+  spec.line4 = c.line4;
+  EXPECT_TRUE(Read(kFirstName, MakeLcdText(spec), 1).abandoned());
+  std::vector<std::string> want;
+  if (c.after_echoes) want = {" UNEDITED", " HOURLY_OBSERVATIONS_TABLE"};
+  for (const std::string& line : ReportLines(c.hour, kFirstName, c.record)) want.push_back(line);
+  EXPECT_EQ(NewLogLines(), want);
+  EXPECT_EQ(console_.text(), ReportConsole(c.hour, kFirstName, c.record));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeaderFailureTest,
+    ::testing::Values(
+        Line1Failure("NoMonth", "\"January 2012 SPRINGFIELD IL\"", "13",
+                     "January 2012 SPRINGFIELD IL"),
+        Line1Failure("EmptyLine1", ", 2012", "13", ""), Line1Failure("SlashLine1", "/", "13", ""),
+        // Unquoted, line 1 supplies its first word only: the year is missing.
+        Line1Failure("YearMissing", "MAY 2012 SPRINGFIELD IL", " 5", "MAY"),
+        Line1Failure("YearNotWhole", "\"MARCH 2012X SPRINGFIELD IL\"", " 3",
+                     "MARCH 2012X SPRINGFIELD IL"),
+        Line1Failure("YearReal", "\"DECEMBER 2012.0 SPRINGFIELD IL\"", "12",
+                     "DECEMBER 2012.0 SPRINGFIELD IL"),
+        Line1Failure("YearEmpty", "\"APRIL , SPRINGFIELD IL\"", " 4", "APRIL , SPRINGFIELD IL"),
+        Line4Failure("StationMissing", "STATION SPRINGFIELD ABRAHAM LINCOLN CAPITAL 93822",
+                     "STATION"),
+        Line4Failure("StationShortLine", "\"STATION SPRINGFIELD 93822\"",
+                     "STATION SPRINGFIELD 93822"),
+        Line4Failure("StationNotWhole", "\"STATION SPRINGFIELD ABRAHAM LINCOLN CAPITAL 9382Z\"",
+                     "STATION SPRINGFIELD ABRAHAM LINCOLN CAPITAL 9382Z"),
+        Line4Failure("StationEmptyValue", ",", "")),
+    CaseName());
+
+TEST_F(LcdPassTest, WordsAnEarlierLineHadAreNeverUsed) {
+  // Line 1 has six words; line 4 has one. Word 6 of line 4 is missing,
+  // whatever line 1 left in the field table.
+  LcdFileSpec spec;
+  spec.line1 = "\"JANUARY 2012 SPRINGFIELD IL USA 93822\"";
+  spec.line4 = "STATION";
+  EXPECT_TRUE(Read(kFirstName, MakeLcdText(spec), 1).abandoned());
+  EXPECT_EQ(NewLogLines().back(), " LCD Record: STATION");
+}
+
+TEST_F(LcdPassTest, WordsAnEarlierFileHadAreNeverUsed) {
+  ReadGoodFirstFile();
+  LcdFileSpec spec;
+  spec.line1 = "FEBRUARY 2012 SPRINGFIELD IL";  // unquoted: one word
+  EXPECT_TRUE(Read(kSecondName, MakeLcdText(spec), 2).abandoned());
+  EXPECT_EQ(NewLogLines(), ReportLines(" 2", kSecondName, "FEBRUARY"));
+}
+
+struct MismatchCase {
+  std::string name;
+  std::string line1;
+  std::string line4;
+  std::vector<std::string> log;  // what the second file adds to the log
+};
+
+class MismatchTest : public LcdPassTest, public ::testing::WithParamInterface<MismatchCase> {};
+
+TEST_P(MismatchTest, SecondFileAgainstTheFirst) {
+  const MismatchCase& c = GetParam();
+  ReadGoodFirstFile();
+  LcdFileSpec spec;
+  spec.line1 = c.line1;
+  spec.line4 = c.line4;
+  EXPECT_TRUE(Read(kSecondName, MakeLcdText(spec), 2).abandoned());
+  EXPECT_EQ(NewLogLines(), c.log);
+  // Mismatches go to the log only.
+  EXPECT_EQ(console_.text(), "");
+  EXPECT_EQ(state_->identity.year, 2012);
+  EXPECT_EQ(state_->identity.wban, 93822);
+}
+
+const std::string kStation = LcdFileSpec{}.line4;
+const std::string kOtherStation = "\"STATION SPRINGFIELD ABRAHAM LINCOLN CAPITAL 93823 LAT\"";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MismatchTest,
+    ::testing::Values(
+        MismatchCase{"Year",
+                     "\"FEBRUARY 2013 SPRINGFIELD IL\"",
+                     kStation,
+                     {"Error: Multiple Years in Run 2013 2012. Only One Year Allowed"}},
+        MismatchCase{"YearBeforeCityAndStation",
+                     "\"FEBRUARY 2013 SPRINGFIELD MO\"",
+                     kOtherStation,
+                     {"Error: Multiple Years in Run 2013 2012. Only One Year Allowed"}},
+        MismatchCase{"YearShownInFull",
+                     "\"FEBRUARY 12012 SPRINGFIELD IL\"",
+                     kStation,
+                     {"Error: Multiple Years in Run 12012 2012. Only One Year Allowed"}},
+        MismatchCase{"CityLetterCase",
+                     "\"FEBRUARY 2012 Springfield IL\"",
+                     kStation,
+                     {"Error: Multiple Cities in Run SpringfieldIL SPRINGFIELDIL. Only One City "
+                      "Expected"}},
+        MismatchCase{"CityBeforeStation",
+                     "\"FEBRUARY 2012 SPRINGFIELD MO\"",
+                     kOtherStation,
+                     {"Error: Multiple Cities in Run SPRINGFIELDMO SPRINGFIELDIL. Only One City "
+                      "Expected"}},
+        MismatchCase{"CityMissing",
+                     "\"FEBRUARY 2012\"",
+                     kStation,
+                     {"Error: Multiple Cities in Run  SPRINGFIELDIL. Only One City Expected"}},
+        MismatchCase{"Station",
+                     "\"FEBRUARY 2012 SPRINGFIELD IL\"",
+                     kOtherStation,
+                     {" UNEDITED", " HOURLY_OBSERVATIONS_TABLE",
+                      "Error: >1 WBAN Stations in Run 93823 93822. Only One Station Allowed"}}),
+    CaseName());
+
+TEST_F(LcdPassTest, LaterFileReplacesEveryRecord) {
+  ReadGoodFirstFile();
+  LcdFileSpec spec;
+  spec.line1 = "\"JANUARY 2012 SPRINGFIELD IL\"";
+  spec.summary = StandardSummary(50);
+  spec.summary[6] = "7, M, 31, 28.4, 11, 9, 65";
+  ASSERT_TRUE(Read(kSecondName, MakeLcdText(spec), 2).ok());
+  const HourlyRecord& r7 = state_->hours[6];
+  EXPECT_EQ(r7.hour, 7);
+  EXPECT_EQ(r7.temperature(), 28.4f);
+  EXPECT_EQ(r7.rel_humidity(), 65.0f);
+  EXPECT_EQ(r7.reals[0], 0.0f);   // "M": nothing of the first file
+  EXPECT_EQ(r7.reals[11], 0.0f);  // not on the line
+  EXPECT_EQ(state_->hours[0].temperature(), 51.5f);
+  EXPECT_EQ(NewLogLines()[2 + 6], " 7, M, 31, 28.4, 11, 9, 65");
+}
+
+struct HourlyFailureCase {
+  std::string name;
+  int k;             // position of the bad line among the last 24
+  std::string line;  // replaces summary line k
+};
+
+class HourlyFailureTest : public LcdPassTest,
+                          public ::testing::WithParamInterface<HourlyFailureCase> {};
+
+TEST_P(HourlyFailureTest, ReportAtThePositionOfTheLineWhichIsNotEchoed) {
+  const HourlyFailureCase& c = GetParam();
+  LcdFileSpec spec;
+  spec.summary[static_cast<std::size_t>(c.k - 1)] = c.line;
+  EXPECT_TRUE(Read(kFirstName, MakeLcdText(spec), 1).abandoned());
+  const std::string hour = (c.k < 10 ? " " : "") + std::to_string(c.k);
+  std::vector<std::string> want = {" UNEDITED", " HOURLY_OBSERVATIONS_TABLE"};
+  for (int k = 1; k < c.k; ++k) {
+    want.push_back(" " + spec.summary[static_cast<std::size_t>(k - 1)]);
+  }
+  for (const std::string& line : ReportLines(hour, kFirstName, c.line)) want.push_back(line);
+  EXPECT_EQ(NewLogLines(), want);
+  EXPECT_EQ(console_.text(), ReportConsole(hour, kFirstName, c.line));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HourlyFailureTest,
+    ::testing::Values(HourlyFailureCase{"XxTemperature", 5, "13,1,1,xx,1,1,80,1,1,1,1,1,1"},
+                      HourlyFailureCase{"HourEmpty", 1, ",1,1,35,1,1,80"},
+                      HourlyFailureCase{"HourNotWhole", 24, "24.0, 1, 1, 35, 1, 1, 80"},
+                      HourlyFailureCase{"HumidityMissing", 12, "12, 1, 1, 35, 1, 1"},
+                      HourlyFailureCase{"SlashBeforeHumidity", 3, "3, 1, 1, 35 / 1, 1, 80"},
+                      HourlyFailureCase{"TemperatureEmpty", 7, "7, 1, 1,, 1, 1, 80"},
+                      HourlyFailureCase{"HumidityNotANumber", 9, "9, 1, 1, 35, 1, 1, nan, 1"},
+                      HourlyFailureCase{"TemperatureBeyondAFloat", 10, "10,1,1,4E38,1,1,80"},
+                      HourlyFailureCase{"EmptyLine", 15, ""}),
+    CaseName());
+
+TEST_F(LcdPassTest, LineAfterTheSummaryShiftsItByOneHour) {
+  // An empty last line is hour 24; summary line 1 is not read.
+  const std::string bytes = MakeLcdText(LcdFileSpec{}) + "\r\n";
+  EXPECT_TRUE(Read(kFirstName, bytes, 1).abandoned());
+  const std::vector<std::string> summary = StandardSummary(20);
+  std::vector<std::string> want = {" UNEDITED", " HOURLY_OBSERVATIONS_TABLE"};
+  for (std::size_t k = 1; k < 24; ++k) want.push_back(" " + summary[k]);
+  // The report shows the line text as the empty line left it.
+  for (const std::string& line : ReportLines("24", kFirstName, "")) want.push_back(line);
+  EXPECT_EQ(NewLogLines(), want);
+}
+
+TEST_F(LcdPassTest, EmptyFileReportsHourOne) {
+  EXPECT_TRUE(Read(kFirstName, "", 1).abandoned());
+  EXPECT_EQ(NewLogLines(), ReportLines(" 1", kFirstName, ""));
+  EXPECT_EQ(console_.text(), ReportConsole(" 1", kFirstName, ""));
+}
+
+TEST_F(LcdPassTest, ShortFileIsReadFromItsFirstLine) {
+  // Twenty good summary lines and nothing else: the hourly pass reads all of
+  // them and reports the missing 21st, showing the last line read.
+  std::vector<std::string> lines = StandardSummary(20);
+  lines.resize(20);
+  WriteFileBytes(dir_.file(kFirstName), testing::JoinLines(lines));
+  ASSERT_TRUE(file_->open_existing(dir_.file(kFirstName), kFirstName).ok());
+  LineText text;
+  while (file_->read_whole_line(text) == Result::ok) {
+  }
+  EXPECT_TRUE(RunHourlyPass(*file_, FileNameText(kFirstName), *state_, Sinks()).abandoned());
+  std::vector<std::string> want = Echoes(lines);
+  for (const std::string& line : ReportLines("21", kFirstName, lines.back())) want.push_back(line);
+  EXPECT_EQ(NewLogLines(), want);
+  EXPECT_EQ(console_.text(), ReportConsole("21", kFirstName, lines.back()));
+}
+
+TEST_F(LcdPassTest, OverlongValueIsAnIoErrorOfTheFile) {
+  const std::string bytes = MakeLcdText(LcdFileSpec{}) + std::string(3000, 'z') + "\r\n";
+  const Status s = Read(kFirstName, bytes, 1);
+  ASSERT_TRUE(s.io_error());
+  EXPECT_EQ(s.file(), kFirstName);
+}
+
+TEST_F(LcdPassTest, UnclosedQuotationIsAnIoErrorOfTheFile) {
+  LcdFileSpec spec;
+  spec.line1 = "\"JANUARY 2012 SPRINGFIELD IL";
+  spec.line4 = "STATION SPRINGFIELD ABRAHAM LINCOLN CAPITAL 93822";  // no mark to close it
+  const Status s = Read(kFirstName, MakeLcdText(spec), 1);
+  ASSERT_TRUE(s.io_error());
+  EXPECT_EQ(s.file(), kFirstName);
+}
+
+}  // namespace
+}  // namespace kestrin

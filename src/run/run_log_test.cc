@@ -1,0 +1,150 @@
+#include "run/run_log.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "test_util.h"
+
+namespace kestrin {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::ScopedTempDir;
+
+// The bytes one record writes to a fresh log.
+std::string LogBytes(const std::function<Status(OutputFile&)>& write) {
+  ScopedTempDir dir;
+  OutputFile log;
+  EXPECT_TRUE(log.open_for_writing(dir.file("log"), "log", OutputFile::Flush::kEachLine).ok());
+  EXPECT_TRUE(write(log).ok());
+  EXPECT_TRUE(log.close_file().ok());
+  return ReadFileBytes(dir.file("log"));
+}
+
+TEST(RunLogTest, ReadingFileRecordKeepsTheWholeTableEntry) {
+  for (const std::string name : {"LCD_93822_201201.txt", "a_name_of_exactly_30_chars.txt"}) {
+    const std::string bytes =
+        LogBytes([&](OutputFile& log) { return WriteReadingFileRecord(log, FileNameText(name)); });
+    const std::string line = "Reading File: " + name + std::string(255 - name.size(), ' ');
+    EXPECT_EQ(line.size(), 269u);
+    EXPECT_EQ(bytes, line + "\r\n");
+  }
+}
+
+TEST(RunLogTest, LcdLineEchoIsFreeFormWithoutTrailingBlanks) {
+  const LineText text("\"quoted\", and more   ");
+  EXPECT_EQ(LogBytes([&](OutputFile& log) { return WriteLcdLineEcho(log, text.view()); }),
+            " \"quoted\", and more\r\n");
+  EXPECT_EQ(LogBytes([&](OutputFile& log) { return WriteLcdLineEcho(log, LineText().view()); }),
+            " \r\n");
+  // A long line goes on over free-form lines of 79 characters.
+  const std::string long_text(100, 'x');
+  EXPECT_EQ(LogBytes([&](OutputFile& log) { return WriteLcdLineEcho(log, long_text); }),
+            " " + std::string(78, 'x') + "\r\n " + std::string(22, 'x') + "\r\n");
+}
+
+struct NumberRecordCase {
+  std::string name;
+  std::function<Status(OutputFile&)> write;
+  std::string line;
+};
+
+class NumberRecordTest : public ::testing::TestWithParam<NumberRecordCase> {};
+
+TEST_P(NumberRecordTest, ExactLine) {
+  EXPECT_EQ(LogBytes(GetParam().write), GetParam().line + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NumberRecordTest,
+    ::testing::Values(
+        NumberRecordCase{"Year",
+                         [](OutputFile& log) { return WriteYearMismatchRecord(log, 2013, 2012); },
+                         "Error: Multiple Years in Run 2013 2012. Only One Year Allowed"},
+        NumberRecordCase{"ShortYear",
+                         [](OutputFile& log) { return WriteYearMismatchRecord(log, 99, 2012); },
+                         "Error: Multiple Years in Run   99 2012. Only One Year Allowed"},
+        NumberRecordCase{
+            "Station", [](OutputFile& log) { return WriteStationMismatchRecord(log, 1234, 1235); },
+            "Error: >1 WBAN Stations in Run 1234 1235. Only One Station Allowed"},
+        NumberRecordCase{
+            "FiveDigitStations",
+            [](OutputFile& log) { return WriteStationMismatchRecord(log, 10001, 20002); },
+            "Error: >1 WBAN Stations in Run 10001 20002. Only One Station Allowed"},
+        NumberRecordCase{"FirstStationZero",
+                         [](OutputFile& log) { return WriteStationMismatchRecord(log, 93822, 0); },
+                         "Error: >1 WBAN Stations in Run 93822    0. Only One Station Allowed"},
+        NumberRecordCase{
+            "City",
+            [](OutputFile& log) { return WriteCityMismatchRecord(log, "LAKEVIEWAB", "HILLTOPAB"); },
+            "Error: Multiple Cities in Run LAKEVIEWAB HILLTOPAB. Only One City "
+            "Expected"},
+        NumberRecordCase{"EmptyCity",
+                         [](OutputFile& log) {
+                           return WriteCityMismatchRecord(log, FixedText<40>().view(),
+                                                          FixedText<40>("HILLTOPAB").view());
+                         },
+                         "Error: Multiple Cities in Run  HILLTOPAB. Only One City Expected"},
+        NumberRecordCase{
+            "FirstCityEmpty",
+            [](OutputFile& log) { return WriteCityMismatchRecord(log, "HILLTOPAB", ""); },
+            "Error: Multiple Cities in Run HILLTOPAB . Only One City Expected"},
+        NumberRecordCase{"FortyCharacterCities",
+                         [](OutputFile& log) {
+                           return WriteCityMismatchRecord(log, std::string(40, 'A'),
+                                                          std::string(40, 'B'));
+                         },
+                         "Error: Multiple Cities in Run " + std::string(40, 'A') + " " +
+                             std::string(40, 'B') + ". Only One City Expected"}),
+    testing::CaseName());
+
+TEST(RunLogTest, ReadErrorReportFourConsoleLinesThreeLogLines) {
+  ScopedTempDir dir;
+  OutputFile log;
+  ASSERT_TRUE(log.open_for_writing(dir.file("log"), "log", OutputFile::Flush::kEachLine).ok());
+  testing::CapturedConsole console;
+  const FileNameText entry("LCD_93822_201203.txt");
+  const LineText text("13,1,1,xx,1,1,80,1,1,1,1,1,1");
+  ASSERT_TRUE(WriteReadErrorReport(RunSinks{log, console.console}, entry, 3, text.view()).ok());
+  ASSERT_TRUE(log.close_file().ok());
+
+  EXPECT_EQ(console.text(), "File: LCD_93822_201203.txt" + std::string(235, ' ') +
+                                "\n"
+                                " LCD Read Error at Hour:  3\n"
+                                " File: LCD_93822_201203.txt\n"
+                                " LCD Record: 13,1,1,xx,1,1,80,1,1,1,1,1,1\n");
+  EXPECT_EQ(ReadFileBytes(dir.file("log")),
+            " LCD Read Error at Hour:  3\r\n"
+            " File: LCD_93822_201203.txt\r\n"
+            " LCD Record: 13,1,1,xx,1,1,80,1,1,1,1,1,1\r\n");
+}
+
+TEST(RunLogTest, ReadErrorReportHourThirteenAndEmptyRecord) {
+  ScopedTempDir dir;
+  OutputFile log;
+  ASSERT_TRUE(log.open_for_writing(dir.file("log"), "log", OutputFile::Flush::kEachLine).ok());
+  testing::CapturedConsole console;
+  ASSERT_TRUE(
+      WriteReadErrorReport(RunSinks{log, console.console}, FileNameText("x.txt"), 13, "    ").ok());
+  ASSERT_TRUE(log.close_file().ok());
+  EXPECT_EQ(ReadFileBytes(dir.file("log")),
+            " LCD Read Error at Hour: 13\r\n File: x.txt\r\n LCD Record: \r\n");
+}
+
+TEST(RunLogTest, FailedLogWriteIsReturned) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  OutputFile log;
+  ASSERT_TRUE(
+      log.open_for_writing("/dev/full", "KESTRIN.Logging.CSV", OutputFile::Flush::kEachLine).ok());
+  testing::CapturedConsole console;
+  const Status s =
+      WriteReadErrorReport(RunSinks{log, console.console}, FileNameText("x.txt"), 1, "line");
+  ASSERT_TRUE(s.io_error());
+  EXPECT_EQ(s.file(), "KESTRIN.Logging.CSV");
+  EXPECT_TRUE(WriteYearMismatchRecord(log, 1, 2).io_error());
+}
+
+}  // namespace
+}  // namespace kestrin

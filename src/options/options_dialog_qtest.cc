@@ -101,9 +101,30 @@ void CopyExampleYear(const QString& dir) {
   for (const QString& name : names) QVERIFY(QFile::copy(examples.filePath(name), dir + "/" + name));
 }
 
+// Path rules whose split yields a directory part of a set length: 0 for a
+// path without one, more than 256 for one too long to be made current. No
+// path on this system gives either.
+class FixedLengthPathRules final : public PathRules {
+ public:
+  explicit FixedLengthPathRules(std::size_t length) : length_(length) {}
+  char separator() const override { return '/'; }
+  std::size_t SplitPath(DirectoryPlatform&, std::string_view, PathParts& parts) const override {
+    parts = PathParts();
+    parts.directory.store(std::string(length_, 'd'));
+    return length_;
+  }
+
+ private:
+  std::size_t length_;
+};
+
 // One options dialog with its platform.
 class DialogUnderTest {
  public:
+  DialogUnderTest() = default;
+  explicit DialogUnderTest(const PathRules& paths)
+      : platform{directories, paths, prompts, console.out} {}
+
   std::unique_ptr<RunContext> ctx = std::make_unique<RunContext>();
   PosixDirectoryPlatform directories;
   ScriptedPrompts prompts;
@@ -210,6 +231,8 @@ class OptionsDialogTest : public QObject {
   void browseToFile();
   void browseIntoDirectoryWithoutLcdFiles();
   void secondBrowseReplacesFirst();
+  void browsedDirectoryRejected_data();
+  void browsedDirectoryRejected();
   void browseWithoutFileAskedAgain();
   void browseWithoutFileEndsProgram();
   void browsedFileThatCannotBeOpened();
@@ -610,6 +633,31 @@ void OptionsDialogTest::secondBrowseReplacesFirst() {
     QCOMPARE(t.ListedNames(), QStringList{"C_201203.txt"});
     QCOMPARE(QDir::currentPath(), Canonical(Tmp("one")));
     QCOMPARE(t.edit(kDirectoryBox)->text(), Tmp("one/"));
+  });
+}
+
+void OptionsDialogTest::browsedDirectoryRejected_data() {
+  QTest::addColumn<int>("length");  // of the directory part
+  QTest::addColumn<QString>("status");
+  QTest::newRow("no directory part") << 0 << "Directory Not Found!!";
+  QTest::newRow("directory part too long") << 257 << "Directory Too Long!!";
+}
+
+void OptionsDialogTest::browsedDirectoryRejected() {
+  QFETCH(int, length);
+  QFETCH(QString, status);
+  const FixedLengthPathRules rules(static_cast<std::size_t>(length));
+  DialogUnderTest t(rules);
+  t.Show([&] {
+    t.TypeOver(kZoneBox, QStringLiteral("261620"));
+    t.TypeOver(kDirectoryBox, Tmp("lcd"));
+    QVERIFY(t.OkEnabled());
+    t.Browse(Tmp("one/C_201203.txt"));
+    QCOMPARE(t.label(kStatusLabel), status);
+    QCOMPARE(t.edit(kDirectoryBox)->text(), Tmp("one/C_201203.txt"));
+    QCOMPARE(t.ctx->files.count, 0);
+    QCOMPARE(QDir::currentPath(), Canonical(Tmp("lcd")));
+    QVERIFY(!t.OkEnabled());
   });
 }
 

@@ -1,0 +1,188 @@
+#include "run/run_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "test_util.h"
+
+namespace kestrin {
+namespace {
+
+using testing::LcdFileSpec;
+using testing::MakeLcdText;
+using testing::ReadFileBytes;
+using testing::ScopedChdir;
+using testing::ScopedTempDir;
+using testing::Snapshot;
+using testing::SplitLines;
+using testing::StandardSummary;
+using testing::WriteFileBytes;
+
+const std::string kHeader = " monthID, zoneID, hourID, temperature, relHumidity";
+const std::string kEmptyRow = "00, 191530,00, 0.0,  0.";
+
+class RunDriverTest : public ::testing::Test {
+ protected:
+  RunDriverTest() : cwd_(dir_.path()) { SetZone(ctx_->table, 191530); }
+
+  void AddFile(const std::string& name, const std::string& bytes, bool listed = true) {
+    WriteFileBytes(dir_.file(name), bytes);
+    if (listed) List(name);
+  }
+  void List(const std::string& name) {
+    ctx_->files.names[static_cast<std::size_t>(ctx_->files.count++)].store(name);
+  }
+  std::string Month(int month, int base) {
+    static const char* const kNames[] = {"JANUARY", "FEBRUARY", "MARCH"};
+    LcdFileSpec spec;
+    spec.line1 = "\"" + std::string(kNames[month - 1]) + " 2012 SPRINGFIELD IL\"";
+    spec.summary = StandardSummary(base);
+    return MakeLcdText(spec);
+  }
+  Status Run() { return RunConversion(*ctx_, console_.console); }
+  std::string Output() { return ReadFileBytes(dir_.file("KESTRIN.Output.CSV")); }
+  std::vector<std::string> LogLines() {
+    return SplitLines(ReadFileBytes(dir_.file("KESTRIN.Logging.CSV")));
+  }
+
+  ScopedTempDir dir_;
+  ScopedChdir cwd_;
+  std::unique_ptr<RunContext> ctx_ = std::make_unique<RunContext>();
+  testing::CapturedConsole console_;
+};
+
+// The 27 log lines of a file that passes.
+std::vector<std::string> FileRecords(const std::string& name, int base) {
+  std::vector<std::string> lines = {"Reading File: " + name + std::string(255 - name.size(), ' '),
+                                    " UNEDITED", " HOURLY_OBSERVATIONS_TABLE"};
+  for (const std::string& line : StandardSummary(base)) lines.push_back(" " + line);
+  return lines;
+}
+
+std::string Row(int month, int hour, int base) {
+  const auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  return two(month) + ", 191530," + two(hour) + "," + std::to_string(base + hour) + ".5, " +
+         std::to_string(40 + hour) + ".";
+}
+
+TEST_F(RunDriverTest, NoFilesGivesTheInitialTableAndLeavesTheLogAlone) {
+  WriteFileBytes(dir_.file("KESTRIN.Logging.CSV"), "an old log\r\n");
+  ASSERT_TRUE(Run().ok());
+  const std::vector<std::string> rows(288, kEmptyRow);
+  std::vector<std::string> want = {kHeader};
+  want.insert(want.end(), rows.begin(), rows.end());
+  EXPECT_EQ(SplitLines(Output()), want);
+  EXPECT_EQ(ReadFileBytes(dir_.file("KESTRIN.Logging.CSV")), "an old log\r\n");
+}
+
+TEST_F(RunDriverTest, NewLogStaysEmptyWithoutFiles) {
+  ASSERT_TRUE(Run().ok());
+  EXPECT_EQ(ReadFileBytes(dir_.file("KESTRIN.Logging.CSV")), "");
+  EXPECT_EQ(SplitLines(Output()).size(), 289u);
+}
+
+TEST_F(RunDriverTest, FilesAreReadInTableOrderAndTheLaterOfOneMonthWins) {
+  // The table order, not the names, decides: b.txt first, a.txt later.
+  AddFile("b.txt", Month(1, 10));
+  AddFile("c.txt", Month(3, 30));
+  AddFile("a.txt", Month(1, 50));
+  ASSERT_TRUE(Run().ok());
+
+  std::vector<std::string> log = FileRecords("b.txt", 10);
+  for (const auto& [name, base] : {std::pair{"c.txt", 30}, std::pair{"a.txt", 50}}) {
+    const std::vector<std::string> more = FileRecords(name, base);
+    log.insert(log.end(), more.begin(), more.end());
+  }
+  EXPECT_EQ(LogLines(), log);
+
+  const std::vector<std::string> out = SplitLines(Output());
+  ASSERT_EQ(out.size(), 289u);
+  for (int h = 1; h <= 24; ++h) {
+    EXPECT_EQ(out[static_cast<std::size_t>(h)], Row(1, h, 50));
+    EXPECT_EQ(out[static_cast<std::size_t>(24 + h)], kEmptyRow);
+    EXPECT_EQ(out[static_cast<std::size_t>(48 + h)], Row(3, h, 30));
+  }
+  EXPECT_EQ(console_.text(), "");
+}
+
+TEST_F(RunDriverTest, MissingFileIsAnIoErrorAfterTheRecordsOfTheFilesBeforeIt) {
+  WriteFileBytes(dir_.file("KESTRIN.Output.CSV"), "old output\r\n");
+  AddFile("a.txt", Month(1, 10));
+  List("gone.txt");
+  AddFile("c.txt", Month(2, 20));
+  const auto before = Snapshot(dir_.path());
+
+  const Status s = Run();
+  ASSERT_TRUE(s.io_error()) << s.ToString();
+  EXPECT_EQ(s.file(), "gone.txt");
+  // No ReadingFileRecord for the file that could not be opened.
+  EXPECT_EQ(LogLines(), FileRecords("a.txt", 10));
+  EXPECT_EQ(Output(), "old output\r\n");
+  // Nothing else appeared or changed in the directory but the log.
+  auto after = Snapshot(dir_.path());
+  std::erase_if(after, [](const auto& item) { return item.first == "KESTRIN.Logging.CSV"; });
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(RunDriverTest, AbandonedRunReadsNoLaterFileAndKeepsTheOldOutput) {
+  WriteFileBytes(dir_.file("KESTRIN.Output.CSV"), "old output\r\n");
+  AddFile("a.txt", Month(1, 10));
+  LcdFileSpec other;
+  other.line1 = "\"FEBRUARY 2012 SPRINGFIELD IL\"";
+  other.line4 = "\"STATION SPRINGFIELD ABRAHAM LINCOLN CAPITAL 14933\"";
+  AddFile("b.txt", MakeLcdText(other));
+  List("gone.txt");  // opening it would be an I/O error
+
+  EXPECT_TRUE(Run().abandoned());
+  std::vector<std::string> log = FileRecords("a.txt", 10);
+  log.push_back("Reading File: b.txt" + std::string(250, ' '));
+  log.push_back(" UNEDITED");
+  log.push_back(" HOURLY_OBSERVATIONS_TABLE");
+  log.push_back("Error: >1 WBAN Stations in Run 14933 93822. Only One Station Allowed");
+  EXPECT_EQ(LogLines(), log);
+  EXPECT_EQ(Output(), "old output\r\n");
+}
+
+TEST_F(RunDriverTest, AbandonedRunLeavesANewOutputEmpty) {
+  LcdFileSpec bad;
+  bad.line1 = "\"Month 2012 SPRINGFIELD IL\"";
+  AddFile("a.txt", MakeLcdText(bad));
+  EXPECT_TRUE(Run().abandoned());
+  EXPECT_EQ(Output(), "");
+  EXPECT_EQ(LogLines().size(), 4u);  // the ReadingFileRecord and the report
+  EXPECT_EQ(SplitLines(console_.text(), "\n").size(), 4u);
+}
+
+TEST_F(RunDriverTest, UnopenableOutputIsAnIoErrorOfThatFile) {
+  std::filesystem::create_directory(dir_.file("KESTRIN.Output.CSV"));
+  AddFile("a.txt", Month(1, 10));
+  const Status s = Run();
+  ASSERT_TRUE(s.io_error());
+  EXPECT_EQ(s.file(), "KESTRIN.Output.CSV");
+  // The log is opened after the output: it was never created.
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("KESTRIN.Logging.CSV")));
+}
+
+TEST_F(RunDriverTest, UnopenableLogIsAnIoErrorOfThatFile) {
+  std::filesystem::create_directory(dir_.file("KESTRIN.Logging.CSV"));
+  WriteFileBytes(dir_.file("KESTRIN.Output.CSV"), "old output\r\n");
+  AddFile("a.txt", Month(1, 10));
+  const Status s = Run();
+  ASSERT_TRUE(s.io_error());
+  EXPECT_EQ(s.file(), "KESTRIN.Logging.CSV");
+  EXPECT_EQ(Output(), "old output\r\n");
+}
+
+TEST_F(RunDriverTest, LcdNameThatIsADirectoryIsAnIoError) {
+  std::filesystem::create_directory(dir_.file("x.txt"));
+  List("x.txt");
+  const Status s = Run();
+  ASSERT_TRUE(s.io_error());
+  EXPECT_EQ(s.file(), "x.txt");
+}
+
+}  // namespace
+}  // namespace kestrin

@@ -45,12 +45,16 @@ std::string_view UsageText() { return kUsage; }
 std::string_view VersionText() { return "kestrin 1.0.0\n"; }
 
 bool ParseZoneArgument(std::string_view text, std::int32_t* zone) {
-  if (text.empty() || text.size() > 9) return false;
-  std::int32_t value = 0;
+  if (text.empty()) return false;
   for (char c : text) {
     if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
   }
+  // Leading zeros do not change the zone ("010010" is 10010); what is left
+  // must be short enough not to overflow.
+  while (text.size() > 1 && text.front() == '0') text.remove_prefix(1);
+  if (text.size() > 9) return false;
+  std::int32_t value = 0;
+  for (char c : text) value = value * 10 + (c - '0');
   if (value < kMinZoneId || value > kMaxZoneId) return false;
   *zone = value;
   return true;

@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
       std::fwrite(kestrin::VersionText().data(), 1, kestrin::VersionText().size(), stdout);
       return kestrin::kExitCompleted;
     case CommandLine::Action::kUsageError:
-      std::fprintf(stderr, "kestrin: %s\nTry 'kestrin --help'.\n", command.error.c_str());
+      // One line, as every refusal of the command line.
+      std::fprintf(stderr, "kestrin: %s; try 'kestrin --help'\n", command.error.c_str());
       return kestrin::kExitUsage;
     case CommandLine::Action::kDialog: {
 #ifdef KESTRIN_HAVE_DIALOG

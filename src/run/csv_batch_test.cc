@@ -142,7 +142,7 @@ TEST(CsvBatchTest, UsageErrorsTouchNoFile) {
       {{"--lcd-csv", v1.dir.path().string(), "--zone", "131210"},
        "kestrin: file not found: " + v1.dir.path().string() + "\n"},
       {{"--lcd-csv", v1.path, "--zone", "131210", "--units", "K"},
-       "kestrin: --units must be F or C, not 'K'\nTry 'kestrin --help'.\n"},
+       "kestrin: --units must be F or C, not 'K'; try 'kestrin --help'\n"},
   };
   for (const Case& c : cases) {
     const testing::ProgramRun run = RunKestrin(c.args);

@@ -1,0 +1,250 @@
+// End-to-end runs of the built program in batch mode: fixture directories
+// whose expected output, log and console bytes are committed, and the
+// command line's own outcomes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "test_util.h"
+
+namespace kestrin {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::LcdFileSpec;
+using testing::MakeLcdText;
+using testing::ProgramRun;
+using testing::ReadFileBytes;
+using testing::RunKestrin;
+using testing::ScopedTempDir;
+using testing::Snapshot;
+using testing::SplitLines;
+using testing::WriteFileBytes;
+
+const fs::path kFixtures = fs::path(KESTRIN_SOURCE_DIR) / "tests" / "fixtures";
+
+// Copies the fixture's input directory into `dir`.
+void CopyInput(const std::string& fixture, const fs::path& dir) {
+  for (const fs::directory_entry& e : fs::directory_iterator(kFixtures / fixture / "input")) {
+    fs::copy_file(e.path(), dir / e.path().filename());
+  }
+}
+
+std::set<std::string> Names(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+    names.insert(e.path().filename().string());
+  }
+  return names;
+}
+
+struct FixtureCase {
+  std::string name;      // tests/fixtures/<name>/input
+  std::string expected;  // tests/fixtures/<expected>/expected
+  std::string zone;
+  int exit_status;
+  std::string summary;  // a part of the batch summary on standard error
+};
+
+class FixtureRunTest : public ::testing::TestWithParam<FixtureCase> {};
+
+TEST_P(FixtureRunTest, FilesAndConsoleMatchByteForByte) {
+  const FixtureCase& c = GetParam();
+  ScopedTempDir dir;
+  CopyInput(c.name, dir.path());
+  std::set<std::string> names = Names(dir.path());
+
+  const ProgramRun run = RunKestrin({"--lcd-dir", dir.path().string(), "--zone", c.zone});
+  EXPECT_EQ(run.exit_status, c.exit_status) << run.err;
+  EXPECT_NE(run.err.find(c.summary), std::string::npos) << run.err;
+
+  const fs::path expected = kFixtures / c.expected / "expected";
+  for (const fs::directory_entry& e : fs::directory_iterator(expected)) {
+    const std::string file = e.path().filename().string();
+    const std::string want = ReadFileBytes(e.path());
+    if (file == "stdout.txt") {
+      EXPECT_EQ(run.out, want) << "standard output";
+      continue;
+    }
+    names.insert(file);
+    ASSERT_TRUE(fs::exists(dir.path() / file)) << file;
+    EXPECT_EQ(ReadFileBytes(dir.path() / file), want) << file;
+  }
+  // Nothing else is left behind in the directory.
+  EXPECT_EQ(Names(dir.path()), names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, FixtureRunTest,
+    ::testing::Values(
+        // March, January and February in files x1, x2, x3: each fills its own month.
+        FixtureCase{"three_months", "three_months", "191530", 0,
+                    "months filled: 01 02 03; months missing: 04 05 06 07 08 09 10 11 12"},
+        // b.txt names another station: log up to the mismatch, output untouched.
+        FixtureCase{"abandoned_second_file", "abandoned_second_file", "191530", 3, "run abandoned"},
+        FixtureCase{"same_month_twice", "same_month_twice", "261620", 0,
+                    "from 2 file(s); months filled: 01;"},
+        FixtureCase{"partial_year", "partial_year", "0191530", 0, "months filled: 03 06 07 09 12;"},
+        FixtureCase{"longer_old_output", "longer_old_output", "191530", 0, "months filled: 04;"},
+        FixtureCase{"line_ends_crlf", "line_ends_crlf", "191530", 0, "months filled: 11;"},
+        // LF line ends and no line end after the last line: the same files.
+        FixtureCase{"line_ends_lf", "line_ends_crlf", "191530", 0, "months filled: 11;"},
+        FixtureCase{"hot_cold", "hot_cold", "261620", 0, "months filled: 01 07;"},
+        FixtureCase{"empty_directory", "empty_directory", "191530", 0,
+                    "from 0 file(s); months filled: none"},
+        FixtureCase{"hourly_read_error", "hourly_read_error", "191530", 3, "run abandoned"}),
+    testing::CaseName());
+
+TEST(FixtureFilesTest, OutputsHaveTheTableShape) {
+  // Guards the committed expectations themselves: a header and 288 rows of
+  // 23 characters (or wider where a number does not fit), CR LF line ends.
+  for (const char* fixture : {"three_months", "same_month_twice", "partial_year",
+                              "longer_old_output", "line_ends_crlf", "empty_directory"}) {
+    const std::string bytes =
+        ReadFileBytes(kFixtures / fixture / "expected" / "KESTRIN.Output.CSV");
+    const std::vector<std::string> lines = SplitLines(bytes);
+    ASSERT_EQ(lines.size(), 289u) << fixture;
+    EXPECT_EQ(lines[0], " monthID, zoneID, hourID, temperature, relHumidity") << fixture;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      ASSERT_EQ(lines[i].size(), 23u) << fixture << " line " << i + 1;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The command line
+
+TEST(BatchCommandTest, HelpAndVersion) {
+  ProgramRun run = RunKestrin({"--help"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.out.rfind("Usage: kestrin", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find("--lcd-dir DIR"), std::string::npos);
+  EXPECT_EQ(run.err, "");
+  run = RunKestrin({"--version"});
+  EXPECT_EQ(run.exit_status, 0);
+  EXPECT_EQ(run.out, "kestrin 1.0.0\n");
+  EXPECT_EQ(run.err, "");
+}
+
+struct RefusedCase {
+  std::string name;
+  std::vector<std::string> args;  // "{dir}" stands for the LCD directory
+  std::string message;            // a part of the one line on standard error
+};
+
+class RefusedCommandTest : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedCommandTest, OneLineOnStandardErrorExit2AndNoFileTouched) {
+  const RefusedCase& c = GetParam();
+  ScopedTempDir dir;
+  WriteFileBytes(dir.file("LCD_93822_201201.txt"), MakeLcdText(LcdFileSpec{}));
+  WriteFileBytes(dir.file("not_a_directory"), "");
+  const auto before = Snapshot(dir.path());
+  std::vector<std::string> args;
+  for (std::string arg : c.args) {
+    const std::size_t at = arg.find("{dir}");
+    if (at != std::string::npos) arg.replace(at, 5, dir.path().string());
+    args.push_back(arg);
+  }
+  const ProgramRun run = RunKestrin(args);
+  EXPECT_EQ(run.exit_status, 2);
+  EXPECT_EQ(SplitLines(run.err, "\n").size(), 1u) << run.err;
+  EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(Snapshot(dir.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedCommandTest,
+    ::testing::Values(
+        RefusedCase{"UnknownOption",
+                    {"--lcd-dir", "{dir}", "--zone", "261620", "--bogus"},
+                    "unknown argument '--bogus'"},
+        RefusedCase{"MissingValue", {"--zone", "261620", "--lcd-dir"}, "--lcd-dir needs a value"},
+        RefusedCase{"MissingZone", {"--lcd-dir", "{dir}"}, "--zone"},
+        RefusedCase{"MissingDirectory",
+                    {"--lcd-dir", "{dir}/nope", "--zone", "261620"},
+                    "directory not found"},
+        RefusedCase{"NotADirectory",
+                    {"--lcd-dir", "{dir}/not_a_directory", "--zone", "261620"},
+                    "directory not found"},
+        RefusedCase{
+            "ZoneTooSmall", {"--lcd-dir", "{dir}", "--zone", "10009"}, "invalid zone '10009'"},
+        RefusedCase{
+            "ZoneTooLarge", {"--lcd-dir", "{dir}", "--zone", "565001"}, "invalid zone '565001'"},
+        RefusedCase{
+            "ZoneNotDigits", {"--lcd-dir", "{dir}", "--zone", "12a45"}, "invalid zone '12a45'"},
+        RefusedCase{"ZoneEmpty", {"--lcd-dir={dir}", "--zone="}, "invalid zone ''"}),
+    testing::CaseName());
+
+TEST(BatchRunTest, OutputNameThatIsADirectoryIsAFatalIoError) {
+  ScopedTempDir dir;
+  WriteFileBytes(dir.file("LCD_93822_201201.txt"), MakeLcdText(LcdFileSpec{}));
+  fs::create_directory(dir.file("KESTRIN.Output.CSV"));
+  const ProgramRun run = RunKestrin({"--lcd-dir", dir.path().string(), "--zone", "261620"});
+  EXPECT_EQ(run.exit_status, 4);
+  const std::vector<std::string> out = SplitLines(run.out, "\n");
+  ASSERT_EQ(out.size(), 1u) << run.out;
+  EXPECT_EQ(out[0].rfind("kestrin: fatal I/O error: KESTRIN.Output.CSV: ", 0), 0u) << run.out;
+  // The output is opened before the log: no log was created.
+  EXPECT_FALSE(fs::exists(dir.file("KESTRIN.Logging.CSV")));
+}
+
+TEST(BatchRunTest, UnreadableLcdFileIsAFatalIoErrorNamingIt) {
+  // The second file holds a value of 3000 characters, more than a text value
+  // may have.
+  ScopedTempDir dir;
+  WriteFileBytes(dir.file("KESTRIN.Output.CSV"), "old output\r\n");
+  WriteFileBytes(dir.file("a.txt"), MakeLcdText(LcdFileSpec{}));
+  LcdFileSpec second;
+  second.line1 = "\"FEBRUARY 2012 SPRINGFIELD IL\"";
+  WriteFileBytes(dir.file("b.txt"), MakeLcdText(second) + std::string(3000, 'z') + "\r\n");
+  const ProgramRun run = RunKestrin({"--lcd-dir", dir.path().string(), "--zone", "261620"});
+  EXPECT_EQ(run.exit_status, 4);
+  EXPECT_EQ(run.out.rfind("kestrin: fatal I/O error: b.txt: ", 0), 0u) << run.out;
+  EXPECT_EQ(SplitLines(run.out, "\n").size(), 1u) << run.out;
+  EXPECT_EQ(ReadFileBytes(dir.file("KESTRIN.Output.CSV")), "old output\r\n");
+  // The log keeps what was written: file 1 whole, then file 2 up to the failure.
+  const std::vector<std::string> log = SplitLines(ReadFileBytes(dir.file("KESTRIN.Logging.CSV")));
+  ASSERT_EQ(log.size(), 27u + 3u);
+  EXPECT_EQ(log[27], "Reading File: b.txt" + std::string(250, ' '));
+  EXPECT_EQ(log[29], " HOURLY_OBSERVATIONS_TABLE");
+}
+
+TEST(BatchRunTest, LcdFileWithoutReadPermissionIsAFatalIoError) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
+  ScopedTempDir dir;
+  WriteFileBytes(dir.file("a.txt"), MakeLcdText(LcdFileSpec{}));
+  fs::permissions(dir.file("a.txt"), fs::perms::none);
+  const ProgramRun run = RunKestrin({"--lcd-dir", dir.path().string(), "--zone", "261620"});
+  EXPECT_EQ(run.exit_status, 4);
+  EXPECT_EQ(run.out.rfind("kestrin: fatal I/O error: a.txt: ", 0), 0u) << run.out;
+  EXPECT_EQ(ReadFileBytes(dir.file("KESTRIN.Logging.CSV")), "");
+}
+
+TEST(BatchRunTest, MoreThan100FilesReadsTheFirst100AndSaysSo) {
+  ScopedTempDir dir;
+  for (int i = 1; i <= 101; ++i) {
+    LcdFileSpec spec;
+    spec.summary = testing::StandardSummary(i % 50);
+    char name[32];
+    std::snprintf(name, sizeof name, "jan_%03d.txt", i);
+    WriteFileBytes(dir.file(name), MakeLcdText(spec));
+  }
+  const ProgramRun run = RunKestrin({"--lcd-dir", dir.path().string(), "--zone", "261620"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(run.out, " Only the first 100 of 101 LCD files are read\n");
+  // jan_100.txt is the last one read: its hour 1 is 0 + 1 + 0.5 degrees.
+  const std::vector<std::string> out = SplitLines(ReadFileBytes(dir.file("KESTRIN.Output.CSV")));
+  ASSERT_EQ(out.size(), 289u);
+  EXPECT_EQ(out[1], "01, 261620,01, 1.5, 41.");
+  const std::string log = ReadFileBytes(dir.file("KESTRIN.Logging.CSV"));
+  EXPECT_NE(log.find("Reading File: jan_100.txt"), std::string::npos);
+  EXPECT_EQ(log.find("jan_101.txt"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kestrin

@@ -31,10 +31,15 @@ Status ListLcdFiles(DirectoryPlatform& platform, LcdFileTable& table, OutputFile
   const int first = table.count < 0 ? 0 : std::min(table.count, kMaxLcdFiles);
   int taken = first;
   long long qualified = 0;
+  // Compared without their blank padding: a name that begins with another
+  // comes after it, whatever byte follows (a tab sorts below the padding).
   auto less = [](const FileNameText& a, const FileNameText& b) {
+    const std::string_view left = a.trimmed();
+    const std::string_view right = b.trimmed();
     return std::lexicographical_compare(
-        a.view().begin(), a.view().end(), b.view().begin(), b.view().end(),
-        [](char x, char y) { return static_cast<unsigned char>(x) < static_cast<unsigned char>(y); });
+        left.begin(), left.end(), right.begin(), right.end(), [](char x, char y) {
+          return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+        });
   };
   const int code = platform.ListNames("*.txt", [&](const DirectoryPlatform::ListedName& item) {
     if (!item.regular_file || item.name.size() > FileNameText::kCapacity) return;

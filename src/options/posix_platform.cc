@@ -65,7 +65,9 @@ int PosixDirectoryPlatform::ListNames(std::string_view pattern,
       if (errno != 0) result = errno;
       break;
     }
-    if (::fnmatch(pattern_text.c_str(), item->d_name, FNM_CASEFOLD | FNM_PERIOD) != 0) continue;
+    // A leading dot is matched like any other character, as the listing of
+    // the Windows file system does: ".notes.txt" matches "*.txt".
+    if (::fnmatch(pattern_text.c_str(), item->d_name, FNM_CASEFOLD) != 0) continue;
     struct stat info {};
     const bool regular = ::stat(item->d_name, &info) == 0 && S_ISREG(info.st_mode);
     visit(ListedName{item->d_name, regular});

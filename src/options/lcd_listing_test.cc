@@ -90,6 +90,12 @@ INSTANTIATE_TEST_SUITE_P(
             kListingNoMoreNames,
             {"B.txt", "a.txt", "a0.txt", "a_b.txt", "b.txt", "z.txt", "\xc3\xa9t\xc3\xa9.txt"},
             ""},
+        // A name that begins with another one comes after it, whatever byte follows.
+        ListingCase{"PrefixFirst",
+                    {{"a.txt\t.txt", true}, {"a.txt", true}, {"a.txt .txt", true}},
+                    kListingNoMoreNames,
+                    {"a.txt", "a.txt\t.txt", "a.txt .txt"},
+                    ""},
         // The pattern matches any letter case; the name must hold ".txt".
         ListingCase{
             "LetterCase",
@@ -190,8 +196,8 @@ TEST(CheckDirectoryTextTest, NotFound) {
 TEST(PosixListingTest, RegularFilesAndLinksToThemInByteOrder) {
   ScopedTempDir dir;
   ScopedChdir cwd(dir.path());
-  for (const char* name :
-       {"b.txt", "a.txt", "C.TXT", "d.Txt", "e.txt.TXT", "target.dat", "notes.md", "f.txt.bak"}) {
+  for (const char* name : {"b.txt", "a.txt", "C.TXT", "d.Txt", "e.txt.TXT", "target.dat",
+                           "notes.md", "f.txt.bak", ".hidden.txt"}) {
     WriteFileBytes(dir.file(name), "x\n");
   }
   std::filesystem::create_directory(dir.file("x.txt"));
@@ -203,7 +209,8 @@ TEST(PosixListingTest, RegularFilesAndLinksToThemInByteOrder) {
   auto table = std::make_unique<LcdFileTable>();
   testing::CapturedConsole console;
   ASSERT_TRUE(ListLcdFiles(platform, *table, console.console).ok());
-  EXPECT_EQ(Entries(*table), (std::vector<std::string>{"a.txt", "b.txt", "e.txt.TXT", "link.txt"}));
+  EXPECT_EQ(Entries(*table),
+            (std::vector<std::string>{".hidden.txt", "a.txt", "b.txt", "e.txt.TXT", "link.txt"}));
   EXPECT_EQ(console.text(), "");
 }
 

@@ -517,5 +517,36 @@ TEST_F(LcdPassTest, UnclosedQuotationIsAnIoErrorOfTheFile) {
   EXPECT_EQ(s.file(), kFirstName);
 }
 
+TEST_F(LcdPassTest, DeviceFailureIsAnIoErrorWithoutAReport) {
+  if (!file_->open_existing("/proc/self/mem", kFirstName).ok()) {
+    GTEST_SKIP() << "no /proc/self/mem to fail reads";
+  }
+  const Status s = RunHeaderPass(*file_, 1, FileNameText(kFirstName), *state_, Sinks());
+  ASSERT_TRUE(s.io_error());
+  EXPECT_EQ(s.file(), kFirstName);
+  EXPECT_EQ(NewLogLines(), std::vector<std::string>{});
+  EXPECT_EQ(console_.text(), "");
+}
+
+TEST_F(LcdPassTest, FailedLogWriteIsAnIoErrorOfTheLog) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  ASSERT_TRUE(
+      log_.open_for_writing("/dev/full", "KESTRIN.Logging.CSV", OutputFile::Flush::kEachLine).ok());
+  WriteFileBytes(dir_.file(kFirstName), MakeLcdText(LcdFileSpec{}));
+  ASSERT_TRUE(file_->open_existing(dir_.file(kFirstName), kFirstName).ok());
+  const FileNameText entry(kFirstName);
+  // The echo of header line 2 fails.
+  Status s = RunHeaderPass(*file_, 1, entry, *state_, Sinks());
+  ASSERT_TRUE(s.io_error());
+  EXPECT_EQ(s.file(), "KESTRIN.Logging.CSV");
+  // The echo of the first summary line fails.
+  LineText text;
+  while (file_->read_whole_line(text) == Result::ok) {
+  }
+  s = RunHourlyPass(*file_, entry, *state_, Sinks());
+  ASSERT_TRUE(s.io_error());
+  EXPECT_EQ(s.file(), "KESTRIN.Logging.CSV");
+}
+
 }  // namespace
 }  // namespace kestrin

@@ -403,5 +403,23 @@ TEST(InputFileTest, OpenFailuresNameTheFile) {
   EXPECT_FALSE(file.is_open());
 }
 
+// Reading the process's own memory at offset 0 fails with an I/O error: a
+// device that fails on every read.
+TEST(InputFileTest, DeviceFailureIsAnErrorThatNamesTheFile) {
+  InputFile file;
+  if (!file.open_existing("/proc/self/mem", "LCD_93822_201201.txt").ok()) {
+    GTEST_SKIP() << "no /proc/self/mem to fail reads";
+  }
+  LineText text("kept");
+  EXPECT_EQ(file.read_whole_line(text), Result::error);
+  EXPECT_TRUE(file.failure().io_error());
+  EXPECT_EQ(file.failure().file(), "LCD_93822_201201.txt");
+  EXPECT_NE(file.failure().what().find("read failed"), std::string::npos) << file.failure().what();
+  EXPECT_EQ(text.trimmed(), "kept");
+  EXPECT_FALSE(file.at_end_of_file());
+  bool empty = false;
+  EXPECT_EQ(file.read_text_value(&text, &empty), Result::error);
+}
+
 }  // namespace
 }  // namespace kestrin

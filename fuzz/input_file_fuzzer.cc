@@ -7,9 +7,6 @@
 // byte 0xFE followed by a count c and a byte b stands for (c + 1) * 256
 // copies of b, so that small inputs make files whose lines cross the 64 KB
 // buffer window, and lines longer than the line text.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,6 +15,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "memory_file.h"
 #include "text/fixed_text.h"
 #include "text/input_file.h"
 
@@ -144,18 +142,8 @@ struct Model {
 };
 
 struct Scratch {
-  char path[64] = "/tmp/kestrin-fuzz-input-XXXXXX";
-  int fd = -1;
+  MemoryFile content;
   InputFile file;
-
-  Scratch() {
-    fd = ::mkstemp(path);
-    FUZZ_CHECK(fd >= 0);
-  }
-  ~Scratch() {
-    ::close(fd);
-    ::unlink(path);
-  }
 };
 
 std::string Expand(std::string_view raw) {
@@ -183,11 +171,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1 + ops) return 0;
   const std::string_view raw(reinterpret_cast<const char*>(data) + 1 + ops, size - 1 - ops);
   const std::string content = Expand(raw);
-  FUZZ_CHECK(::ftruncate(s.fd, 0) == 0);
-  FUZZ_CHECK(::pwrite(s.fd, content.data(), content.size(), 0) ==
-             static_cast<ssize_t>(content.size()));
-
-  FUZZ_CHECK(s.file.open_existing(s.path, "fuzz.txt").ok());
+  s.content.Store(content);
+  FUZZ_CHECK(s.file.open_existing(s.content.path(), "fuzz.txt").ok());
   Model model{SplitLines(content)};
   static const auto text = std::make_unique<LineText>();
   std::string model_text(LineText::kCapacity, '#');

@@ -3,11 +3,8 @@
 // The input is the content of one LCD file; a form feed splits it into two
 // files read one after the other in the same run, so that the second goes
 // through the year, city and station checks against the first. The log and
-// the console go to /dev/null. Each file is written to a temporary file and
-// read back through InputFile, as the run reads it.
-#include <fcntl.h>
-#include <unistd.h>
-
+// the console go to /dev/null. Each file is read through InputFile, as the
+// run reads it.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -17,45 +14,33 @@
 
 #include "fuzz_check.h"
 #include "lcd/lcd_reader.h"
+#include "memory_file.h"
 #include "text/input_file.h"
 #include "text/output_file.h"
 
 namespace {
 
 struct Scratch {
-  char path[64] = "/tmp/kestrin-fuzz-lcd-XXXXXX";
-  int fd = -1;
+  MemoryFile lcd;
   kestrin::InputFile file;
   kestrin::OutputFile log;
   kestrin::OutputFile console;
   kestrin::LcdReadState state;
 
   Scratch() {
-    fd = ::mkstemp(path);
-    FUZZ_CHECK(fd >= 0);
     FUZZ_CHECK(
         log.open_for_writing("/dev/null", "log", kestrin::OutputFile::Flush::kEachLine).ok());
     FUZZ_CHECK(
         console.open_for_writing("/dev/null", "console", kestrin::OutputFile::Flush::kEachLine)
             .ok());
   }
-  ~Scratch() {
-    ::close(fd);
-    ::unlink(path);
-  }
-
-  void Store(std::string_view content) {
-    FUZZ_CHECK(::ftruncate(fd, 0) == 0);
-    FUZZ_CHECK(::pwrite(fd, content.data(), content.size(), 0) ==
-               static_cast<ssize_t>(content.size()));
-  }
 };
 
 // Reads one file as the run does; returns the outcome of the two passes.
 kestrin::Status ReadOne(Scratch& s, std::string_view content, int index) {
-  s.Store(content);
+  s.lcd.Store(content);
   const kestrin::FileNameText entry(index == 1 ? "first.txt" : "second.txt");
-  kestrin::Status status = s.file.open_existing(s.path, entry.trimmed());
+  kestrin::Status status = s.file.open_existing(s.lcd.path(), entry.trimmed());
   FUZZ_CHECK(status.ok());
   const kestrin::RunSinks sinks{s.log, s.console};
   s.state.header.month = 0;

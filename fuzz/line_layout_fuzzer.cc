@@ -10,9 +10,6 @@
 // to the decimals shown), fields are padded to their width and grow only
 // when the number needs it, and a free-form text line splits into lines of
 // at most 79 characters that give the text back.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -25,6 +22,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
+#include "memory_file.h"
 #include "moves/month_hour_table.h"
 #include "text/free_form.h"
 #include "text/line_layout.h"
@@ -114,35 +112,17 @@ void CheckRow(const kestrin::MonthHourRow& row) {
              0.5 + 1e-6 * std::fabs(static_cast<double>(row.rel_humidity)));
 }
 
-struct Scratch {
-  char path[64] = "/tmp/kestrin-fuzz-layout-XXXXXX";
-  Scratch() {
-    const int fd = ::mkstemp(path);
-    FUZZ_CHECK(fd >= 0);
-    ::close(fd);
-  }
-  ~Scratch() { ::unlink(path); }
-};
-
 void CheckFreeText(std::string_view text) {
-  static const auto scratch = std::make_unique<Scratch>();
+  static const auto file = std::make_unique<MemoryFile>();
   {
     kestrin::OutputFile out;
     FUZZ_CHECK(
-        out.open_for_writing(scratch->path, "layout.txt", kestrin::OutputFile::Flush::kWhenFull)
+        out.open_for_writing(file->path(), "layout.txt", kestrin::OutputFile::Flush::kWhenFull)
             .ok());
     FUZZ_CHECK(out.write_free_text(text).ok());
     FUZZ_CHECK(out.close_file().ok());
   }
-  std::string written;
-  {
-    std::FILE* f = std::fopen(scratch->path, "rb");
-    FUZZ_CHECK(f != nullptr);
-    char chunk[4096];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) written.append(chunk, n);
-    std::fclose(f);
-  }
+  const std::string written = file->Load();
   // Each line: a blank, up to 78 characters of the text, CR LF; only the
   // last line may be shorter; an empty text gives one blank line.
   std::size_t at = 0;

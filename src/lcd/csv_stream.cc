@@ -123,9 +123,7 @@ Result CsvStream::read_field(CsvField* field) {
         if (after == -2) return device_error();
         if (after != '"') break;
         ++pos_;
-      } else if (c == '\n') {
-        ++line_;
-      } else if (c == '\r' && peek() != '\n') {
+      } else if (c == '\n' || (c == '\r' && peek() != '\n')) {
         ++line_;
       }
       keep(static_cast<char>(c));

@@ -262,6 +262,7 @@ DisplayChoice ChooseDisplay(const std::function<const char*(const char*)>& geten
   return choice;
 }
 
+// NOLINTNEXTLINE(readability-non-const-parameter): QApplication takes a char**
 int RunDialogProgram(char* argv0, OutputFile& console) {
   auto no_display = [&console] {
     (void)console.write_line(kNoDisplayText);

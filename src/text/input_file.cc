@@ -37,6 +37,8 @@ Status InputFile::open_existing(std::string_view path, std::string_view display_
     return Status::IoError(name(), "cannot open for reading: invalid or too long name");
   }
   std::memcpy(path_text.data(), path.data(), path.size());
+  // path_text holds kMaxName + 1 characters; cppcheck takes it for kMaxName.
+  // cppcheck-suppress containerOutOfBounds
   path_text[path.size()] = '\0';
   int fd;
   do {

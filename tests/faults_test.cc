@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -168,6 +169,9 @@ struct FileFault {
   std::function<void(const fs::path&)> arrange;  // makes the fault in the directory
   const char* what;                              // part of the diagnostic
 };
+
+// Test names show the case's name, not its bytes.
+void PrintTo(const FileFault& fault, std::ostream* os) { *os << fault.name; }
 
 class FileFaultTest : public ::testing::TestWithParam<FileFault> {};
 
@@ -397,6 +401,8 @@ struct NotTextCase {
   int exit_status;
   std::vector<std::string> console;  // pieces of the console output
 };
+
+void PrintTo(const NotTextCase& c, std::ostream* os) { *os << c.name; }
 
 class NotTextTest : public ::testing::TestWithParam<NotTextCase> {};
 

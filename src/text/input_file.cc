@@ -166,9 +166,25 @@ Result InputFile::read_whole_line(LineText& text) {
 
 Result InputFile::read_text_value(LineText* text, bool* empty) {
   *empty = false;
+  // The bytes from `at` to the end of the loaded window (none when the
+  // window does not hold `at`). The scans below run over them without a
+  // call per byte and leave the byte where they stop, the window's end and
+  // the carriage return to the general steps.
+  auto in_window = [this](off_t at) -> std::string_view {
+    if (at < window_start_ || at >= window_start_ + window_len_) return {};
+    return {buffer_.data() + (at - window_start_),
+            static_cast<std::size_t>(window_start_ + window_len_ - at)};
+  };
+
   // Pass over blanks, tabs and line ends.
   int c;
   for (;;) {
+    const std::string_view ahead = in_window(pos_);
+    std::size_t gap = 0;
+    while (gap < ahead.size() && (ahead[gap] == ' ' || ahead[gap] == '\t' || ahead[gap] == '\n')) {
+      ++gap;
+    }
+    pos_ += static_cast<off_t>(gap);
     c = byte_at(pos_);
     if (c == -2) return Result::error;
     if (c == -1) {
@@ -214,7 +230,13 @@ Result InputFile::read_text_value(LineText* text, bool* empty) {
   if (c >= '0' && c <= '9') {
     off_t q = pos_;
     int d = c;
-    while (d >= '0' && d <= '9') d = byte_at(++q);
+    while (d >= '0' && d <= '9') {
+      const std::string_view ahead = in_window(q + 1);
+      std::size_t digits = 0;
+      while (digits < ahead.size() && ahead[digits] >= '0' && ahead[digits] <= '9') ++digits;
+      q += static_cast<off_t>(digits);
+      d = byte_at(++q);
+    }
     if (d == -2) return Result::error;
     if (d == '*') {
       pos_ = q + 1;
@@ -271,6 +293,21 @@ Result InputFile::read_text_value(LineText* text, bool* empty) {
     }
   } else {
     for (;;) {
+      const std::string_view ahead = in_window(pos_);
+      std::size_t run = 0;
+      while (run < ahead.size()) {
+        const char ch = ahead[run];
+        if (ch == ' ' || ch == '\t' || ch == ',' || ch == '/' || ch == '\n' || ch == '\r') break;
+        ++run;
+      }
+      if (run > 0) {
+        if (text != nullptr && len < kCap) {
+          std::memcpy(text->chars.data() + len, ahead.data(), run < kCap - len ? run : kCap - len);
+        }
+        len += run;
+        if (len > kMaxTextValue) return fail(too_long);
+        pos_ += static_cast<off_t>(run);
+      }
       c = byte_at(pos_);
       bool failed = false;
       if (ends_value(pos_, c, &failed)) {

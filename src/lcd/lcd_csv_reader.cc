@@ -3,6 +3,7 @@
 #include <bit>
 #include <charconv>
 #include <string>
+#include <utility>
 
 #include "run/run_driver.h"
 #include "run/run_log.h"
@@ -411,19 +412,9 @@ Status RunLcdCsvConversion(LcdCsvRunContext& ctx, std::string_view csv_path,
   const std::string output_path = JoinPath(out_dir, kOutputFileName);
   const std::string log_path = JoinPath(out_dir, kLogFileName);
   // Closes whatever is still open; the first failure is the one reported.
-  // After a failure or an abandoned run the output keeps its old content.
   auto finish = [&ctx](Status s) {
     ctx.csv.close_file();
-    Status out;
-    if (s.ok()) {
-      out = ctx.output.close_file();
-    } else {
-      ctx.output.discard();
-    }
-    Status log = ctx.log.close_file();
-    if (s.ok() && !out.ok()) s = out;
-    if (s.ok() && !log.ok()) s = log;
-    return s;
+    return CloseRunFiles(ctx.output, ctx.log, std::move(s));
   };
   // The table appears whole or not at all: its rows go to a temporary file
   // that replaces the output file when it is closed.

@@ -167,35 +167,24 @@ void WriteMovesWarnings(const MonthHourTable& table, std::FILE* err) {
   std::fwrite(warnings.data(), 1, warnings.size(), err);
 }
 
+// The zone of the command line; an invalid one is refused with one line.
+bool CheckZone(const std::string& text, std::int32_t* zone, std::FILE* err) {
+  if (ParseZoneArgument(text, zone)) return true;
+  std::fprintf(err,
+               "kestrin: invalid zone '%s': digits only, from 10010 to 565000 "
+               "(county FIPS code followed by 0)\n",
+               text.c_str());
+  return false;
+}
+
 }  // namespace
 
 void ReportFatalIoError(OutputFile& console, const Status& failure) {
   (void)console.write_line("kestrin: fatal I/O error: " + failure.ToString());
 }
 
-int RunBatch(const CommandLine& command, DirectoryPlatform& platform, RunContext& ctx,
-             OutputFile& console, std::FILE* err) {
-  std::int32_t zone = 0;
-  if (!ParseZoneArgument(command.zone_text, &zone)) {
-    std::fprintf(err,
-                 "kestrin: invalid zone '%s': digits only, from 10010 to 565000 "
-                 "(county FIPS code followed by 0)\n",
-                 command.zone_text.c_str());
-    return kExitUsage;
-  }
-  struct stat info {};
-  if (command.lcd_dir.empty() || ::stat(command.lcd_dir.c_str(), &info) != 0 ||
-      !S_ISDIR(info.st_mode) || command.lcd_dir.size() >= FileNameText::kCapacity ||
-      !CheckDirectoryText(platform, command.lcd_dir)) {
-    std::fprintf(err, "kestrin: directory not found: %s\n", command.lcd_dir.c_str());
-    return kExitUsage;
-  }
-
-  SetZone(ctx.table, zone);
-  ctx.files.count = 0;
-  Status s = ListLcdFiles(platform, ctx.files, console);
-  if (s.ok()) s = RunConversion(ctx, console);
-  const std::string& dir = command.lcd_dir;
+int EndBatchRun(const Status& s, const MonthHourTable& table, const std::string& dir,
+                const std::string& source, OutputFile& console, std::FILE* err) {
   const char* sep = !dir.empty() && dir.back() == '/' ? "" : "/";
   if (s.io_error()) {
     ReportFatalIoError(console, s);
@@ -209,25 +198,38 @@ int RunBatch(const CommandLine& command, DirectoryPlatform& platform, RunContext
   }
   std::string filled;
   std::string missing;
-  ListMonths(ctx.table, &filled, &missing);
-  std::fprintf(err,
-               "kestrin: wrote %s%s%s from %d file(s); months filled: %s; months missing: %s\n",
-               dir.c_str(), sep, std::string(kOutputFileName).c_str(), ctx.files.count,
+  ListMonths(table, &filled, &missing);
+  std::fprintf(err, "kestrin: wrote %s%s%s from %s; months filled: %s; months missing: %s\n",
+               dir.c_str(), sep, std::string(kOutputFileName).c_str(), source.c_str(),
                filled.c_str(), missing.c_str());
-  WriteMovesWarnings(ctx.table, err);
+  WriteMovesWarnings(table, err);
   return kExitCompleted;
+}
+
+int RunBatch(const CommandLine& command, DirectoryPlatform& platform, RunContext& ctx,
+             OutputFile& console, std::FILE* err) {
+  std::int32_t zone = 0;
+  if (!CheckZone(command.zone_text, &zone, err)) return kExitUsage;
+  struct stat info {};
+  if (command.lcd_dir.empty() || ::stat(command.lcd_dir.c_str(), &info) != 0 ||
+      !S_ISDIR(info.st_mode) || command.lcd_dir.size() >= FileNameText::kCapacity ||
+      !CheckDirectoryText(platform, command.lcd_dir)) {
+    std::fprintf(err, "kestrin: directory not found: %s\n", command.lcd_dir.c_str());
+    return kExitUsage;
+  }
+
+  SetZone(ctx.table, zone);
+  ctx.files.count = 0;
+  Status s = ListLcdFiles(platform, ctx.files, console);
+  if (s.ok()) s = RunConversion(ctx, console);
+  const std::string source = std::to_string(ctx.files.count) + " file(s)";
+  return EndBatchRun(s, ctx.table, command.lcd_dir, source, console, err);
 }
 
 int RunCsvBatch(const CommandLine& command, LcdCsvRunContext& ctx, OutputFile& console,
                 std::FILE* err) {
   std::int32_t zone = 0;
-  if (!ParseZoneArgument(command.zone_text, &zone)) {
-    std::fprintf(err,
-                 "kestrin: invalid zone '%s': digits only, from 10010 to 565000 "
-                 "(county FIPS code followed by 0)\n",
-                 command.zone_text.c_str());
-    return kExitUsage;
-  }
+  if (!CheckZone(command.zone_text, &zone, err)) return kExitUsage;
   const std::string& file = command.lcd_csv;
   struct stat info {};
   if (file.empty() || ::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -239,32 +241,15 @@ int RunCsvBatch(const CommandLine& command, LcdCsvRunContext& ctx, OutputFile& c
   const std::string dir = slash == std::string::npos ? "."
                           : slash == 0               ? "/"
                                                      : file.substr(0, slash);
-  const char* sep = dir.back() == '/' ? "" : "/";
 
   SetZone(ctx.table, zone);
   const Status s = RunLcdCsvConversion(ctx, file, dir, command.csv_options);
-  if (s.io_error()) {
-    ReportFatalIoError(console, s);
-    std::fprintf(err, "kestrin: fatal I/O error: %s\n", s.ToString().c_str());
-    return kExitFatal;
-  }
-  if (s.abandoned()) {
-    std::fprintf(err, "kestrin: run abandoned; the reason is in %s%s%s\n", dir.c_str(), sep,
-                 std::string(kLogFileName).c_str());
-    return kExitAbandoned;
-  }
-  std::string filled;
-  std::string missing;
-  ListMonths(ctx.table, &filled, &missing);
   const TemperatureUnits units = ctx.state.units;
   const char* units_text = units == TemperatureUnits::kCelsius      ? "degrees C converted to F"
                            : units == TemperatureUnits::kFahrenheit ? "degrees F"
                                                                     : "no data rows";
-  std::fprintf(err, "kestrin: wrote %s%s%s from %s (%s); months filled: %s; months missing: %s\n",
-               dir.c_str(), sep, std::string(kOutputFileName).c_str(), file.c_str(), units_text,
-               filled.c_str(), missing.c_str());
-  WriteMovesWarnings(ctx.table, err);
-  return kExitCompleted;
+  const std::string source = file + " (" + units_text + ")";
+  return EndBatchRun(s, ctx.table, dir, source, console, err);
 }
 
 }  // namespace kestrin

@@ -52,6 +52,14 @@ std::string_view VersionText();
 /// Writes the fatal I/O error diagnostic for `failure` on the console.
 void ReportFatalIoError(OutputFile& console, const Status& failure);
 
+/// Reports how a batch run that wrote into `dir` ended and returns its exit
+/// status: a fatal I/O error on the console and `err` (kExitFatal); where the
+/// log is, for an abandoned run (kExitAbandoned); for a completed run, one
+/// summary line naming `source` and the months filled and missing, then the
+/// MOVES import warnings (kExitCompleted).
+int EndBatchRun(const Status& s, const MonthHourTable& table, const std::string& dir,
+                const std::string& source, OutputFile& console, std::FILE* err);
+
 /// Runs the batch mode for a parsed kBatch command line: checks the
 /// directory and the zone (a failure writes one line on `err` and returns
 /// kExitUsage with no file touched), makes the directory current, lists its

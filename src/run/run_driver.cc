@@ -1,22 +1,26 @@
 #include "run/run_driver.h"
 
+#include <utility>
+
 namespace kestrin {
+
+Status CloseRunFiles(OutputFile& output, OutputFile& log, Status s) {
+  Status out;
+  if (s.ok()) {
+    out = output.close_file();
+  } else {
+    output.discard();
+  }
+  Status closed_log = log.close_file();
+  if (s.ok() && !out.ok()) s = out;
+  if (s.ok() && !closed_log.ok()) s = closed_log;
+  return s;
+}
 
 namespace {
 
-// Closes whatever is still open; the first failure is the one reported.
-// After a failure or an abandoned run the output keeps its old content.
 Status Finish(RunContext& ctx, Status s) {
-  Status out;
-  if (s.ok()) {
-    out = ctx.output.close_file();
-  } else {
-    ctx.output.discard();
-  }
-  Status log = ctx.log.close_file();
-  if (s.ok() && !out.ok()) s = out;
-  if (s.ok() && !log.ok()) s = log;
-  return s;
+  return CloseRunFiles(ctx.output, ctx.log, std::move(s));
 }
 
 }  // namespace

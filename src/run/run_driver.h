@@ -27,6 +27,12 @@ struct RunContext {
   OutputFile log;
 };
 
+/// Ends a run's use of its two files. When `s` is ok, closes the output
+/// (which moves the new table into place) and then the log; otherwise drops
+/// the unfinished table, so the output keeps its old content, and closes the
+/// log. Returns `s`, or the first closing failure when `s` is ok.
+Status CloseRunFiles(OutputFile& output, OutputFile& log, Status s);
+
 /// Runs the conversion in the current working directory, where the file
 /// names of ctx.files are resolved and the two files are written. The zone
 /// is already in ctx.table (SetZone). Read-error reports and other console

@@ -9,17 +9,6 @@
 
 namespace kestrin {
 
-namespace {
-
-std::string ErrnoText(std::string_view action, int err) {
-  std::string text(action);
-  text += ": ";
-  text += std::strerror(err);
-  return text;
-}
-
-}  // namespace
-
 InputFile::~InputFile() { close_file(); }
 
 Status InputFile::open_existing(std::string_view path, std::string_view display_name) {

@@ -13,13 +13,6 @@ namespace kestrin {
 
 namespace {
 
-std::string ErrnoText(std::string_view action, int err) {
-  std::string text(action);
-  text += ": ";
-  text += std::strerror(err);
-  return text;
-}
-
 // Opens or creates `path` for writing without emptying it; -1 with errno
 // set on failure. A pipe without a reader fails at once instead of waiting
 // for one.

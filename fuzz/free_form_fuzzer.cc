@@ -202,8 +202,11 @@ void CheckWords(std::string_view line, kestrin::FieldTable& fields) {
     p = q;
   }
   FUZZ_CHECK(n == (k < kestrin::kFieldCount ? k : kestrin::kFieldCount));
+  // Entries past the last piece are blank (compared whole: a loop over
+  // every character would cost more than the rest of the target).
+  static const kestrin::FieldText blank;
   for (int i = n; i < kestrin::kFieldCount; ++i) {
-    FUZZ_CHECK(fields.entries[static_cast<std::size_t>(i)].trimmed().empty());
+    FUZZ_CHECK(fields.entries[static_cast<std::size_t>(i)].chars == blank.chars);
   }
 
   const int m = kestrin::FindMonth(fields.entries[0].trimmed());

@@ -5,7 +5,8 @@
 #   bash scripts/fuzz.sh [SECONDS]
 #
 # Each target starts from its committed seeds (fuzz/corpus/<target>), seeds
-# made from the LCD files of tests/fixtures and examples/lcd, and whatever
+# made from the LCD files of tests/fixtures and examples/lcd (and the LCD CSV
+# files of tests/fixtures-csv), and whatever
 # earlier runs added to build-fuzz/corpus/<target>. An input that crashes or
 # breaks a property is kept as build-fuzz/findings/<target>-crash-*, and the
 # script fails.
@@ -17,7 +18,7 @@ out=build-fuzz
 
 CC=clang CXX=clang++ cmake -S . -B "$out" -DKESTRIN_FUZZ=ON -DKESTRIN_BUILD_TESTS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-targets=(free_form input_file lcd_file line_layout)
+targets=(free_form input_file lcd_file lcd_csv line_layout)
 cmake --build "$out" -j2 --target "${targets[@]/%/_fuzzer}" >/dev/null
 
 # Seeds from the LCD files of the repository: the header lines and the
@@ -25,7 +26,7 @@ cmake --build "$out" -j2 --target "${targets[@]/%/_fuzzer}" >/dev/null
 # 12 and the last 24 lines), and the same files behind a list of reads.
 seeds=$out/seeds
 rm -rf "$seeds"
-mkdir -p "$seeds"/{free_form,input_file,lcd_file,line_layout}
+mkdir -p "$seeds"/{free_form,input_file,lcd_file,lcd_csv,line_layout}
 mapfile -d '' lcd_files < <(find tests/fixtures tests/fixtures-faults examples/lcd -name '*.txt' \
                               -size -1000k -print0 2>/dev/null | sort -z)
 n=0
@@ -41,17 +42,24 @@ for f in "${lcd_files[@]}"; do
   done | split -b 80 - "$seeds/line_layout/row-$n-"
 done
 
+for f in tests/fixtures-csv/*.csv; do
+  if [ -f "$f" ]; then cp "$f" "$seeds/lcd_csv/"; fi
+done
+
 mkdir -p "$out/findings" "$out/logs"
-declare -A max_len=([free_form]=2048 [input_file]=4096 [lcd_file]=8192 [line_layout]=1024)
+declare -A max_len=([free_form]=2048 [input_file]=4096 [lcd_file]=8192 [lcd_csv]=8192
+                    [line_layout]=1024)
+declare -A dict=([free_form]=fuzz/lcd.dict [input_file]=fuzz/lcd.dict [lcd_file]=fuzz/lcd.dict
+                 [lcd_csv]=fuzz/csv.dict)
 status=0
 for t in "${targets[@]}"; do
   mkdir -p "$out/corpus/$t"
-  dict=()
-  [ "$t" = line_layout ] || dict=(-dict=fuzz/lcd.dict)
+  dict_option=()
+  [ -z "${dict[$t]:-}" ] || dict_option=(-dict="${dict[$t]}")
   log=$out/logs/$t.log
   set +e
   "$out/fuzz/${t}_fuzzer" -max_total_time="$seconds" -timeout=10 -max_len="${max_len[$t]}" \
-    -print_final_stats=1 -artifact_prefix="$out/findings/$t-" "${dict[@]}" \
+    -print_final_stats=1 -artifact_prefix="$out/findings/$t-" "${dict_option[@]}" \
     "$out/corpus/$t" "fuzz/corpus/$t" "$seeds/$t" >"$log" 2>&1
   rc=$?
   set -e

@@ -3,7 +3,8 @@
 //
 // Input layout: byte 0 is the number of operations n (at most 63), bytes 1
 // to n the operations (low two bits: 0 read a whole line, 1 read a text
-// value, 2 and 3 step back), the rest the file content. In the content, the
+// value, 2 step back, 3 read a text value without keeping it, as the header
+// pass reads the lines after the fourth), the rest the file content. In the content, the
 // byte 0xFE followed by a count c and a byte b stands for (c + 1) * 256
 // copies of b, so that small inputs make files whose lines cross the 64 KB
 // buffer window, and lines longer than the line text.
@@ -199,10 +200,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (got == Result::ok) FUZZ_CHECK(got_empty == want_empty);
         break;
       }
-      default:
+      case 2:
         FUZZ_CHECK(s.file.step_back_line() == Result::ok);
         model.StepBack();
         break;
+      default: {
+        bool got_empty = false;
+        bool want_empty = false;
+        std::string dropped = model_text;
+        const Result got = s.file.read_text_value(nullptr, &got_empty);
+        const Result want = model.ReadTextValue(&dropped, &want_empty);
+        FUZZ_CHECK(got == want);
+        if (got == Result::error) {
+          s.file.close_file();
+          return 0;
+        }
+        if (got == Result::ok) FUZZ_CHECK(got_empty == want_empty);
+        break;
+      }
     }
     FUZZ_CHECK(text->view() == model_text);
     FUZZ_CHECK(s.file.at_end_of_file() == model.eof);

@@ -541,5 +541,47 @@ TEST(FuzzFindings, ValueBelowOneKeepsADigitWhenItDoesNotFit) {
   }
 }
 
+// One day of hourly reports of an LCD CSV file; `extra` rows follow them.
+std::string OneDayOfCsv(std::string_view hour6_humidity, std::string_view extra) {
+  std::string csv = "STATION,DATE,REPORT_TYPE,HourlyDryBulbTemperature,HourlyRelativeHumidity\r\n";
+  for (int h = 0; h < 24; ++h) {
+    char row[96];
+    std::snprintf(row, sizeof row, "72219013874,2020-01-01T%02d:52:00,FM-15,%d,", h, 30 + h);
+    csv += row;
+    csv += h == 5 ? std::string(hour6_humidity) : std::to_string(50 + h);
+    csv += "\r\n";
+  }
+  return csv + std::string(extra);
+}
+
+TEST(FuzzFindings, CsvValueBeyondTheFloatRangeCountsAsMissing) {
+  // A humidity of 88 digits is a finite double but no float: the hour's
+  // mean reached the table as infinity and the output as "inf" (fuzz
+  // target lcd_csv). Such a value now counts as missing.
+  const std::string huge = "1" + std::string(87, '1');
+  ScopedTempDir dir;
+  const std::string csv = dir.file("lcd.csv");
+  const std::vector<std::string> args = {"--lcd-csv",      csv, "--zone", std::string(kZone),
+                                         "--min-coverage", "0"};
+
+  // Beside a usable value of the same hour, it changes nothing.
+  WriteFileBytes(csv,
+                 OneDayOfCsv("55", "72219013874,2020-01-01T05:20:00,FM-15,35," + huge + "\r\n"));
+  ChildRun run = RunProgram(args);
+  ASSERT_EQ(run.exit_status, kExitCompleted) << run.out << run.err;
+  const std::vector<std::string> rows =
+      SplitLines(ReadFileBytes(dir.file(std::string(kOutputFileName))));
+  ASSERT_EQ(rows.size(), 289u);
+  EXPECT_EQ(rows[6], "01, 191530,06,35.0, 55.");
+
+  // Alone, it leaves its hour without a value: the run is abandoned.
+  WriteFileBytes(csv, OneDayOfCsv(huge, ""));
+  run = RunProgram(args);
+  EXPECT_EQ(run.exit_status, kExitAbandoned) << run.out << run.err;
+  EXPECT_NE(ReadFileBytes(dir.file(std::string(kLogFileName))).find("No Value to Average"),
+            std::string::npos);
+  EXPECT_EQ(SplitLines(ReadFileBytes(dir.file(std::string(kOutputFileName)))), rows);
+}
+
 }  // namespace
 }  // namespace kestrin

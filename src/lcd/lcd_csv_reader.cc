@@ -2,6 +2,8 @@
 
 #include <bit>
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -129,6 +131,12 @@ Status WriteUnitsRecord(OutputFile& log, std::string_view station, TemperatureUn
 }
 
 void AddValue(ValueKind kind, double value, int day, ValueCounts& counts, HourValueSums& sums) {
+  // The table holds single-precision numbers: a value beyond the largest of
+  // them (in degrees F) could only reach the output as "inf", so it counts
+  // as missing.
+  if (kind == ValueKind::kUsed && !(std::fabs(value) <= std::numeric_limits<float>::max())) {
+    kind = ValueKind::kMissing;
+  }
   switch (kind) {
     case ValueKind::kUsed:
       ++counts.used;

@@ -8,7 +8,8 @@
 // reports (REPORT_TYPE "FM-15") are used. Their DATE is local standard time
 // "YYYY-MM-DDTHH:MM:SS": the report belongs to month MM and to MOVES hour
 // HH + 1. Each hour of a month gets the mean of its dry-bulb temperatures
-// (degrees F) and of its relative humidities.
+// (degrees F) and of its relative humidities; a value too large for the
+// table's single-precision numbers counts as missing.
 #pragma once
 
 #include <array>

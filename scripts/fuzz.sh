@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ with clang into build-fuzz/ and runs
-# each of them for SECONDS seconds (default 60), one after the other.
+# each of them for SECONDS seconds (default 60), one after the other; with
+# TARGET names (free_form input_file lcd_file lcd_csv line_layout) only those.
 #
-#   bash scripts/fuzz.sh [SECONDS]
+#   bash scripts/fuzz.sh [SECONDS [TARGET...]]
 #
 # Each target starts from its committed seeds (fuzz/corpus/<target>), seeds
 # made from the LCD files of tests/fixtures and examples/lcd (and the LCD CSV
@@ -19,6 +20,7 @@ out=build-fuzz
 CC=clang CXX=clang++ cmake -S . -B "$out" -DKESTRIN_FUZZ=ON -DKESTRIN_BUILD_TESTS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 targets=(free_form input_file lcd_file lcd_csv line_layout)
+if [ $# -gt 1 ]; then targets=("${@:2}"); fi
 cmake --build "$out" -j2 --target "${targets[@]/%/_fuzzer}" >/dev/null
 
 # Seeds from the LCD files of the repository: the header lines and the

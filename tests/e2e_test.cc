@@ -14,7 +14,7 @@ namespace kestrin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::LcdFileSpec;
+using testing::LcdFileShape;
 using testing::MakeLcdText;
 using testing::ProgramRun;
 using testing::ReadFileBytes;
@@ -140,7 +140,7 @@ class RefusedCommandTest : public ::testing::TestWithParam<RefusedCase> {};
 TEST_P(RefusedCommandTest, OneLineOnStandardErrorExit2AndNoFileTouched) {
   const RefusedCase& c = GetParam();
   ScopedTempDir dir;
-  WriteFileBytes(dir.file("LCD_93822_201201.txt"), MakeLcdText(LcdFileSpec{}));
+  WriteFileBytes(dir.file("LCD_93822_201201.txt"), MakeLcdText(LcdFileShape{}));
   WriteFileBytes(dir.file("not_a_directory"), "");
   const auto before = Snapshot(dir.path());
   std::vector<std::string> args;
@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(BatchRunTest, OutputNameThatIsADirectoryIsAFatalIoError) {
   ScopedTempDir dir;
-  WriteFileBytes(dir.file("LCD_93822_201201.txt"), MakeLcdText(LcdFileSpec{}));
+  WriteFileBytes(dir.file("LCD_93822_201201.txt"), MakeLcdText(LcdFileShape{}));
   fs::create_directory(dir.file("KESTRIN.Output.CSV"));
   const ProgramRun run = RunKestrin({"--lcd-dir", dir.path().string(), "--zone", "261620"});
   EXPECT_EQ(run.exit_status, 4);
@@ -198,8 +198,8 @@ TEST(BatchRunTest, UnreadableLcdFileIsAFatalIoErrorNamingIt) {
   // may have.
   ScopedTempDir dir;
   WriteFileBytes(dir.file("KESTRIN.Output.CSV"), "old output\r\n");
-  WriteFileBytes(dir.file("a.txt"), MakeLcdText(LcdFileSpec{}));
-  LcdFileSpec second;
+  WriteFileBytes(dir.file("a.txt"), MakeLcdText(LcdFileShape{}));
+  LcdFileShape second;
   second.line1 = "\"FEBRUARY 2012 SPRINGFIELD IL\"";
   WriteFileBytes(dir.file("b.txt"), MakeLcdText(second) + std::string(3000, 'z') + "\r\n");
   const ProgramRun run = RunKestrin({"--lcd-dir", dir.path().string(), "--zone", "261620"});
@@ -217,7 +217,7 @@ TEST(BatchRunTest, UnreadableLcdFileIsAFatalIoErrorNamingIt) {
 TEST(BatchRunTest, LcdFileWithoutReadPermissionIsAFatalIoError) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
   ScopedTempDir dir;
-  WriteFileBytes(dir.file("a.txt"), MakeLcdText(LcdFileSpec{}));
+  WriteFileBytes(dir.file("a.txt"), MakeLcdText(LcdFileShape{}));
   fs::permissions(dir.file("a.txt"), fs::perms::none);
   const ProgramRun run = RunKestrin({"--lcd-dir", dir.path().string(), "--zone", "261620"});
   EXPECT_EQ(run.exit_status, 4);
@@ -228,11 +228,11 @@ TEST(BatchRunTest, LcdFileWithoutReadPermissionIsAFatalIoError) {
 TEST(BatchRunTest, MoreThan100FilesReadsTheFirst100AndSaysSo) {
   ScopedTempDir dir;
   for (int i = 1; i <= 101; ++i) {
-    LcdFileSpec spec;
-    spec.summary = testing::StandardSummary(i % 50);
+    LcdFileShape shape;
+    shape.summary = testing::StandardSummary(i % 50);
     char name[32];
     std::snprintf(name, sizeof name, "jan_%03d.txt", i);
-    WriteFileBytes(dir.file(name), MakeLcdText(spec));
+    WriteFileBytes(dir.file(name), MakeLcdText(shape));
   }
   const ProgramRun run = RunKestrin({"--lcd-dir", dir.path().string(), "--zone", "261620"});
   EXPECT_EQ(run.exit_status, 0) << run.err;

@@ -37,7 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::JoinLines;
-using testing::LcdFileSpec;
+using testing::LcdFileShape;
 using testing::MakeLcdText;
 using testing::ReadFileBytes;
 using testing::ScopedChdir;
@@ -145,9 +145,9 @@ std::string OldOutput() {
 }
 
 std::string MonthFile(std::string_view month) {
-  LcdFileSpec spec;
-  spec.line1 = "\"" + std::string(month) + " 2012 SPRINGFIELD IL\"";
-  return MakeLcdText(spec);
+  LcdFileShape shape;
+  shape.line1 = "\"" + std::string(month) + " 2012 SPRINGFIELD IL\"";
+  return MakeLcdText(shape);
 }
 
 // The diagnostic of a fatal I/O error: console line and exit status.
@@ -451,10 +451,10 @@ std::string LongLine(std::string_view pattern) {
 }
 
 std::string WithSummaryLine(int hour, std::string_view line) {
-  LcdFileSpec spec;
-  spec.line1 = "\"FEBRUARY 2012 SPRINGFIELD IL\"";
-  spec.summary[static_cast<std::size_t>(hour - 1)] = line;
-  return MakeLcdText(spec);
+  LcdFileShape shape;
+  shape.line1 = "\"FEBRUARY 2012 SPRINGFIELD IL\"";
+  shape.summary[static_cast<std::size_t>(hour - 1)] = line;
+  return MakeLcdText(shape);
 }
 
 INSTANTIATE_TEST_SUITE_P(

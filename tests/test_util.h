@@ -178,7 +178,7 @@ inline std::vector<std::string> StandardSummary(int base) {
 inline constexpr std::string_view kLine2 = "UNEDITED LOCAL CLIMATOLOGICAL DATA";
 inline constexpr std::string_view kLine3 = "HOURLY_OBSERVATIONS_TABLE";
 
-struct LcdFileSpec {
+struct LcdFileShape {
   std::string line1 = "\"JANUARY 2012 SPRINGFIELD IL\"";
   std::string line4 = "\"STATION SPRINGFIELD ABRAHAM LINCOLN CAPITAL 93822 LAT 39.84\"";
   std::vector<std::string> summary = StandardSummary(20);
@@ -188,18 +188,18 @@ struct LcdFileSpec {
 
 /// Header lines 1 to 4, a short body of observations, a caption, and the
 /// summary lines.
-inline std::string MakeLcdText(const LcdFileSpec& spec) {
-  std::vector<std::string> lines = {spec.line1,
+inline std::string MakeLcdText(const LcdFileShape& shape) {
+  std::vector<std::string> lines = {shape.line1,
                                     std::string(kLine2),
                                     std::string(kLine3),
-                                    spec.line4,
+                                    shape.line4,
                                     "WBAN,Date,Time,DryBulbFarenheit,RelativeHumidity",
                                     "93822,20120101,0054,21,80",
                                     "93822,20120101,0154,20,82",
                                     "HOURLY SUMMARY"};
-  lines.insert(lines.end(), spec.summary.begin(), spec.summary.end());
-  std::string text = JoinLines(lines, spec.eol);
-  if (!spec.final_eol) text.resize(text.size() - spec.eol.size());
+  lines.insert(lines.end(), shape.summary.begin(), shape.summary.end());
+  std::string text = JoinLines(lines, shape.eol);
+  if (!shape.final_eol) text.resize(text.size() - shape.eol.size());
   return text;
 }
 

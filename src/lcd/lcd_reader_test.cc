@@ -12,7 +12,7 @@ namespace kestrin {
 namespace {
 
 using testing::CaseName;
-using testing::LcdFileSpec;
+using testing::LcdFileShape;
 using testing::MakeLcdText;
 using testing::ReadFileBytes;
 using testing::ScopedTempDir;
@@ -180,7 +180,7 @@ class LcdPassTest : public ::testing::Test {
 
   // Reads a standard first file and forgets its log lines.
   void ReadGoodFirstFile() {
-    ASSERT_TRUE(Read(kFirstName, MakeLcdText(LcdFileSpec{}), 1).ok());
+    ASSERT_TRUE(Read(kFirstName, MakeLcdText(LcdFileShape{}), 1).ok());
     log_lines_seen_ = SplitLines(ReadFileBytes(dir_.file("log"))).size();
   }
 
@@ -220,10 +220,10 @@ std::string ReportConsole(std::string_view hour, std::string_view name, std::str
 }
 
 TEST_F(LcdPassTest, GoodFileFillsHeaderIdentityAndRecords) {
-  LcdFileSpec spec;
-  spec.line1 = "\"JANUARY 2012 SAINT PAUL MN USA\"";
+  LcdFileShape shape;
+  shape.line1 = "\"JANUARY 2012 SAINT PAUL MN USA\"";
   // Blank lines before the first value are not counted.
-  const std::string bytes = "\r\n   \r\n" + MakeLcdText(spec);
+  const std::string bytes = "\r\n   \r\n" + MakeLcdText(shape);
   ASSERT_TRUE(Read(kFirstName, bytes, 1).ok());
   EXPECT_EQ(state_->header.month, 1);
   EXPECT_EQ(state_->header.year, 2012);
@@ -246,16 +246,16 @@ TEST_F(LcdPassTest, GoodFileFillsHeaderIdentityAndRecords) {
 }
 
 TEST_F(LcdPassTest, CityIsWords3And4CutTo40) {
-  LcdFileSpec spec;
-  spec.line1 = "\"MAY 2012 " + std::string(30, 'C') + " " + std::string(30, 'D') + "\"";
-  ASSERT_TRUE(Read(kFirstName, MakeLcdText(spec), 1).ok());
+  LcdFileShape shape;
+  shape.line1 = "\"MAY 2012 " + std::string(30, 'C') + " " + std::string(30, 'D') + "\"";
+  ASSERT_TRUE(Read(kFirstName, MakeLcdText(shape), 1).ok());
   EXPECT_EQ(state_->header.month, 5);
   EXPECT_EQ(state_->header.city.view(), std::string(30, 'C') + std::string(10, 'D'));
 }
 
 TEST_F(LcdPassTest, EmptyHeaderValueIsEchoedAsAnEmptyText) {
-  LcdFileSpec spec;
-  const std::string bytes = MakeLcdText(spec);
+  LcdFileShape shape;
+  const std::string bytes = MakeLcdText(shape);
   // Header line 2 begins with a comma: an empty value, not line 1 again.
   const std::string changed = std::string(bytes).replace(bytes.find("UNEDITED"), 8, ",UNEDITED");
   ASSERT_TRUE(Read(kFirstName, changed, 1).ok());
@@ -267,10 +267,10 @@ TEST_F(LcdPassTest, EmptyHeaderValueIsEchoedAsAnEmptyText) {
 
 TEST_F(LcdPassTest, LeadingZerosInTheStationAreTheSameStation) {
   ReadGoodFirstFile();
-  LcdFileSpec spec;
-  spec.line1 = "\"FEBRUARY 2012 SPRINGFIELD IL\"";
-  spec.line4 = "\"STATION SPRINGFIELD ABRAHAM LINCOLN CAPITAL 093822\"";
-  EXPECT_TRUE(Read(kSecondName, MakeLcdText(spec), 2).ok());
+  LcdFileShape shape;
+  shape.line1 = "\"FEBRUARY 2012 SPRINGFIELD IL\"";
+  shape.line4 = "\"STATION SPRINGFIELD ABRAHAM LINCOLN CAPITAL 093822\"";
+  EXPECT_TRUE(Read(kSecondName, MakeLcdText(shape), 2).ok());
   EXPECT_EQ(state_->header.month, 2);
   EXPECT_EQ(state_->identity.city.trimmed(), "SPRINGFIELDIL");
 }
@@ -286,12 +286,12 @@ struct HeaderFailureCase {
 
 HeaderFailureCase Line1Failure(std::string name, std::string line1, std::string hour,
                                std::string record) {
-  return {std::move(name), std::move(line1),  LcdFileSpec{}.line4,
+  return {std::move(name), std::move(line1),  LcdFileShape{}.line4,
           std::move(hour), std::move(record), false};
 }
 
 HeaderFailureCase Line4Failure(std::string name, std::string line4, std::string record) {
-  return {std::move(name), LcdFileSpec{}.line1, std::move(line4), " 1", std::move(record), true};
+  return {std::move(name), LcdFileShape{}.line1, std::move(line4), " 1", std::move(record), true};
 }
 
 class HeaderFailureTest : public LcdPassTest,
@@ -299,10 +299,10 @@ class HeaderFailureTest : public LcdPassTest,
 
 TEST_P(HeaderFailureTest, ReadErrorReportOnConsoleAndLog) {
   const HeaderFailureCase& c = GetParam();
-  LcdFileSpec spec;
-  spec.line1 = c.line1;
-  spec.line4 = c.line4;
-  EXPECT_TRUE(Read(kFirstName, MakeLcdText(spec), 1).abandoned());
+  LcdFileShape shape;
+  shape.line1 = c.line1;
+  shape.line4 = c.line4;
+  EXPECT_TRUE(Read(kFirstName, MakeLcdText(shape), 1).abandoned());
   std::vector<std::string> want;
   if (c.after_echoes) want = {" UNEDITED", " HOURLY_OBSERVATIONS_TABLE"};
   for (const std::string& line : ReportLines(c.hour, kFirstName, c.record)) want.push_back(line);
@@ -335,18 +335,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LcdPassTest, WordsAnEarlierLineHadAreNeverUsed) {
   // Line 1 has six words; line 4 has one. Word 6 of line 4 is missing,
   // whatever line 1 left in the field table.
-  LcdFileSpec spec;
-  spec.line1 = "\"JANUARY 2012 SPRINGFIELD IL USA 93822\"";
-  spec.line4 = "STATION";
-  EXPECT_TRUE(Read(kFirstName, MakeLcdText(spec), 1).abandoned());
+  LcdFileShape shape;
+  shape.line1 = "\"JANUARY 2012 SPRINGFIELD IL USA 93822\"";
+  shape.line4 = "STATION";
+  EXPECT_TRUE(Read(kFirstName, MakeLcdText(shape), 1).abandoned());
   EXPECT_EQ(NewLogLines().back(), " LCD Record: STATION");
 }
 
 TEST_F(LcdPassTest, WordsAnEarlierFileHadAreNeverUsed) {
   ReadGoodFirstFile();
-  LcdFileSpec spec;
-  spec.line1 = "FEBRUARY 2012 SPRINGFIELD IL";  // unquoted: one word
-  EXPECT_TRUE(Read(kSecondName, MakeLcdText(spec), 2).abandoned());
+  LcdFileShape shape;
+  shape.line1 = "FEBRUARY 2012 SPRINGFIELD IL";  // unquoted: one word
+  EXPECT_TRUE(Read(kSecondName, MakeLcdText(shape), 2).abandoned());
   EXPECT_EQ(NewLogLines(), ReportLines(" 2", kSecondName, "FEBRUARY"));
 }
 
@@ -362,10 +362,10 @@ class MismatchTest : public LcdPassTest, public ::testing::WithParamInterface<Mi
 TEST_P(MismatchTest, SecondFileAgainstTheFirst) {
   const MismatchCase& c = GetParam();
   ReadGoodFirstFile();
-  LcdFileSpec spec;
-  spec.line1 = c.line1;
-  spec.line4 = c.line4;
-  EXPECT_TRUE(Read(kSecondName, MakeLcdText(spec), 2).abandoned());
+  LcdFileShape shape;
+  shape.line1 = c.line1;
+  shape.line4 = c.line4;
+  EXPECT_TRUE(Read(kSecondName, MakeLcdText(shape), 2).abandoned());
   EXPECT_EQ(NewLogLines(), c.log);
   // Mismatches go to the log only.
   EXPECT_EQ(console_.text(), "");
@@ -373,7 +373,7 @@ TEST_P(MismatchTest, SecondFileAgainstTheFirst) {
   EXPECT_EQ(state_->identity.wban, 93822);
 }
 
-const std::string kStation = LcdFileSpec{}.line4;
+const std::string kStation = LcdFileShape{}.line4;
 const std::string kOtherStation = "\"STATION SPRINGFIELD ABRAHAM LINCOLN CAPITAL 93823 LAT\"";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -414,11 +414,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LcdPassTest, LaterFileReplacesEveryRecord) {
   ReadGoodFirstFile();
-  LcdFileSpec spec;
-  spec.line1 = "\"JANUARY 2012 SPRINGFIELD IL\"";
-  spec.summary = StandardSummary(50);
-  spec.summary[6] = "7, M, 31, 28.4, 11, 9, 65";
-  ASSERT_TRUE(Read(kSecondName, MakeLcdText(spec), 2).ok());
+  LcdFileShape shape;
+  shape.line1 = "\"JANUARY 2012 SPRINGFIELD IL\"";
+  shape.summary = StandardSummary(50);
+  shape.summary[6] = "7, M, 31, 28.4, 11, 9, 65";
+  ASSERT_TRUE(Read(kSecondName, MakeLcdText(shape), 2).ok());
   const HourlyRecord& r7 = state_->hours[6];
   EXPECT_EQ(r7.hour, 7);
   EXPECT_EQ(r7.temperature(), 28.4f);
@@ -440,13 +440,13 @@ class HourlyFailureTest : public LcdPassTest,
 
 TEST_P(HourlyFailureTest, ReportAtThePositionOfTheLineWhichIsNotEchoed) {
   const HourlyFailureCase& c = GetParam();
-  LcdFileSpec spec;
-  spec.summary[static_cast<std::size_t>(c.k - 1)] = c.line;
-  EXPECT_TRUE(Read(kFirstName, MakeLcdText(spec), 1).abandoned());
+  LcdFileShape shape;
+  shape.summary[static_cast<std::size_t>(c.k - 1)] = c.line;
+  EXPECT_TRUE(Read(kFirstName, MakeLcdText(shape), 1).abandoned());
   const std::string hour = (c.k < 10 ? " " : "") + std::to_string(c.k);
   std::vector<std::string> want = {" UNEDITED", " HOURLY_OBSERVATIONS_TABLE"};
   for (int k = 1; k < c.k; ++k) {
-    want.push_back(" " + spec.summary[static_cast<std::size_t>(k - 1)]);
+    want.push_back(" " + shape.summary[static_cast<std::size_t>(k - 1)]);
   }
   for (const std::string& line : ReportLines(hour, kFirstName, c.line)) want.push_back(line);
   EXPECT_EQ(NewLogLines(), want);
@@ -468,7 +468,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LcdPassTest, LineAfterTheSummaryShiftsItByOneHour) {
   // An empty last line is hour 24; summary line 1 is not read.
-  const std::string bytes = MakeLcdText(LcdFileSpec{}) + "\r\n";
+  const std::string bytes = MakeLcdText(LcdFileShape{}) + "\r\n";
   EXPECT_TRUE(Read(kFirstName, bytes, 1).abandoned());
   const std::vector<std::string> summary = StandardSummary(20);
   std::vector<std::string> want = {" UNEDITED", " HOURLY_OBSERVATIONS_TABLE"};
@@ -502,17 +502,17 @@ TEST_F(LcdPassTest, ShortFileIsReadFromItsFirstLine) {
 }
 
 TEST_F(LcdPassTest, OverlongValueIsAnIoErrorOfTheFile) {
-  const std::string bytes = MakeLcdText(LcdFileSpec{}) + std::string(3000, 'z') + "\r\n";
+  const std::string bytes = MakeLcdText(LcdFileShape{}) + std::string(3000, 'z') + "\r\n";
   const Status s = Read(kFirstName, bytes, 1);
   ASSERT_TRUE(s.io_error());
   EXPECT_EQ(s.file(), kFirstName);
 }
 
 TEST_F(LcdPassTest, UnclosedQuotationIsAnIoErrorOfTheFile) {
-  LcdFileSpec spec;
-  spec.line1 = "\"JANUARY 2012 SPRINGFIELD IL";
-  spec.line4 = "STATION SPRINGFIELD ABRAHAM LINCOLN CAPITAL 93822";  // no mark to close it
-  const Status s = Read(kFirstName, MakeLcdText(spec), 1);
+  LcdFileShape shape;
+  shape.line1 = "\"JANUARY 2012 SPRINGFIELD IL";
+  shape.line4 = "STATION SPRINGFIELD ABRAHAM LINCOLN CAPITAL 93822";  // no mark to close it
+  const Status s = Read(kFirstName, MakeLcdText(shape), 1);
   ASSERT_TRUE(s.io_error());
   EXPECT_EQ(s.file(), kFirstName);
 }
@@ -532,7 +532,7 @@ TEST_F(LcdPassTest, FailedLogWriteIsAnIoErrorOfTheLog) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
   ASSERT_TRUE(
       log_.open_for_writing("/dev/full", "KESTRIN.Logging.CSV", OutputFile::Flush::kEachLine).ok());
-  WriteFileBytes(dir_.file(kFirstName), MakeLcdText(LcdFileSpec{}));
+  WriteFileBytes(dir_.file(kFirstName), MakeLcdText(LcdFileShape{}));
   ASSERT_TRUE(file_->open_existing(dir_.file(kFirstName), kFirstName).ok());
   const FileNameText entry(kFirstName);
   // The echo of header line 2 fails.

@@ -11,7 +11,7 @@
 namespace kestrin {
 namespace {
 
-using testing::LcdFileSpec;
+using testing::LcdFileShape;
 using testing::MakeLcdText;
 using testing::ReadFileBytes;
 using testing::ScopedChdir;
@@ -37,10 +37,10 @@ class RunDriverTest : public ::testing::Test {
   }
   std::string Month(int month, int base) {
     static const char* const kNames[] = {"JANUARY", "FEBRUARY", "MARCH"};
-    LcdFileSpec spec;
-    spec.line1 = "\"" + std::string(kNames[month - 1]) + " 2012 SPRINGFIELD IL\"";
-    spec.summary = StandardSummary(base);
-    return MakeLcdText(spec);
+    LcdFileShape shape;
+    shape.line1 = "\"" + std::string(kNames[month - 1]) + " 2012 SPRINGFIELD IL\"";
+    shape.summary = StandardSummary(base);
+    return MakeLcdText(shape);
   }
   Status Run() { return RunConversion(*ctx_, console_.console); }
   std::string Output() { return ReadFileBytes(dir_.file("KESTRIN.Output.CSV")); }
@@ -130,7 +130,7 @@ TEST_F(RunDriverTest, MissingFileIsAnIoErrorAfterTheRecordsOfTheFilesBeforeIt) {
 TEST_F(RunDriverTest, AbandonedRunReadsNoLaterFileAndKeepsTheOldOutput) {
   WriteFileBytes(dir_.file("KESTRIN.Output.CSV"), "old output\r\n");
   AddFile("a.txt", Month(1, 10));
-  LcdFileSpec other;
+  LcdFileShape other;
   other.line1 = "\"FEBRUARY 2012 SPRINGFIELD IL\"";
   other.line4 = "\"STATION SPRINGFIELD ABRAHAM LINCOLN CAPITAL 14933\"";
   AddFile("b.txt", MakeLcdText(other));
@@ -147,7 +147,7 @@ TEST_F(RunDriverTest, AbandonedRunReadsNoLaterFileAndKeepsTheOldOutput) {
 }
 
 TEST_F(RunDriverTest, AbandonedRunLeavesANewOutputEmpty) {
-  LcdFileSpec bad;
+  LcdFileShape bad;
   bad.line1 = "\"Month 2012 SPRINGFIELD IL\"";
   AddFile("a.txt", MakeLcdText(bad));
   EXPECT_TRUE(Run().abandoned());

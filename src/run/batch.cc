@@ -237,13 +237,12 @@ int RunBatch(const CommandLine& command, DirectoryPlatform& platform, DirectoryL
     std::fprintf(err, "kestrin: directory not found: %s\n", command.lcd_dir.c_str());
     return kExitUsage;
   }
-  // The directory is the current one now.
-  Status s;
-  if (!LockRunDirectory(lock, ".", command.lcd_dir, err, &s)) return kExitLocked;
 
   SetZone(ctx.table, zone);
   ctx.files.count = 0;
-  if (s.ok()) s = ListLcdFiles(platform, ctx.files, console);
+  Status s = ListLcdFiles(platform, ctx.files, console);
+  // The directory is the current one now. Listing it touches no file.
+  if (s.ok() && !LockRunDirectory(lock, ".", command.lcd_dir, err, &s)) return kExitLocked;
   if (s.ok()) s = RunConversion(ctx, console);
   lock.Release();
   const std::string source = std::to_string(ctx.files.count) + " file(s)";

@@ -64,10 +64,10 @@ int EndBatchRun(const Status& s, const MonthHourTable& table, const std::string&
 
 /// Runs the batch mode for a parsed kBatch command line: checks the
 /// directory and the zone (a failure writes one line on `err` and returns
-/// kExitUsage with no file touched), makes the directory current, takes its
-/// run lock through `lock` (TakeRunLock; when another run holds it, writes
-/// RunLockRefusalText on `err` and returns kExitLocked with no file touched),
-/// lists its LCD files, runs the conversion with `console` for the run's
+/// kExitUsage with no file touched), makes the directory current, lists its
+/// LCD files, takes its run lock through `lock` (TakeRunLock; when another
+/// run holds it, writes RunLockRefusalText on `err` and returns kExitLocked
+/// with no file touched), runs the conversion with `console` for the run's
 /// console lines, releases the lock (both files are closed by then), and
 /// writes a one-line summary on `err`.
 /// After a completed run, also writes the MOVES import warnings of the

@@ -13,8 +13,10 @@ DirectoryLock::Result TakeRunLock(DirectoryLock& lock, std::string_view path,
     *failure = Status::IoError(dir_name, why.what());
   }
   if (result != DirectoryLock::Result::kTaken) return result;
-  // A run killed before it closed the output left its temporary file; no
-  // run that lives can own one now, as none can write here without the lock.
+  // Runs make their temporary output file here only while they hold this
+  // lock, so one found now was left by a run that was killed before it
+  // closed the output. (An output that is a link into another directory
+  // makes its temporary file there, where this lock does not reach.)
   (void)RemoveReplacementTemporaries(path, kOutputFileName);
   return result;
 }

@@ -7,6 +7,7 @@
 
 #include "options/lcd_listing.h"
 #include "run/batch.h"
+#include "run/run_lock.h"
 #include "text/fixed_text.h"
 #include "text/free_form.h"
 
@@ -191,6 +192,11 @@ RunOptions ShowOptionsDialog(DialogBox& box, OptionsPlatform& platform, RunConte
 }
 
 int RunDialogMode(DialogBox& box, OptionsPlatform& platform, RunContext& ctx) {
+  PosixDirectoryLock lock;
+  return RunDialogMode(box, platform, lock, ctx);
+}
+
+int RunDialogMode(DialogBox& box, OptionsPlatform& platform, DirectoryLock& lock, RunContext& ctx) {
   const RunOptions options = ShowOptionsDialog(box, platform, ctx);
   switch (options.ending) {
     case DialogEnding::kCancelled:
@@ -203,7 +209,22 @@ int RunDialogMode(DialogBox& box, OptionsPlatform& platform, RunContext& ctx) {
     case DialogEnding::kAccepted:
       break;
   }
+  // The directory checks made the LCD directory the current one.
+  FileNameText directory;
+  if (platform.directories.FullPath(".", directory) == 0) directory.store(".");
+  Status locked;
+  switch (TakeRunLock(lock, ".", directory.trimmed(), &locked)) {
+    case DirectoryLock::Result::kTaken:
+      break;
+    case DirectoryLock::Result::kBusy:
+      (void)platform.console.write_line(RunLockRefusalText(directory.trimmed()));
+      return kExitLocked;
+    case DirectoryLock::Result::kFailed:
+      ReportFatalIoError(platform.console, locked);
+      return kExitFatal;
+  }
   const Status run = RunConversion(ctx, platform.console);
+  lock.Release();
   if (run.io_error()) {
     ReportFatalIoError(platform.console, run);
     return kExitFatal;

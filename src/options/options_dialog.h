@@ -7,6 +7,7 @@
 
 #include "options/dialog_platform.h"
 #include "run/run_driver.h"
+#include "text/directory_lock.h"
 #include "text/status.h"
 
 namespace kestrin {
@@ -68,11 +69,17 @@ struct RunOptions {
 RunOptions ShowOptionsDialog(DialogBox& box, OptionsPlatform& platform, RunContext& ctx);
 
 /// The dialog mode of the program: the options dialog, then, when it ended
-/// with OK, the conversion in the current working directory. A fatal I/O
-/// error (from the dialog or the run) is reported on platform.console.
+/// with OK, the conversion in the current working directory while holding
+/// its run lock (TakeRunLock through `lock`, released when both files are
+/// closed). A fatal I/O error (from the dialog, the lock or the run) is
+/// reported on platform.console; so is the refusal (RunLockRefusalText,
+/// naming the full path of the directory) when another run holds the lock.
 /// Returns the exit status: kExitCompleted after a completed, cancelled or
 /// abandoned run, kExitUserEnded when the user ended the program from the
-/// browse, kExitFatal after a fatal I/O error.
+/// browse, kExitFatal after a fatal I/O error, kExitLocked when another run
+/// held the directory (no file was touched).
+int RunDialogMode(DialogBox& box, OptionsPlatform& platform, DirectoryLock& lock, RunContext& ctx);
+/// RunDialogMode with the system's directory lock.
 int RunDialogMode(DialogBox& box, OptionsPlatform& platform, RunContext& ctx);
 
 }  // namespace kestrin

@@ -28,6 +28,7 @@
 #include "options/options_dialog.h"
 #include "options/qt_dialog_platform.h"
 #include "run/batch.h"
+#include "text/directory_lock.h"
 
 namespace kestrin {
 namespace {
@@ -241,6 +242,7 @@ class OptionsDialogTest : public QObject {
   void endings();
   void okRunsConversion_data();
   void okRunsConversion();
+  void okRefusedWhileAnotherRunHoldsTheDirectory();
 
   void chooseDisplay_data();
   void chooseDisplay();
@@ -780,6 +782,40 @@ void OptionsDialogTest::okRunsConversion() {
   QVERIFY(!log.isEmpty());
   QCOMPARE(log, ReadFile(Tmp("direct/KESTRIN.Logging.CSV")));
   QCOMPARE(t.console.text(), QByteArray());
+}
+
+void OptionsDialogTest::okRefusedWhileAnotherRunHoldsTheDirectory() {
+  CopyExampleYear(Tmp("year"));
+  const QString leftover = Tmp("year/KESTRIN.Output.CSV.Zq81Tm");
+  WriteFile(leftover, "part of a table\r\n");
+  auto run_dialog = [this](DialogUnderTest& t) {
+    return t.RunMode([&] {
+      t.TypeOver(kDirectoryBox, Tmp("year"));
+      t.TypeOver(kZoneBox, QStringLiteral("191530"));
+      t.Click(kOkButton);
+    });
+  };
+  {
+    // This test is the run that holds the directory.
+    PosixDirectoryLock other_run;
+    Status failure;
+    QVERIFY(other_run.TryLock(Tmp("year").toStdString(), &failure) ==
+            DirectoryLock::Result::kTaken);
+    DialogUnderTest t;
+    QCOMPARE(run_dialog(t), static_cast<int>(kExitLocked));
+    QCOMPARE(t.console.text(), "kestrin: another run holds " + Canonical(Tmp("year")).toUtf8() +
+                                   "; nothing was touched, run again once it has ended\n");
+    QVERIFY(!QFile::exists(Tmp("year/KESTRIN.Output.CSV")));
+    QVERIFY(!QFile::exists(Tmp("year/KESTRIN.Logging.CSV")));
+    QCOMPARE(ReadFile(leftover), QByteArray("part of a table\r\n"));
+  }
+  // The other run has ended: the dialog's run goes ahead and removes what a
+  // killed run left.
+  DialogUnderTest t;
+  QCOMPARE(run_dialog(t), static_cast<int>(kExitCompleted));
+  QCOMPARE(t.console.text(), QByteArray());
+  QCOMPARE(ReadFile(Tmp("year/KESTRIN.Output.CSV")).count('\n'), 289);
+  QVERIFY(!QFile::exists(leftover));
 }
 
 void OptionsDialogTest::chooseDisplay_data() {

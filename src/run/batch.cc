@@ -6,6 +6,7 @@
 
 #include "moves/moves_checks.h"
 #include "options/lcd_listing.h"
+#include "run/run_lock.h"
 
 namespace kestrin {
 
@@ -36,8 +37,11 @@ constexpr std::string_view kUsage =
     "importer would reject: months without data, temperatures outside -80 to\n"
     "150 F, humidities outside 0 to 100, a zone that does not end in 0.\n"
     "\n"
+    "Only one run at a time writes into a directory: a run started while\n"
+    "another holds the directory ends at once and touches nothing.\n"
+    "\n"
     "Exit status: 0 completed, 2 bad arguments, 3 run abandoned (the log says\n"
-    "why), 4 fatal I/O error.\n";
+    "why), 4 fatal I/O error, 5 another run holds the directory.\n";
 
 }  // namespace
 
@@ -177,6 +181,16 @@ bool CheckZone(const std::string& text, std::int32_t* zone, std::FILE* err) {
   return false;
 }
 
+// Takes the run lock of the directory at `path` (named `dir` on the
+// command line). False when another run holds it: the refusal has been
+// written on `err`. Otherwise `*s` is Ok, or the failure to take the lock.
+bool LockRunDirectory(DirectoryLock& lock, std::string_view path, const std::string& dir,
+                      std::FILE* err, Status* s) {
+  if (TakeRunLock(lock, path, dir, s) != DirectoryLock::Result::kBusy) return true;
+  std::fprintf(err, "%s\n", RunLockRefusalText(dir).c_str());
+  return false;
+}
+
 }  // namespace
 
 void ReportFatalIoError(OutputFile& console, const Status& failure) {
@@ -208,6 +222,12 @@ int EndBatchRun(const Status& s, const MonthHourTable& table, const std::string&
 
 int RunBatch(const CommandLine& command, DirectoryPlatform& platform, RunContext& ctx,
              OutputFile& console, std::FILE* err) {
+  PosixDirectoryLock lock;
+  return RunBatch(command, platform, lock, ctx, console, err);
+}
+
+int RunBatch(const CommandLine& command, DirectoryPlatform& platform, DirectoryLock& lock,
+             RunContext& ctx, OutputFile& console, std::FILE* err) {
   std::int32_t zone = 0;
   if (!CheckZone(command.zone_text, &zone, err)) return kExitUsage;
   struct stat info {};
@@ -221,13 +241,22 @@ int RunBatch(const CommandLine& command, DirectoryPlatform& platform, RunContext
   SetZone(ctx.table, zone);
   ctx.files.count = 0;
   Status s = ListLcdFiles(platform, ctx.files, console);
+  // The directory is the current one now. Listing it touches no file.
+  if (s.ok() && !LockRunDirectory(lock, ".", command.lcd_dir, err, &s)) return kExitLocked;
   if (s.ok()) s = RunConversion(ctx, console);
+  lock.Release();
   const std::string source = std::to_string(ctx.files.count) + " file(s)";
   return EndBatchRun(s, ctx.table, command.lcd_dir, source, console, err);
 }
 
 int RunCsvBatch(const CommandLine& command, LcdCsvRunContext& ctx, OutputFile& console,
                 std::FILE* err) {
+  PosixDirectoryLock lock;
+  return RunCsvBatch(command, lock, ctx, console, err);
+}
+
+int RunCsvBatch(const CommandLine& command, DirectoryLock& lock, LcdCsvRunContext& ctx,
+                OutputFile& console, std::FILE* err) {
   std::int32_t zone = 0;
   if (!CheckZone(command.zone_text, &zone, err)) return kExitUsage;
   const std::string& file = command.lcd_csv;
@@ -241,9 +270,12 @@ int RunCsvBatch(const CommandLine& command, LcdCsvRunContext& ctx, OutputFile& c
   const std::string dir = slash == std::string::npos ? "."
                           : slash == 0               ? "/"
                                                      : file.substr(0, slash);
+  Status s;
+  if (!LockRunDirectory(lock, dir, dir, err, &s)) return kExitLocked;
 
   SetZone(ctx.table, zone);
-  const Status s = RunLcdCsvConversion(ctx, file, dir, command.csv_options);
+  if (s.ok()) s = RunLcdCsvConversion(ctx, file, dir, command.csv_options);
+  lock.Release();
   const TemperatureUnits units = ctx.state.units;
   const char* units_text = units == TemperatureUnits::kCelsius      ? "degrees C converted to F"
                            : units == TemperatureUnits::kFahrenheit ? "degrees F"

@@ -13,6 +13,7 @@
 #include "lcd/lcd_csv_reader.h"
 #include "options/platform.h"
 #include "run/run_driver.h"
+#include "text/directory_lock.h"
 #include "text/output_file.h"
 
 namespace kestrin {
@@ -24,6 +25,7 @@ enum ExitStatus : int {
   kExitUsage = 2,      // bad arguments, directory not found, invalid zone
   kExitAbandoned = 3,  // batch run abandoned; the log says why
   kExitFatal = 4,      // fatal I/O error
+  kExitLocked = 5,     // another run holds the directory; nothing was touched
 };
 
 inline constexpr std::int32_t kMinZoneId = 10010;
@@ -63,20 +65,31 @@ int EndBatchRun(const Status& s, const MonthHourTable& table, const std::string&
 /// Runs the batch mode for a parsed kBatch command line: checks the
 /// directory and the zone (a failure writes one line on `err` and returns
 /// kExitUsage with no file touched), makes the directory current, lists its
-/// LCD files, runs the conversion with `console` for the run's console lines,
-/// and writes a one-line summary on `err`.
+/// LCD files, takes its run lock through `lock` (TakeRunLock; when another
+/// run holds it, writes RunLockRefusalText on `err` and returns kExitLocked
+/// with no file touched), runs the conversion with `console` for the run's
+/// console lines, releases the lock (both files are closed by then), and
+/// writes a one-line summary on `err`.
 /// After a completed run, also writes the MOVES import warnings of the
 /// table on `err` (CheckMovesImport); they change neither the output nor the
 /// exit status.
+int RunBatch(const CommandLine& command, DirectoryPlatform& platform, DirectoryLock& lock,
+             RunContext& ctx, OutputFile& console, std::FILE* err);
+/// RunBatch with the system's directory lock.
 int RunBatch(const CommandLine& command, DirectoryPlatform& platform, RunContext& ctx,
              OutputFile& console, std::FILE* err);
 
 /// Runs the batch mode for a parsed kCsvBatch command line: checks the zone
 /// and that the file exists (a failure writes one line on `err` and returns
-/// kExitUsage with no file touched), converts the file into the two files of
-/// its directory (RunLcdCsvConversion), and writes on `err` a one-line
-/// summary and, after a completed run, the MOVES import warnings. A fatal
-/// I/O error is also reported on `console`.
+/// kExitUsage with no file touched), takes the run lock of the file's
+/// directory as RunBatch does (kExitLocked when another run holds it),
+/// converts the file into the two files of that directory
+/// (RunLcdCsvConversion), and writes on `err` a one-line summary and, after a
+/// completed run, the MOVES import warnings. A fatal I/O error is also
+/// reported on `console`. The lock is released when both files are closed.
+int RunCsvBatch(const CommandLine& command, DirectoryLock& lock, LcdCsvRunContext& ctx,
+                OutputFile& console, std::FILE* err);
+/// RunCsvBatch with the system's directory lock.
 int RunCsvBatch(const CommandLine& command, LcdCsvRunContext& ctx, OutputFile& console,
                 std::FILE* err);
 

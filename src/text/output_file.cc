@@ -1,5 +1,6 @@
 #include "text/output_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,9 @@
 namespace kestrin {
 
 namespace {
+
+// mkostemp replaces these six letters with six letters or digits.
+constexpr std::string_view kTemporarySuffix = ".XXXXXX";
 
 // Opens or creates `path` for writing without emptying it; -1 with errno
 // set on failure. A pipe without a reader fails at once instead of waiting
@@ -75,7 +79,7 @@ Status OutputFile::open_for_replacing(std::string_view path, std::string_view di
     return Status::IoError(name_, ErrnoText("cannot open for writing", err));
   }
   target_path_ = real.get();
-  temp_path_ = target_path_ + ".XXXXXX";
+  temp_path_ = target_path_ + std::string(kTemporarySuffix);
   const int temp = ::mkostemp(temp_path_.data(), O_CLOEXEC);
   if (temp < 0) {
     const int err = errno;
@@ -220,6 +224,35 @@ void OutputFile::discard() {
   if (replacing_) (void)::unlink(temp_path_.c_str());
   replacing_ = false;
   used_ = 0;
+}
+
+bool IsReplacementTemporaryName(std::string_view name, std::string_view target_name) {
+  if (name.size() != target_name.size() + kTemporarySuffix.size()) return false;
+  if (!name.starts_with(target_name) || name[target_name.size()] != '.') return false;
+  for (char c : name.substr(target_name.size() + 1)) {
+    const bool letter_or_digit =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!letter_or_digit) return false;
+  }
+  return true;
+}
+
+int RemoveReplacementTemporaries(std::string_view directory, std::string_view target_name) {
+  const std::string path(directory);
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return 0;
+  const int dir_fd = ::dirfd(dir);
+  int removed = 0;
+  while (const dirent* item = ::readdir(dir)) {
+    if (!IsReplacementTemporaryName(item->d_name, target_name)) continue;
+    // Only what mkostemp made: a regular file, not a link that points at one.
+    struct stat info {};
+    if (::fstatat(dir_fd, item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(info.st_mode)) continue;
+    if (::unlinkat(dir_fd, item->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(dir);
+  return removed;
 }
 
 }  // namespace kestrin

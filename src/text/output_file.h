@@ -93,4 +93,20 @@ class OutputFile {
 /// Width of a free-form output line, its leading blank included.
 inline constexpr std::size_t kFreeFormLineWidth = 79;
 
+/// Whether `name` is the name of a temporary file that open_for_replacing
+/// makes beside a file named `target_name`: the target's name, a point, and
+/// six letters or digits ("KESTRIN.Output.CSV.a1B2c3"), letter case as given.
+bool IsReplacementTemporaryName(std::string_view name, std::string_view target_name);
+
+/// Removes from `directory` the temporary files that open_for_replacing made
+/// beside `target_name` and that no close_file or discard removed, because
+/// the process that wrote them was killed: the regular files whose names
+/// IsReplacementTemporaryName takes. Every other name is kept, also a link or
+/// a directory of such a name. Returns how many were removed; one that cannot
+/// be removed, or a directory that cannot be read, is left as it is.
+/// REQUIRES: nobody is replacing `target_name` in `directory` meanwhile
+/// (the caller holds the run lock of the directory): a live temporary file
+/// has a name of the same form.
+int RemoveReplacementTemporaries(std::string_view directory, std::string_view target_name);
+
 }  // namespace kestrin

@@ -1,7 +1,12 @@
 #include "text/output_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +18,7 @@ namespace {
 using testing::JoinLines;
 using testing::ReadFileBytes;
 using testing::ScopedTempDir;
+using testing::Snapshot;
 using testing::SplitLines;
 using testing::WriteFileBytes;
 
@@ -142,6 +148,111 @@ TEST(OutputFileTest, BufferedWriteFailureShowsAtClose) {
   const Status s = out.close_file();
   ASSERT_TRUE(s.io_error());
   EXPECT_EQ(s.file(), "out.csv");
+}
+
+// ---------------------------------------------------------------------------
+// Temporary files that killed writers left behind.
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kTarget = "KESTRIN.Output.CSV";
+
+std::vector<std::string> NamesIn(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(ReplacementTemporariesTest, RemovesExactlyTheTemporaryFilesOfTheTarget) {
+  struct Name {
+    const char* name;
+    bool removed;
+  };
+  const std::vector<Name> files = {
+      {"KESTRIN.Output.CSV.a1B2c3", true},
+      {"KESTRIN.Output.CSV.XXXXXX", true},  // letters mkostemp may also make
+      {"KESTRIN.Output.CSV.000000", true},
+      {"KESTRIN.Output.CSV.zZ9aA0", true},
+      {"KESTRIN.Output.CSV", false},          // the output itself
+      {"KESTRIN.Logging.CSV", false},         // the log
+      {"KESTRIN.Logging.CSV.a1B2c3", false},  // not the output's
+      {"KESTRIN.Output.CSV.a1B2c", false},    // five characters
+      {"KESTRIN.Output.CSV.a1B2c3d", false},  // seven
+      {"KESTRIN.Output.CSV.a1B2c3.txt", false},
+      {"KESTRIN.Output.CSV.a1-2c3", false},  // not a letter or digit
+      {"KESTRIN.Output.CSV.a1 2c3", false},
+      {"KESTRIN.Output.CSV.a1_2c3", false},
+      {"KESTRIN.Output.CSV..a1B2c", false},
+      {"KESTRIN.Output.CSV_a1B2c3", false},  // no point
+      {"KESTRIN.Output.csv.a1B2c3", false},  // another letter case
+      {"kestrin.output.csv.a1B2c3", false},
+      {"x.KESTRIN.Output.CSV.a1B2c3", false},
+      {"LCD_201201.txt", false},
+      {"notes.csv", false},
+  };
+  ScopedTempDir dir;
+  std::vector<std::string> kept;
+  for (const Name& f : files) {
+    WriteFileBytes(dir.file(f.name), std::string(f.name) + "\r\n");
+    if (!f.removed) kept.push_back(f.name);
+  }
+  // Of the form, but not a file that mkostemp made: a directory, and a link
+  // (to a file that must stay too).
+  fs::create_directory(dir.path() / "KESTRIN.Output.CSV.dir123");
+  fs::create_symlink(dir.path() / "notes.csv", dir.path() / "KESTRIN.Output.CSV.lnk123");
+  kept.insert(kept.end(), {"KESTRIN.Output.CSV.dir123", "KESTRIN.Output.CSV.lnk123"});
+  std::sort(kept.begin(), kept.end());
+
+  EXPECT_EQ(RemoveReplacementTemporaries(dir.path().string(), kTarget), 4);
+  EXPECT_EQ(NamesIn(dir.path()), kept);
+  for (const Name& f : files) {
+    if (!f.removed) {
+      EXPECT_EQ(ReadFileBytes(dir.file(f.name)), std::string(f.name) + "\r\n");
+    }
+  }
+  // Nothing left to remove the second time.
+  EXPECT_EQ(RemoveReplacementTemporaries(dir.path().string(), kTarget), 0);
+  EXPECT_EQ(NamesIn(dir.path()), kept);
+}
+
+TEST(ReplacementTemporariesTest, FileOfAKilledWriterIsRemovedAndTheTargetKept) {
+  ScopedTempDir dir;
+  const std::string target = dir.file(std::string(kTarget));
+  WriteFileBytes(target, "old table\r\n");
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // A writer killed between its lines and close_file.
+    OutputFile out;
+    if (!out.open_for_replacing(target, kTarget).ok()) ::_exit(1);
+    if (!out.write_line("new row").ok() || !out.flush().ok()) ::_exit(1);
+    ::kill(::getpid(), SIGKILL);
+    ::_exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+  const std::vector<std::string> after_kill = NamesIn(dir.path());
+  ASSERT_EQ(after_kill.size(), 2u);
+  const std::string leftover = after_kill[0] == kTarget ? after_kill[1] : after_kill[0];
+  EXPECT_TRUE(IsReplacementTemporaryName(leftover, kTarget)) << leftover;
+
+  EXPECT_EQ(RemoveReplacementTemporaries(dir.path().string(), kTarget), 1);
+  EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{std::string(kTarget)});
+  EXPECT_EQ(ReadFileBytes(target), "old table\r\n");
+}
+
+TEST(ReplacementTemporariesTest, DirectoryThatCannotBeReadIsLeftAsItIs) {
+  ScopedTempDir dir;
+  EXPECT_EQ(RemoveReplacementTemporaries(dir.file("missing"), kTarget), 0);
+  WriteFileBytes(dir.file("KESTRIN.Output.CSV.a1B2c3"), "x");
+  const auto before = Snapshot(dir.path());
+  // A file in place of the directory.
+  EXPECT_EQ(RemoveReplacementTemporaries(dir.file("KESTRIN.Output.CSV.a1B2c3"), kTarget), 0);
+  EXPECT_EQ(Snapshot(dir.path()), before);
 }
 
 }  // namespace

@@ -487,12 +487,14 @@ INSTANTIATE_TEST_SUITE_P(
                     kExitFatal,
                     {"kestrin: fatal I/O error: LCD_201202.txt: text value longer than 2049"}},
         // Words of nine letters: the header pass takes the first and passes
-        // over the rest; the line is the last of the file, so it is summary
-        // line 24, whose first value is no hour.
+        // over the rest; the line is the last of the file, so the summary
+        // lines are one place early and the first of the last 24 lines
+        // gives hour 2.
         NotTextCase{"HundredMegabyteLastLineWithoutLineEnd",
                     [] { return MonthFile("FEBRUARY") + LongLine("xxxxxxxxx "); },
                     kExitAbandoned,
-                    {" LCD Read Error at Hour: 24\n", " LCD Record: xxxxxxxxx xxxxxxxxx"}},
+                    {" LCD Read Error at Hour:  1\n",
+                     " LCD Record: " + testing::StandardSummary(20)[1] + "\n"}},
         // In the body a long observation line is passed over like any other.
         NotTextCase{"HundredMegabyteLineInTheBody",
                     [] {

@@ -37,8 +37,8 @@ constexpr std::string_view kUsage =
     "importer would reject: months without data, temperatures outside -80 to\n"
     "150 F, humidities outside 0 to 100, a zone that does not end in 0.\n"
     "\n"
-    "Exit status: 0 completed, 2 bad arguments, 3 run abandoned (the log says\n"
-    "why), 4 fatal I/O error.\n";
+    "Exit status: 0 completed, 2 bad arguments or nothing to convert, 3 run\n"
+    "abandoned (standard error and the log say why), 4 fatal I/O error.\n";
 
 }  // namespace
 

@@ -174,9 +174,18 @@ void CheckConversion(std::string_view source) {
 void CheckHourlyLine(std::string_view line) {
   kestrin::HourlyRecord record;
   record.hour = 99;
-  if (kestrin::ParseHourlyLine(line, record)) {
+  kestrin::HourlyLineFault fault;
+  fault.value = -1;
+  if (kestrin::ParseHourlyLine(line, record, &fault)) {
+    FUZZ_CHECK(fault.value == 0);
     FUZZ_CHECK(std::isfinite(record.temperature()));
     FUZZ_CHECK(std::isfinite(record.rel_humidity()));
+  } else {
+    // The value named is 1, 4 or 7, and its text is a part of the line.
+    FUZZ_CHECK(fault.value == 1 || fault.value == 4 || fault.value == 7);
+    FUZZ_CHECK(fault.text.empty() ||
+               (fault.text.data() >= line.data() &&
+                fault.text.data() + fault.text.size() <= line.data() + line.size()));
   }
   for (float v : record.reals) FUZZ_CHECK(std::isfinite(v));
 }

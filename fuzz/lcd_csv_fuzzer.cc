@@ -26,6 +26,7 @@ struct Scratch {
   kestrin::OutputFile log;
   kestrin::LcdCsvState state;
   kestrin::MonthHourTable table;
+  kestrin::RunFailure failure;
 
   Scratch() {
     FUZZ_CHECK(
@@ -59,12 +60,12 @@ void CheckConversion(Scratch& s, kestrin::TemperatureUnits units, int coverage) 
   kestrin::LcdCsvOptions options;
   options.units = units;
   options.min_coverage_percent = coverage;
-  kestrin::Status status = kestrin::ReadLcdCsv(s.stream, options, s.state, s.log);
+  kestrin::Status status = kestrin::ReadLcdCsv(s.stream, options, s.state, s.log, s.failure);
   s.stream.close_file();
   FUZZ_CHECK(!status.io_error());
   if (!status.ok()) return;
   FUZZ_CHECK(kestrin::WriteLcdCsvMonthCounts(s.state, s.log).ok());
-  status = kestrin::FillTableFromLcdCsv(s.state, coverage, s.table, s.log);
+  status = kestrin::FillTableFromLcdCsv(s.state, coverage, s.table, s.log, s.failure);
   FUZZ_CHECK(!status.io_error());
   char buffer[kestrin::kMovesRowMax];
   for (const kestrin::MonthHourRow& row : s.table.rows) {

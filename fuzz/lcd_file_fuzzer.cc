@@ -26,6 +26,7 @@ struct Scratch {
   kestrin::OutputFile log;
   kestrin::OutputFile console;
   kestrin::LcdReadState state;
+  kestrin::RunFailure failure;
 
   Scratch() {
     FUZZ_CHECK(
@@ -44,20 +45,33 @@ kestrin::Status ReadOne(Scratch& s, std::string_view content, int index) {
   FUZZ_CHECK(status.ok());
   const kestrin::RunSinks sinks{s.log, s.console};
   s.state.header.month = 0;
-  status = kestrin::RunHeaderPass(s.file, index, entry, s.state, sinks);
+  s.failure = kestrin::RunFailure{};
+  status = kestrin::RunHeaderPass(s.file, index, entry, s.state, sinks, s.failure);
   if (status.ok()) {
     FUZZ_CHECK(s.file.at_end_of_file());
     // A file that passed the header pass named its month in header line 1,
     // or had no header value at all.
     FUZZ_CHECK(s.state.header.month >= 0 && s.state.header.month <= 12);
-    status = kestrin::RunHourlyPass(s.file, entry, s.state, sinks);
+    status = kestrin::RunHourlyPass(s.file, entry, s.state, sinks, s.failure);
   }
+  using Kind = kestrin::RunFailure::Kind;
   if (status.io_error()) {
-    // Reading a regular file fails only on an over-long or unclosed text.
+    // Reading a regular file fails only on an over-long or unclosed text,
+    // and the failure says on which line it starts.
     FUZZ_CHECK(status.file() == entry.trimmed());
+    FUZZ_CHECK(s.failure.kind == Kind::kValueTooLong || s.failure.kind == Kind::kQuoteNotClosed);
+    FUZZ_CHECK(s.failure.line >= 1);
+  }
+  if (status.abandoned()) {
+    // Every abandoned run says why, about this file.
+    FUZZ_CHECK(s.failure.kind != Kind::kNone && s.failure.kind != Kind::kCsvCheck);
+    FUZZ_CHECK(s.failure.file.trimmed() == entry.trimmed());
   }
   if (status.ok()) {
+    FUZZ_CHECK(s.failure.kind == Kind::kNone);
+    int hour = 1;
     for (const kestrin::HourlyRecord& record : s.state.hours) {
+      FUZZ_CHECK(record.hour == hour++);
       FUZZ_CHECK(std::isfinite(record.temperature()));
       FUZZ_CHECK(std::isfinite(record.rel_humidity()));
     }

@@ -93,16 +93,21 @@ INSTANTIATE_TEST_SUITE_P(
         // LF line ends and no line end after the last line: the same files.
         FixtureCase{"line_ends_lf", "line_ends_crlf", "191530", 0, "months filled: 11;"},
         FixtureCase{"hot_cold", "hot_cold", "261620", 0, "months filled: 01 07;"},
-        FixtureCase{"empty_directory", "empty_directory", "191530", 0,
-                    "from 0 file(s); months filled: none"},
-        FixtureCase{"hourly_read_error", "hourly_read_error", "191530", 3, "run abandoned"}),
+        // No LCD file: refused like a missing directory, nothing touched.
+        FixtureCase{"empty_directory", "empty_directory", "191530", 2,
+                    "kestrin: no .txt LCD file in "},
+        FixtureCase{"hourly_read_error", "hourly_read_error", "191530", 3, "run abandoned"},
+        // The last 24 body lines are no hourly summary: their first "hour" is
+        // the station number.
+        FixtureCase{"april_cut_short", "april_cut_short", "191530", 3,
+                    "summary line 1 gives hour 14933, not 1"}),
     testing::CaseName());
 
 TEST(FixtureFilesTest, OutputsHaveTheTableShape) {
   // Guards the committed expectations themselves: a header and 288 rows of
   // 23 characters (or wider where a number does not fit), CR LF line ends.
   for (const char* fixture : {"three_months", "same_month_twice", "partial_year",
-                              "longer_old_output", "line_ends_crlf", "empty_directory"}) {
+                              "longer_old_output", "line_ends_crlf"}) {
     const std::string bytes =
         ReadFileBytes(kFixtures / fixture / "expected" / "KESTRIN.Output.CSV");
     const std::vector<std::string> lines = SplitLines(bytes);

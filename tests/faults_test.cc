@@ -42,6 +42,7 @@ using testing::MakeLcdText;
 using testing::ReadFileBytes;
 using testing::ScopedChdir;
 using testing::ScopedTempDir;
+using testing::Snapshot;
 using testing::SplitLines;
 using testing::WriteFileBytes;
 
@@ -262,6 +263,26 @@ TEST_F(ReadOnlyDirectoryTest, WritableOutputIsNotReplacedWithoutATemporaryFile) 
   EXPECT_EQ(ReadFileBytes(output), OldOutput());
 }
 
+// A directory that can be entered but not listed (mode 333). Root may list
+// any directory, so as root the program runs as the user "nobody".
+TEST(UnlistableDirectoryTest, IsAFatalIoErrorThatNamesTheDirectory) {
+  ScopedTempDir dir;
+  WriteFileBytes(dir.file("LCD_201201.txt"), MonthFile("JANUARY"));
+  ChildSetup setup;
+  setup.drop_to_nobody = ::geteuid() == 0;
+  fs::permissions(dir.path(), fs::perms(0333));
+  const ChildRun run = RunProgram(BatchArgs(dir), setup);
+  fs::permissions(dir.path(), fs::perms(0755));
+  if (run.exit_status == kCannotDropPrivileges) GTEST_SKIP() << "cannot run as the user nobody";
+  const std::string reason =
+      "kestrin: fatal I/O error: " + dir.path().string() + ": cannot list the directory: ";
+  EXPECT_EQ(run.exit_status, kExitFatal) << run.out << run.err;
+  EXPECT_EQ(run.out, reason + "Permission denied\n");
+  EXPECT_EQ(run.err, reason + "Permission denied\n");
+  // Nothing was written.
+  EXPECT_EQ(Snapshot(dir.path()).size(), 1u);
+}
+
 // ---------------------------------------------------------------------------
 // The output table appears whole or not at all.
 
@@ -377,7 +398,7 @@ TEST(LcdFileFaults, FileRemovedBetweenTheListingAndTheRunIsAFatalIoError) {
   auto ctx = std::make_unique<RunContext>();
   testing::CapturedConsole console;
   PosixDirectoryPlatform platform;
-  ASSERT_TRUE(ListLcdFiles(platform, ctx->files, console.console).ok());
+  ASSERT_TRUE(ListLcdFiles(platform, ctx->files, console.console, dir.path().string()).ok());
   ASSERT_EQ(ctx->files.count, 3);
   fs::remove(dir.path() / "b.txt");
   SetZone(ctx->table, 191530);
@@ -487,12 +508,14 @@ INSTANTIATE_TEST_SUITE_P(
                     kExitFatal,
                     {"kestrin: fatal I/O error: LCD_201202.txt: text value longer than 2049"}},
         // Words of nine letters: the header pass takes the first and passes
-        // over the rest; the line is the last of the file, so it is summary
-        // line 24, whose first value is no hour.
+        // over the rest; the line is the last of the file, so the summary
+        // lines are one place early and the first of the last 24 lines
+        // gives hour 2.
         NotTextCase{"HundredMegabyteLastLineWithoutLineEnd",
                     [] { return MonthFile("FEBRUARY") + LongLine("xxxxxxxxx "); },
                     kExitAbandoned,
-                    {" LCD Read Error at Hour: 24\n", " LCD Record: xxxxxxxxx xxxxxxxxx"}},
+                    {" LCD Read Error at Hour:  1\n",
+                     " LCD Record: " + testing::StandardSummary(20)[1] + "\n"}},
         // In the body a long observation line is passed over like any other.
         NotTextCase{"HundredMegabyteLineInTheBody",
                     [] {

@@ -61,13 +61,18 @@ using ColumnPlaces = std::array<std::int64_t, kColumnCount>;
 
 Status WriteLine(OutputFile& log, const LineLayout& line) { return log.write_line(line.view()); }
 
-Status Abandon(OutputFile& log, const LineLayout& line) {
+// Writes the record that says why the run stops, and keeps it for the
+// run's summary.
+Status Abandon(OutputFile& log, RunFailure& failure, const LineLayout& line) {
+  failure = RunFailure{};
+  failure.kind = RunFailure::Kind::kCsvCheck;
+  failure.text.store(line.view());
   Status s = WriteLine(log, line);
   return s.ok() ? Status::Abandoned() : s;
 }
 
 // Reads the header record and finds the needed columns.
-Status ReadHeader(CsvStream& in, ColumnPlaces& places, OutputFile& log) {
+Status ReadHeader(CsvStream& in, ColumnPlaces& places, OutputFile& log, RunFailure& failure) {
   places.fill(-1);
   CsvField field;
   for (std::int64_t index = 0;; ++index) {
@@ -87,7 +92,7 @@ Status ReadHeader(CsvStream& in, ColumnPlaces& places, OutputFile& log) {
     if (places[c] < 0) {
       LineLayout line;
       line.text("Error: Column ").text(kColumnNames[c]).text(" Not in File Header");
-      return Abandon(log, line);
+      return Abandon(log, failure, line);
     }
   }
   return Status::Ok();
@@ -155,7 +160,7 @@ void AddValue(ValueKind kind, double value, int day, ValueCounts& counts, HourVa
 
 // Checks one row against the first and adds an FM-15 row to its month.
 Status TakeRow(const RowFields& row, std::int64_t line_number, const LcdCsvOptions& options,
-               LcdCsvState& state, OutputFile& log) {
+               LcdCsvState& state, OutputFile& log, RunFailure& failure) {
   const std::string_view station = row.value(kStation);
   const std::string_view date_text = row.value(kDate);
   LcdDate date;
@@ -166,7 +171,7 @@ Status TakeRow(const RowFields& row, std::int64_t line_number, const LcdCsvOptio
         .text("' at Line ")
         .integer(line_number, 1)
         .text(". Expected YYYY-MM-DDTHH:MM:SS");
-    return Abandon(log, line);
+    return Abandon(log, failure, line);
   }
   if (state.year == 0) {
     state.station.store(station);
@@ -178,7 +183,7 @@ Status TakeRow(const RowFields& row, std::int64_t line_number, const LcdCsvOptio
       line.text("Error: Station '")
           .text(station)
           .text("' Is Neither 11 Digits Nor a GHCN Identifier. Give --units F or C");
-      return Abandon(log, line);
+      return Abandon(log, failure, line);
     }
     Status s = WriteUnitsRecord(log, station, state.units, given);
     if (!s.ok()) return s;
@@ -191,7 +196,7 @@ Status TakeRow(const RowFields& row, std::int64_t line_number, const LcdCsvOptio
         .text(" at Line ")
         .integer(line_number, 1)
         .text(". Only One Station Allowed");
-    return Abandon(log, line);
+    return Abandon(log, failure, line);
   } else if (date.year != state.year) {
     LineLayout line;
     line.text("Error: Multiple Years in File ")
@@ -201,7 +206,7 @@ Status TakeRow(const RowFields& row, std::int64_t line_number, const LcdCsvOptio
         .text(" at Line ")
         .integer(line_number, 1)
         .text(". Only One Year Allowed");
-    return Abandon(log, line);
+    return Abandon(log, failure, line);
   }
   if (row.value(kReportType) != kHourlyReport) return Status::Ok();
 
@@ -221,7 +226,7 @@ Status TakeRow(const RowFields& row, std::int64_t line_number, const LcdCsvOptio
 // Abandons, after writing the record that says so, when one value of one
 // hour was used on too few days of its month or on none.
 Status CheckCoverage(int month, int hour, std::string_view value_name, const HourValueSums& sums,
-                     int days_in_month, int percent, OutputFile& log) {
+                     int days_in_month, int percent, OutputFile& log, RunFailure& failure) {
   const int days = std::popcount(sums.days);
   if (days > 0 && days * 100 >= percent * days_in_month) return Status::Ok();
   LineLayout line;
@@ -241,7 +246,7 @@ Status CheckCoverage(int month, int hour, std::string_view value_name, const Hou
   } else {
     line.text("At Least ").integer(percent, 1).text("% Required");
   }
-  return Abandon(log, line);
+  return Abandon(log, failure, line);
 }
 
 std::string JoinPath(std::string_view dir, std::string_view name) {
@@ -330,10 +335,10 @@ bool ParseLcdDate(std::string_view text, LcdDate* date) {
   return true;
 }
 
-Status ReadLcdCsv(CsvStream& in, const LcdCsvOptions& options, LcdCsvState& state,
-                  OutputFile& log) {
+Status ReadLcdCsv(CsvStream& in, const LcdCsvOptions& options, LcdCsvState& state, OutputFile& log,
+                  RunFailure& failure) {
   ColumnPlaces places;
-  Status s = ReadHeader(in, places, log);
+  Status s = ReadHeader(in, places, log, failure);
   if (!s.ok()) return s;
   RowFields row;
   for (;;) {
@@ -345,10 +350,10 @@ Status ReadLcdCsv(CsvStream& in, const LcdCsvOptions& options, LcdCsvState& stat
       LineLayout line;
       line.text("Error: Quoted Field Not Closed at End of File. Its Record Starts at Line ")
           .integer(in.record_line(), 1);
-      return Abandon(log, line);
+      return Abandon(log, failure, line);
     }
     if (blank) continue;
-    s = TakeRow(row, in.record_line(), options, state, log);
+    s = TakeRow(row, in.record_line(), options, state, log, failure);
     if (!s.ok()) return s;
   }
 }
@@ -382,7 +387,15 @@ Status WriteLcdCsvMonthCounts(const LcdCsvState& state, OutputFile& log) {
 }
 
 Status FillTableFromLcdCsv(const LcdCsvState& state, int min_coverage_percent,
-                           MonthHourTable& table, OutputFile& log) {
+                           MonthHourTable& table, OutputFile& log, RunFailure& failure) {
+  bool any_reports = false;
+  for (const LcdCsvMonth& month : state.months) any_reports = any_reports || month.reports > 0;
+  if (!any_reports) {
+    // A table of initial rows only is nothing a user asked for.
+    LineLayout line;
+    line.text("Error: No FM-15 Report in File. Only Routine Hourly Reports Are Used");
+    return Abandon(log, failure, line);
+  }
   for (int m = 1; m <= kMonths; ++m) {
     const LcdCsvMonth& month = state.months[static_cast<std::size_t>(m - 1)];
     if (month.reports == 0) continue;
@@ -390,10 +403,10 @@ Status FillTableFromLcdCsv(const LcdCsvState& state, int min_coverage_percent,
     for (int h = 1; h <= kHoursPerDay; ++h) {
       const auto at = static_cast<std::size_t>(h - 1);
       Status s = CheckCoverage(m, h, "Temperature", month.temperature_hours[at], days_in_month,
-                               min_coverage_percent, log);
+                               min_coverage_percent, log, failure);
       if (s.ok()) {
         s = CheckCoverage(m, h, "Humidity", month.humidity_hours[at], days_in_month,
-                          min_coverage_percent, log);
+                          min_coverage_percent, log, failure);
       }
       if (!s.ok()) return s;
     }
@@ -420,8 +433,13 @@ Status RunLcdCsvConversion(LcdCsvRunContext& ctx, std::string_view csv_path,
   const std::string output_path = JoinPath(out_dir, kOutputFileName);
   const std::string log_path = JoinPath(out_dir, kLogFileName);
   // Closes whatever is still open; the first failure is the one reported.
-  auto finish = [&ctx](Status s) {
+  ctx.failure = RunFailure{};
+  const std::size_t slash = csv_path.rfind('/');
+  const std::string_view bare_name =
+      slash == std::string_view::npos ? csv_path : csv_path.substr(slash + 1);
+  auto finish = [&ctx, bare_name](Status s) {
     ctx.csv.close_file();
+    if (ctx.failure.kind != RunFailure::Kind::kNone) ctx.failure.file.store(bare_name);
     return CloseRunFiles(ctx.output, ctx.log, std::move(s));
   };
   // The table appears whole or not at all: its rows go to a temporary file
@@ -434,14 +452,14 @@ Status RunLcdCsvConversion(LcdCsvRunContext& ctx, std::string_view csv_path,
   s = ctx.csv.open_existing(csv_path, csv_path);
   if (!s.ok()) return finish(s);
 
-  const std::size_t slash = csv_path.rfind('/');
-  const std::string_view bare_name =
-      slash == std::string_view::npos ? csv_path : csv_path.substr(slash + 1);
   s = WriteReadingFileRecord(ctx.log, FileNameText(bare_name));
-  if (s.ok()) s = ReadLcdCsv(ctx.csv, options, ctx.state, ctx.log);
+  if (s.ok()) s = ReadLcdCsv(ctx.csv, options, ctx.state, ctx.log, ctx.failure);
   ctx.csv.close_file();
   if (s.ok()) s = WriteLcdCsvMonthCounts(ctx.state, ctx.log);
-  if (s.ok()) s = FillTableFromLcdCsv(ctx.state, options.min_coverage_percent, ctx.table, ctx.log);
+  if (s.ok()) {
+    s = FillTableFromLcdCsv(ctx.state, options.min_coverage_percent, ctx.table, ctx.log,
+                            ctx.failure);
+  }
   if (s.ok()) s = WriteCsv(ctx.table, ctx.output);
   if (s.ok()) s = ctx.output.close_file();
   if (s.ok()) s = ctx.log.close_file();

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "lcd/csv_stream.h"
+#include "lcd/run_failure.h"
 #include "moves/month_hour_table.h"
 #include "text/fixed_text.h"
 #include "text/output_file.h"
@@ -95,26 +96,29 @@ struct LcdCsvState {
 /// (which must be as default-constructed), writing to `log` the units record
 /// when the first row fixes the station.
 /// Returns Ok after the last record; Abandoned after writing the record that
-/// says why: a column the reading needs (STATION, DATE, REPORT_TYPE,
-/// HourlyDryBulbTemperature, HourlyRelativeHumidity) is not in the header, a
-/// row names another station or year than the first row, a DATE is not a
-/// date, the station identifier implies no units and `options.units` gives
-/// none, or the file ends inside a quoted field; an I/O failure otherwise.
-Status ReadLcdCsv(CsvStream& in, const LcdCsvOptions& options, LcdCsvState& state, OutputFile& log);
+/// says why (also kept in `failure`, as a kCsvCheck): a column the reading
+/// needs (STATION, DATE, REPORT_TYPE, HourlyDryBulbTemperature,
+/// HourlyRelativeHumidity) is not in the header, a row names another station
+/// or year than the first row, a DATE is not a date, the station identifier
+/// implies no units and `options.units` gives none, or the file ends inside a
+/// quoted field; an I/O failure otherwise.
+Status ReadLcdCsv(CsvStream& in, const LcdCsvOptions& options, LcdCsvState& state, OutputFile& log,
+                  RunFailure& failure);
 
 /// Writes one log line for each month that has FM-15 rows, with its counts.
 Status WriteLcdCsvMonthCounts(const LcdCsvState& state, OutputFile& log);
 
-/// Checks that every hour of every month with FM-15 rows had a used
-/// temperature and a used humidity on at least `min_coverage_percent` of the
-/// days of that month (and on at least one day), months and hours in order,
-/// temperature before humidity. On the first hour that falls short it writes
-/// the record that names the month, hour, value and days, and returns
-/// Abandoned with `table` unchanged. Otherwise fills the 24 rows of each such
-/// month (monthID, hourID 1 to 24, the two means as single precision) and
-/// returns Ok; the rows of other months and zoneID are kept.
+/// Checks that the file had FM-15 rows at all, and that every hour of every
+/// month with FM-15 rows had a used temperature and a used humidity on at
+/// least `min_coverage_percent` of the days of that month (and on at least
+/// one day), months and hours in order, temperature before humidity. When
+/// there is no FM-15 row, or on the first hour that falls short, it writes
+/// the record that says so (and keeps it in `failure`, as a kCsvCheck) and
+/// returns Abandoned with `table` unchanged. Otherwise fills the 24 rows of
+/// each such month (monthID, hourID 1 to 24, the two means as single
+/// precision) and returns Ok; the rows of other months and zoneID are kept.
 Status FillTableFromLcdCsv(const LcdCsvState& state, int min_coverage_percent,
-                           MonthHourTable& table, OutputFile& log);
+                           MonthHourTable& table, OutputFile& log, RunFailure& failure);
 
 /// Everything one conversion of an LCD CSV file owns (about 90 KB): make one
 /// per run, on the heap, and pass it by reference.
@@ -124,6 +128,7 @@ struct LcdCsvRunContext {
   LcdCsvState state;
   OutputFile output;
   OutputFile log;
+  RunFailure failure;  // why a check stopped the run, when one did
 };
 
 /// Converts the LCD CSV file at `csv_path` and writes "KESTRIN.Output.CSV"
@@ -136,8 +141,8 @@ struct LcdCsvRunContext {
 /// file (ReadLcdCsv), the month counts, checks the coverage and fills the
 /// table (FillTableFromLcdCsv), writes the table and closes both files.
 /// Returns Ok when the table has been written; Abandoned when a check failed
-/// (the log says why, the output file has received nothing); an I/O failure
-/// that names the file otherwise.
+/// (the log says why, and ctx.failure, naming the bare file name; the output
+/// file has received nothing); an I/O failure that names the file otherwise.
 Status RunLcdCsvConversion(LcdCsvRunContext& ctx, std::string_view csv_path,
                            std::string_view out_dir, const LcdCsvOptions& options);
 

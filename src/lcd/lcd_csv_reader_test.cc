@@ -52,6 +52,7 @@ struct Conversion {
   std::vector<std::string> log;  // the lines of KESTRIN.Logging.CSV
   std::string log_bytes;
   TemperatureUnits units = TemperatureUnits::kUnknown;
+  RunFailure failure;
 };
 
 // Converts the file at `csv_path`, writing the two files into a fresh
@@ -65,6 +66,7 @@ Conversion ConvertFile(const std::string& csv_path, LcdCsvOptions options = {},
   Conversion c;
   c.status = RunLcdCsvConversion(*ctx, csv_path, out.path().string(), options);
   c.units = ctx->state.units;
+  c.failure = ctx->failure;
   if (fs::exists(out.path() / "KESTRIN.Output.CSV")) {
     c.output = ReadFileBytes(out.path() / "KESTRIN.Output.CSV");
   }
@@ -357,6 +359,13 @@ TEST(LcdCsvConversionTest, AbandonsWithTheRecordThatSaysWhy) {
       {"quote left open",
        std::string(kHeader) + january + "72219013874,\"2021-01-02T00:52:00,FM-15,1,1\n" + january,
        "Error: Quoted Field Not Closed at End of File. Its Record Starts at Line 26"},
+      // Nothing to make a table of: no FM-15 row at all.
+      {"header only", std::string(kHeader),
+       "Error: No FM-15 Report in File. Only Routine Hourly Reports Are Used"},
+      {"only daily and other reports",
+       std::string(kHeader) + Row("72219013874", Date(2021, 1, 1, 23, 59), "", "", "SOD  ") +
+           Row("72219013874", Date(2021, 1, 2, 0, 52), "1", "1", "FM-16"),
+       "Error: No FM-15 Report in File. Only Routine Hourly Reports Are Used"},
   };
   const std::string old_output = "an earlier output\r\n";
   for (const Case& c : cases) {
@@ -366,6 +375,10 @@ TEST(LcdCsvConversionTest, AbandonsWithTheRecordThatSaysWhy) {
     EXPECT_EQ(result.log.front().substr(0, 25), "Reading File: station.csv") << c.name;
     EXPECT_EQ(result.log.back(), c.record) << c.name;
     EXPECT_EQ(result.output, old_output) << c.name;
+    // The run's summary gets the same record, with the bare file name.
+    EXPECT_EQ(result.failure.kind, RunFailure::Kind::kCsvCheck) << c.name;
+    EXPECT_EQ(result.failure.file.trimmed(), "station.csv") << c.name;
+    EXPECT_EQ(result.failure.text.trimmed(), c.record) << c.name;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "lcd/hourly_record.h"
+#include "lcd/run_failure.h"
 #include "run/run_log.h"
 #include "text/fixed_text.h"
 #include "text/input_file.h"
@@ -35,6 +36,7 @@ struct FileHeader {
   std::int32_t year = 0;
   std::int32_t wban = 0;
   CityText city;
+  std::int32_t values = 0;  // header values read, counted up to 4
 };
 
 /// The station, year and city of the first file of the run.
@@ -42,6 +44,7 @@ struct RunIdentity {
   std::int32_t year = 0;
   std::int32_t wban = 0;
   CityText city;
+  FileNameText file;  // the table entry of the first file
 };
 
 /// Everything the reader keeps while it reads the files of one run. One
@@ -65,12 +68,20 @@ int SplitFields(std::string_view line, char separator, FieldTable& fields);
 /// `word` (exact, case-sensitive); 0 when there is none.
 int FindMonth(std::string_view word);
 
+/// The first of values 1, 4 and 7 of a summary line that is not as it must
+/// be: `value` is 0 when all three are, `text` the value as written (empty
+/// when the value is missing or empty).
+struct HourlyLineFault {
+  int value = 0;
+  std::string_view text;  // a part of the line given to ParseHourlyLine
+};
+
 /// Reads the summary line `line` into `record`: value 1 must be a whole
 /// number, values 4 and 7 numbers; the other values are taken where they are
 /// numbers and otherwise left at zero. `record` is cleared first, so nothing
 /// of an earlier line stays in it. False when value 1, 4 or 7 is missing,
-/// empty or malformed.
-bool ParseHourlyLine(std::string_view line, HourlyRecord& record);
+/// empty or malformed; `fault`, when given, then says which.
+bool ParseHourlyLine(std::string_view line, HourlyRecord& record, HourlyLineFault* fault = nullptr);
 
 /// Header pass over the open file `file`, entry `index` (1-based) of the file
 /// table, whose table entry is `entry`. Reads the file to its end, echoes
@@ -79,16 +90,18 @@ bool ParseHourlyLine(std::string_view line, HourlyRecord& record);
 /// Returns Ok at the end of the file (the file is left there for the hourly
 /// pass); Abandoned after a mismatch record or a read-error report has been
 /// written; an I/O failure for a device error, an over-long or unclosed text
-/// value, or a failed write.
+/// value, or a failed write. An abandoned run, an over-long and an unclosed
+/// value also fill `failure`.
 Status RunHeaderPass(InputFile& file, int index, const FileNameText& entry, LcdReadState& state,
-                     RunSinks sinks);
+                     RunSinks sinks, RunFailure& failure);
 
 /// Hourly pass: steps back over the last 24 lines of `file` (left at its end
 /// by the header pass) and reads them into state.hours, echoing each to the
-/// log. Returns Ok after 24 lines; Abandoned after a read-error report (the
-/// file ended before line k, or line k lacks a valid hour, temperature or
-/// humidity); an I/O failure otherwise.
+/// log. Line k must give the hour k.
+/// Returns Ok after 24 lines; Abandoned after a read-error report (the file
+/// ended before line k, line k lacks a valid hour, temperature or humidity,
+/// or its hour is not k), with `failure` filled; an I/O failure otherwise.
 Status RunHourlyPass(InputFile& file, const FileNameText& entry, LcdReadState& state,
-                     RunSinks sinks);
+                     RunSinks sinks, RunFailure& failure);
 
 }  // namespace kestrin

@@ -20,6 +20,7 @@ using testing::SplitLines;
 using testing::StandardSummary;
 using testing::SummaryLine;
 using testing::WriteFileBytes;
+using Kind = RunFailure::Kind;
 
 // ---------------------------------------------------------------------------
 // Field splitting and the month search
@@ -111,8 +112,10 @@ TEST_P(ParseHourlyLineTest, HourTemperatureAndHumidityComeFromTheLineItself) {
   record.hour = 99;
   record.reals.fill(99.0f);
   const LineText line(c.line);
-  EXPECT_EQ(ParseHourlyLine(line.view(), record), c.ok) << c.line;
+  HourlyLineFault fault{-1, "left over"};
+  EXPECT_EQ(ParseHourlyLine(line.view(), record, &fault), c.ok) << c.line;
   if (!c.ok) return;
+  EXPECT_EQ(fault.value, 0) << c.line;
   EXPECT_EQ(record.hour, c.hour) << c.line;
   EXPECT_EQ(record.temperature(), c.temperature) << c.line;
   EXPECT_EQ(record.rel_humidity(), c.humidity) << c.line;
@@ -138,20 +141,50 @@ INSTANTIATE_TEST_SUITE_P(
         HourlyCase{"9,1,1,104.3,1,1,55,1,1,1,1,1,1,99,extra", true, 9, 104.3f, 55.0f},
         HourlyCase{"0010, 1, 1, 1.5E1, 1, 1, 5D1", true, 10, 15.0f, 50.0f}));
 
+struct FaultCase {
+  std::string name;
+  std::string line;
+  int value;         // the first of values 1, 4 and 7 that is not as it must be
+  std::string text;  // that value as written; empty when it is missing
+};
+
+class HourlyLineFaultTest : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(HourlyLineFaultTest, NamesTheFirstOfValues1To7ThatFailsAndItsText) {
+  const FaultCase& c = GetParam();
+  HourlyRecord record;
+  const LineText line(c.line);
+  HourlyLineFault fault;
+  EXPECT_FALSE(ParseHourlyLine(line.view(), record, &fault)) << c.line;
+  EXPECT_EQ(fault.value, c.value) << c.line;
+  EXPECT_EQ(fault.text, c.text) << c.line;
+  // The text is a part of the line, not a copy.
+  if (!fault.text.empty()) {
+    EXPECT_GE(fault.text.data(), line.view().data());
+    EXPECT_LE(fault.text.data() + fault.text.size(), line.view().data() + line.view().size());
+  }
+  // Without a place for the fault, the answer is the same.
+  EXPECT_FALSE(ParseHourlyLine(line.view(), record)) << c.line;
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    Refused, ParseHourlyLineTest,
-    ::testing::Values(HourlyCase{"13,1,1,xx,1,1,80,1,1,1,1,1,1", false},
-                      HourlyCase{",1,1,35,1,1,80", false},     // hour empty
-                      HourlyCase{"5.0,1,1,35,1,1,80", false},  // hour not whole
-                      HourlyCase{"M,1,1,35,1,1,80", false},    // hour not a number
-                      HourlyCase{"2147483648,1,1,35,1,1,80", false},
-                      HourlyCase{"5,1,1,,1,1,80", false},     // temperature empty
-                      HourlyCase{"5,1,1,35,1,1,", false},     // humidity missing
-                      HourlyCase{"5,1,1,35,1,1", false},      // six values
-                      HourlyCase{"5,1,1,35/,1,1,80", false},  // slash before value 7
-                      HourlyCase{"5,1,1,inf,1,1,80", false}, HourlyCase{"5,1,1,35,1,1,NaN", false},
-                      HourlyCase{"5,1,1,1E39,1,1,80", false},  // beyond a float
-                      HourlyCase{"5,1,1,35,1,1,80%", false}, HourlyCase{"", false}));
+    Refused, HourlyLineFaultTest,
+    ::testing::Values(FaultCase{"XxTemperature", "13,1,1,xx,1,1,80,1,1,1,1,1,1", 4, "xx"},
+                      FaultCase{"HourEmpty", ",1,1,35,1,1,80", 1, ""},
+                      FaultCase{"HourNotWhole", "5.0,1,1,35,1,1,80", 1, "5.0"},
+                      FaultCase{"HourNotANumber", "M,1,1,35,1,1,80", 1, "M"},
+                      FaultCase{"HourBeyondInt32", "2147483648,1,1,35,1,1,80", 1, "2147483648"},
+                      FaultCase{"HourBeforeTemperature", "x,1,1,y,1,1,z", 1, "x"},
+                      FaultCase{"TemperatureEmpty", "5,1,1,,1,1,80", 4, ""},
+                      FaultCase{"HumidityMissing", "5,1,1,35,1,1,", 7, ""},
+                      FaultCase{"SixValues", "5,1,1,35,1,1", 7, ""},
+                      FaultCase{"SlashBeforeValue7", "5,1,1,35/,1,1,80", 7, ""},
+                      FaultCase{"TemperatureInfinite", "5,1,1,inf,1,1,80", 4, "inf"},
+                      FaultCase{"HumidityNaN", "5,1,1,35,1,1,NaN", 7, "NaN"},
+                      FaultCase{"BeyondAFloat", "5,1,1,1E39,1,1,80", 4, "1E39"},
+                      FaultCase{"PercentSign", "5,1,1,35,1,1,80%", 7, "80%"},
+                      FaultCase{"EmptyLine", "", 1, ""}),
+    CaseName());
 
 // ---------------------------------------------------------------------------
 // The two passes over real files
@@ -172,8 +205,9 @@ class LcdPassTest : public ::testing::Test {
     Status s = file_->open_existing(dir_.file(name), name);
     if (!s.ok()) return s;
     const FileNameText entry(name);
-    s = RunHeaderPass(*file_, index, entry, *state_, Sinks());
-    if (s.ok()) s = RunHourlyPass(*file_, entry, *state_, Sinks());
+    *failure_ = RunFailure{};
+    s = RunHeaderPass(*file_, index, entry, *state_, Sinks(), *failure_);
+    if (s.ok()) s = RunHourlyPass(*file_, entry, *state_, Sinks(), *failure_);
     file_->close_file();
     return s;
   }
@@ -195,6 +229,7 @@ class LcdPassTest : public ::testing::Test {
   ScopedTempDir dir_;
   std::unique_ptr<LcdReadState> state_ = std::make_unique<LcdReadState>();
   std::unique_ptr<InputFile> file_ = std::make_unique<InputFile>();
+  std::unique_ptr<RunFailure> failure_ = std::make_unique<RunFailure>();
   OutputFile log_;
   testing::CapturedConsole console_;
   std::size_t log_lines_seen_ = 0;
@@ -243,6 +278,23 @@ TEST_F(LcdPassTest, GoodFileFillsHeaderIdentityAndRecords) {
   for (const std::string& line : Echoes(StandardSummary(20))) want.push_back(line);
   EXPECT_EQ(NewLogLines(), want);
   EXPECT_EQ(console_.text(), "");
+  EXPECT_EQ(failure_->kind, RunFailure::Kind::kNone);
+}
+
+TEST_F(LcdPassTest, ByteOrderMarkBeforeHeaderLine1IsNoPartOfIt) {
+  // Windows editors put EF BB BF before the first line; the summary is read
+  // back from the end as without it.
+  for (const std::string eol : {"\r\n", "\n"}) {
+    LcdFileShape shape;
+    shape.eol = eol;
+    ASSERT_TRUE(Read(kFirstName, "\xEF\xBB\xBF" + MakeLcdText(shape), 1).ok()) << console_.text();
+    EXPECT_EQ(state_->header.month, 1);
+    EXPECT_EQ(state_->header.year, 2012);
+    EXPECT_EQ(state_->header.wban, 93822);
+    EXPECT_EQ(state_->hours[0].hour, 1);
+    EXPECT_EQ(state_->hours[23].hour, 24);
+    EXPECT_EQ(state_->hours[23].temperature(), 44.5f);
+  }
 }
 
 TEST_F(LcdPassTest, CityIsWords3And4CutTo40) {
@@ -282,16 +334,32 @@ struct HeaderFailureCase {
   std::string hour;    // as the report shows it
   std::string record;  // the line text the report shows
   bool after_echoes;   // header lines 2 and 3 were echoed before the failure
+  RunFailure::Kind kind;
+  std::string word;  // the word the failure names
 };
 
 HeaderFailureCase Line1Failure(std::string name, std::string line1, std::string hour,
-                               std::string record) {
-  return {std::move(name), std::move(line1),  LcdFileShape{}.line4,
-          std::move(hour), std::move(record), false};
+                               std::string record, RunFailure::Kind kind, std::string word) {
+  return {std::move(name),
+          std::move(line1),
+          LcdFileShape{}.line4,
+          std::move(hour),
+          std::move(record),
+          false,
+          kind,
+          std::move(word)};
 }
 
-HeaderFailureCase Line4Failure(std::string name, std::string line4, std::string record) {
-  return {std::move(name), LcdFileShape{}.line1, std::move(line4), " 1", std::move(record), true};
+HeaderFailureCase Line4Failure(std::string name, std::string line4, std::string record,
+                               std::string word) {
+  return {std::move(name),
+          LcdFileShape{}.line1,
+          std::move(line4),
+          " 1",
+          std::move(record),
+          true,
+          RunFailure::Kind::kBadStation,
+          std::move(word)};
 }
 
 class HeaderFailureTest : public LcdPassTest,
@@ -308,29 +376,52 @@ TEST_P(HeaderFailureTest, ReadErrorReportOnConsoleAndLog) {
   for (const std::string& line : ReportLines(c.hour, kFirstName, c.record)) want.push_back(line);
   EXPECT_EQ(NewLogLines(), want);
   EXPECT_EQ(console_.text(), ReportConsole(c.hour, kFirstName, c.record));
+  // The failure names the file, the line the header value starts on, and
+  // the word that failed.
+  EXPECT_EQ(failure_->kind, c.kind);
+  EXPECT_EQ(failure_->file.trimmed(), kFirstName);
+  EXPECT_EQ(failure_->line, c.after_echoes ? 4 : 1);
+  EXPECT_EQ(failure_->text.trimmed(), c.word);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HeaderFailureTest,
     ::testing::Values(
         Line1Failure("NoMonth", "\"January 2012 SPRINGFIELD IL\"", "13",
-                     "January 2012 SPRINGFIELD IL"),
-        Line1Failure("EmptyLine1", ", 2012", "13", ""), Line1Failure("SlashLine1", "/", "13", ""),
+                     "January 2012 SPRINGFIELD IL", Kind::kNoMonth, "January"),
+        Line1Failure("EmptyLine1", ", 2012", "13", "", Kind::kNoMonth, ""),
+        Line1Failure("SlashLine1", "/", "13", "", Kind::kNoMonth, ""),
         // Unquoted, line 1 supplies its first word only: the year is missing.
-        Line1Failure("YearMissing", "MAY 2012 SPRINGFIELD IL", " 5", "MAY"),
+        Line1Failure("YearMissing", "MAY 2012 SPRINGFIELD IL", " 5", "MAY", Kind::kBadYear, ""),
         Line1Failure("YearNotWhole", "\"MARCH 2012X SPRINGFIELD IL\"", " 3",
-                     "MARCH 2012X SPRINGFIELD IL"),
+                     "MARCH 2012X SPRINGFIELD IL", Kind::kBadYear, "2012X"),
         Line1Failure("YearReal", "\"DECEMBER 2012.0 SPRINGFIELD IL\"", "12",
-                     "DECEMBER 2012.0 SPRINGFIELD IL"),
-        Line1Failure("YearEmpty", "\"APRIL , SPRINGFIELD IL\"", " 4", "APRIL , SPRINGFIELD IL"),
+                     "DECEMBER 2012.0 SPRINGFIELD IL", Kind::kBadYear, "2012.0"),
+        Line1Failure("YearEmpty", "\"APRIL , SPRINGFIELD IL\"", " 4", "APRIL , SPRINGFIELD IL",
+                     Kind::kBadYear, ","),
         Line4Failure("StationMissing", "STATION SPRINGFIELD ABRAHAM LINCOLN CAPITAL 93822",
-                     "STATION"),
+                     "STATION", ""),
         Line4Failure("StationShortLine", "\"STATION SPRINGFIELD 93822\"",
-                     "STATION SPRINGFIELD 93822"),
+                     "STATION SPRINGFIELD 93822", ""),
         Line4Failure("StationNotWhole", "\"STATION SPRINGFIELD ABRAHAM LINCOLN CAPITAL 9382Z\"",
-                     "STATION SPRINGFIELD ABRAHAM LINCOLN CAPITAL 9382Z"),
-        Line4Failure("StationEmptyValue", ",", "")),
+                     "STATION SPRINGFIELD ABRAHAM LINCOLN CAPITAL 9382Z", "9382Z"),
+        Line4Failure("StationEmptyValue", ",", "", "")),
     CaseName());
+
+TEST_F(LcdPassTest, HeaderLineNumbersCountBlankLinesAndQuotedLineEnds) {
+  // Header line 1 is the first value after two blank lines, and it runs
+  // over two lines of the file; header line 4 is then line 7.
+  LcdFileShape shape;
+  shape.line1 = "\"January 2012\r\nSPRINGFIELD IL\"";
+  EXPECT_TRUE(Read(kFirstName, "\r\n  \r\n" + MakeLcdText(shape), 1).abandoned());
+  EXPECT_EQ(failure_->kind, Kind::kNoMonth);
+  EXPECT_EQ(failure_->line, 3);
+  shape.line1 = "\"JANUARY 2012 \r\nSPRINGFIELD IL\"";
+  shape.line4 = "\"STATION SPRINGFIELD ABRAHAM LINCOLN CAPITAL\"";
+  EXPECT_TRUE(Read(kFirstName, "\r\n  \r\n" + MakeLcdText(shape), 1).abandoned());
+  EXPECT_EQ(failure_->kind, Kind::kBadStation);
+  EXPECT_EQ(failure_->line, 7);
+}
 
 TEST_F(LcdPassTest, WordsAnEarlierLineHadAreNeverUsed) {
   // Line 1 has six words; line 4 has one. Word 6 of line 4 is missing,
@@ -355,6 +446,12 @@ struct MismatchCase {
   std::string line1;
   std::string line4;
   std::vector<std::string> log;  // what the second file adds to the log
+  // What the failure says: the kind, the line of the second file, and
+  // this file's value against the first file's (numbers or texts).
+  RunFailure::Kind kind;
+  std::int64_t line;
+  std::string these;
+  std::string first;
 };
 
 class MismatchTest : public LcdPassTest, public ::testing::WithParamInterface<MismatchCase> {};
@@ -371,6 +468,17 @@ TEST_P(MismatchTest, SecondFileAgainstTheFirst) {
   EXPECT_EQ(console_.text(), "");
   EXPECT_EQ(state_->identity.year, 2012);
   EXPECT_EQ(state_->identity.wban, 93822);
+  EXPECT_EQ(failure_->kind, c.kind);
+  EXPECT_EQ(failure_->file.trimmed(), kSecondName);
+  EXPECT_EQ(failure_->other_file.trimmed(), kFirstName);
+  EXPECT_EQ(failure_->line, c.line);
+  if (c.kind == RunFailure::Kind::kCityMismatch) {
+    EXPECT_EQ(failure_->text.trimmed(), c.these);
+    EXPECT_EQ(failure_->other_text.trimmed(), c.first);
+  } else {
+    EXPECT_EQ(std::to_string(failure_->number), c.these);
+    EXPECT_EQ(std::to_string(failure_->other_number), c.first);
+  }
 }
 
 const std::string kStation = LcdFileShape{}.line4;
@@ -382,34 +490,62 @@ INSTANTIATE_TEST_SUITE_P(
         MismatchCase{"Year",
                      "\"FEBRUARY 2013 SPRINGFIELD IL\"",
                      kStation,
-                     {"Error: Multiple Years in Run 2013 2012. Only One Year Allowed"}},
+                     {"Error: Multiple Years in Run 2013 2012. Only One Year Allowed"},
+                     Kind::kYearMismatch,
+                     1,
+                     "2013",
+                     "2012"},
         MismatchCase{"YearBeforeCityAndStation",
                      "\"FEBRUARY 2013 SPRINGFIELD MO\"",
                      kOtherStation,
-                     {"Error: Multiple Years in Run 2013 2012. Only One Year Allowed"}},
+                     {"Error: Multiple Years in Run 2013 2012. Only One Year Allowed"},
+                     Kind::kYearMismatch,
+                     1,
+                     "2013",
+                     "2012"},
         MismatchCase{"YearShownInFull",
                      "\"FEBRUARY 12012 SPRINGFIELD IL\"",
                      kStation,
-                     {"Error: Multiple Years in Run 12012 2012. Only One Year Allowed"}},
+                     {"Error: Multiple Years in Run 12012 2012. Only One Year Allowed"},
+                     Kind::kYearMismatch,
+                     1,
+                     "12012",
+                     "2012"},
         MismatchCase{"CityLetterCase",
                      "\"FEBRUARY 2012 Springfield IL\"",
                      kStation,
                      {"Error: Multiple Cities in Run SpringfieldIL SPRINGFIELDIL. Only One City "
-                      "Expected"}},
+                      "Expected"},
+                     Kind::kCityMismatch,
+                     1,
+                     "SpringfieldIL",
+                     "SPRINGFIELDIL"},
         MismatchCase{"CityBeforeStation",
                      "\"FEBRUARY 2012 SPRINGFIELD MO\"",
                      kOtherStation,
                      {"Error: Multiple Cities in Run SPRINGFIELDMO SPRINGFIELDIL. Only One City "
-                      "Expected"}},
+                      "Expected"},
+                     Kind::kCityMismatch,
+                     1,
+                     "SPRINGFIELDMO",
+                     "SPRINGFIELDIL"},
         MismatchCase{"CityMissing",
                      "\"FEBRUARY 2012\"",
                      kStation,
-                     {"Error: Multiple Cities in Run  SPRINGFIELDIL. Only One City Expected"}},
+                     {"Error: Multiple Cities in Run  SPRINGFIELDIL. Only One City Expected"},
+                     Kind::kCityMismatch,
+                     1,
+                     "",
+                     "SPRINGFIELDIL"},
         MismatchCase{"Station",
                      "\"FEBRUARY 2012 SPRINGFIELD IL\"",
                      kOtherStation,
                      {" UNEDITED", " HOURLY_OBSERVATIONS_TABLE",
-                      "Error: >1 WBAN Stations in Run 93823 93822. Only One Station Allowed"}}),
+                      "Error: >1 WBAN Stations in Run 93823 93822. Only One Station Allowed"},
+                     Kind::kStationMismatch,
+                     4,
+                     "93823",
+                     "93822"}),
     CaseName());
 
 TEST_F(LcdPassTest, LaterFileReplacesEveryRecord) {
@@ -433,6 +569,11 @@ struct HourlyFailureCase {
   std::string name;
   int k;             // position of the bad line among the last 24
   std::string line;  // replaces summary line k
+  // What the failure says: kHourOutOfPlace with the hour the line gives, or
+  // kBadValue with the value that failed and its text.
+  RunFailure::Kind kind;
+  int number_or_value;
+  std::string text = "";
 };
 
 class HourlyFailureTest : public LcdPassTest,
@@ -451,54 +592,126 @@ TEST_P(HourlyFailureTest, ReportAtThePositionOfTheLineWhichIsNotEchoed) {
   for (const std::string& line : ReportLines(hour, kFirstName, c.line)) want.push_back(line);
   EXPECT_EQ(NewLogLines(), want);
   EXPECT_EQ(console_.text(), ReportConsole(hour, kFirstName, c.line));
+  // The summary starts on line 9 of the file.
+  EXPECT_EQ(failure_->kind, c.kind);
+  EXPECT_EQ(failure_->file.trimmed(), kFirstName);
+  EXPECT_EQ(failure_->line, 8 + c.k);
+  EXPECT_EQ(failure_->position, c.k);
+  if (c.kind == RunFailure::Kind::kHourOutOfPlace) {
+    EXPECT_EQ(failure_->number, c.number_or_value);
+  } else {
+    EXPECT_EQ(failure_->value, c.number_or_value);
+    EXPECT_EQ(failure_->text.trimmed(), c.text);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HourlyFailureTest,
-    ::testing::Values(HourlyFailureCase{"XxTemperature", 5, "13,1,1,xx,1,1,80,1,1,1,1,1,1"},
-                      HourlyFailureCase{"HourEmpty", 1, ",1,1,35,1,1,80"},
-                      HourlyFailureCase{"HourNotWhole", 24, "24.0, 1, 1, 35, 1, 1, 80"},
-                      HourlyFailureCase{"HumidityMissing", 12, "12, 1, 1, 35, 1, 1"},
-                      HourlyFailureCase{"SlashBeforeHumidity", 3, "3, 1, 1, 35 / 1, 1, 80"},
-                      HourlyFailureCase{"TemperatureEmpty", 7, "7, 1, 1,, 1, 1, 80"},
-                      HourlyFailureCase{"HumidityNotANumber", 9, "9, 1, 1, 35, 1, 1, nan, 1"},
-                      HourlyFailureCase{"TemperatureBeyondAFloat", 10, "10,1,1,4E38,1,1,80"},
-                      HourlyFailureCase{"EmptyLine", 15, ""}),
+    ::testing::Values(
+        HourlyFailureCase{"XxTemperature", 5, "13,1,1,xx,1,1,80,1,1,1,1,1,1", Kind::kBadValue, 4,
+                          "xx"},
+        HourlyFailureCase{"HourEmpty", 1, ",1,1,35,1,1,80", Kind::kBadValue, 1},
+        HourlyFailureCase{"HourNotWhole", 24, "24.0, 1, 1, 35, 1, 1, 80", Kind::kBadValue, 1,
+                          "24.0"},
+        HourlyFailureCase{"HumidityMissing", 12, "12, 1, 1, 35, 1, 1", Kind::kBadValue, 7},
+        HourlyFailureCase{"SlashBeforeHumidity", 3, "3, 1, 1, 35 / 1, 1, 80", Kind::kBadValue, 7},
+        HourlyFailureCase{"TemperatureEmpty", 7, "7, 1, 1,, 1, 1, 80", Kind::kBadValue, 4},
+        HourlyFailureCase{"HumidityNotANumber", 9, "9, 1, 1, 35, 1, 1, nan, 1", Kind::kBadValue, 7,
+                          "nan"},
+        HourlyFailureCase{"TemperatureBeyondAFloat", 10, "10,1,1,4E38,1,1,80", Kind::kBadValue, 4,
+                          "4E38"},
+        HourlyFailureCase{"EmptyLine", 15, "", Kind::kBadValue, 1},
+        // Summary line k must give the hour k.
+        HourlyFailureCase{"HourZero", 1, SummaryLine(0, "20.5", "41"), Kind::kHourOutOfPlace, 0},
+        HourlyFailureCase{"HourRepeated", 6, SummaryLine(5, "25.5", "45"), Kind::kHourOutOfPlace,
+                          5},
+        HourlyFailureCase{"HourSkipped", 12, SummaryLine(13, "33.5", "53"), Kind::kHourOutOfPlace,
+                          13},
+        HourlyFailureCase{"Hour25", 24, SummaryLine(25, "44.5", "64"), Kind::kHourOutOfPlace, 25},
+        HourlyFailureCase{"HourNegative", 3, SummaryLine(-3, "23.5", "43"), Kind::kHourOutOfPlace,
+                          -3}),
     CaseName());
 
-TEST_F(LcdPassTest, LineAfterTheSummaryShiftsItByOneHour) {
-  // An empty last line is hour 24; summary line 1 is not read.
+TEST_F(LcdPassTest, EmptyLineAfterTheSummaryShiftsItSoThatLine1IsHour2) {
   const std::string bytes = MakeLcdText(LcdFileShape{}) + "\r\n";
   EXPECT_TRUE(Read(kFirstName, bytes, 1).abandoned());
   const std::vector<std::string> summary = StandardSummary(20);
+  // The first of the last 24 lines is summary line 2: reported, not echoed.
   std::vector<std::string> want = {" UNEDITED", " HOURLY_OBSERVATIONS_TABLE"};
-  for (std::size_t k = 1; k < 24; ++k) want.push_back(" " + summary[k]);
-  // The report shows the line text as the empty line left it.
-  for (const std::string& line : ReportLines("24", kFirstName, "")) want.push_back(line);
+  for (const std::string& line : ReportLines(" 1", kFirstName, summary[1])) want.push_back(line);
   EXPECT_EQ(NewLogLines(), want);
+  // The cause is the empty line at the end, line 33.
+  EXPECT_EQ(failure_->kind, Kind::kTrailingEmptyLine);
+  EXPECT_EQ(failure_->line, 33);
 }
 
-TEST_F(LcdPassTest, EmptyFileReportsHourOne) {
-  EXPECT_TRUE(Read(kFirstName, "", 1).abandoned());
-  EXPECT_EQ(NewLogLines(), ReportLines(" 1", kFirstName, ""));
-  EXPECT_EQ(console_.text(), ReportConsole(" 1", kFirstName, ""));
+TEST_F(LcdPassTest, TrailerAfterTheSummaryIsAnHourOutOfPlace) {
+  const std::string bytes = MakeLcdText(LcdFileShape{}) + "END OF DATA\r\n";
+  EXPECT_TRUE(Read(kFirstName, bytes, 1).abandoned());
+  EXPECT_EQ(NewLogLines().back(), " LCD Record: " + StandardSummary(20)[1]);
+  EXPECT_EQ(failure_->kind, Kind::kHourOutOfPlace);
+  EXPECT_EQ(failure_->line, 10);
+  EXPECT_EQ(failure_->position, 1);
+  EXPECT_EQ(failure_->number, 2);
+}
+
+TEST_F(LcdPassTest, FileWithoutTextReportsHourOneAndIsEmpty) {
+  // No byte, a byte-order mark alone, blank lines only: no header line 1,
+  // and the report at hour 1 shows an empty line.
+  for (const std::string bytes : {"", "\xEF\xBB\xBF", "\xEF\xBB\xBF\r\n", "\r\n   \r\n\r\n"}) {
+    log_lines_seen_ = SplitLines(ReadFileBytes(dir_.file("log"))).size();
+    const std::string console_before = console_.text();
+    EXPECT_TRUE(Read(kFirstName, bytes, 1).abandoned()) << ::testing::PrintToString(bytes);
+    EXPECT_EQ(NewLogLines(), ReportLines(" 1", kFirstName, ""));
+    EXPECT_EQ(console_.text().substr(console_before.size()), ReportConsole(" 1", kFirstName, ""));
+    EXPECT_EQ(failure_->kind, Kind::kEmptyFile);
+    EXPECT_EQ(failure_->line, 0);
+  }
+}
+
+TEST_F(LcdPassTest, FileOfFewerThan24LinesAfterItsHeaderIsTooShort) {
+  // 8 lines before the summary and 10 summary lines: the hourly pass starts
+  // at header line 1.
+  LcdFileShape shape;
+  shape.summary.resize(10);
+  EXPECT_TRUE(Read(kFirstName, MakeLcdText(shape), 1).abandoned());
+  EXPECT_EQ(NewLogLines().back(), " LCD Record: " + shape.line1);
+  EXPECT_EQ(failure_->kind, Kind::kTooShort);
+  EXPECT_EQ(failure_->number, 18);
+  // Without a line end after the last line, the same.
+  shape.final_eol = false;
+  EXPECT_TRUE(Read(kFirstName, MakeLcdText(shape), 1).abandoned());
+  EXPECT_EQ(failure_->kind, Kind::kTooShort);
+  EXPECT_EQ(failure_->number, 18);
 }
 
 TEST_F(LcdPassTest, ShortFileIsReadFromItsFirstLine) {
   // Twenty good summary lines and nothing else: the hourly pass reads all of
-  // them and reports the missing 21st, showing the last line read.
+  // them and reports the missing 21st, showing the last line read. Stepping
+  // back stops at the first line, not at a byte-order mark before it.
   std::vector<std::string> lines = StandardSummary(20);
   lines.resize(20);
-  WriteFileBytes(dir_.file(kFirstName), testing::JoinLines(lines));
-  ASSERT_TRUE(file_->open_existing(dir_.file(kFirstName), kFirstName).ok());
-  LineText text;
-  while (file_->read_whole_line(text) == Result::ok) {
+  for (const std::string mark : {"", "\xEF\xBB\xBF"}) {
+    log_lines_seen_ = SplitLines(ReadFileBytes(dir_.file("log"))).size();
+    const std::string console_before = console_.text();
+    WriteFileBytes(dir_.file(kFirstName), mark + testing::JoinLines(lines));
+    ASSERT_TRUE(file_->open_existing(dir_.file(kFirstName), kFirstName).ok());
+    LineText text;
+    while (file_->read_whole_line(text) == Result::ok) {
+    }
+    state_->header.values = 4;  // as a header pass would leave it
+    EXPECT_TRUE(
+        RunHourlyPass(*file_, FileNameText(kFirstName), *state_, Sinks(), *failure_).abandoned());
+    std::vector<std::string> want = Echoes(lines);
+    for (const std::string& line : ReportLines("21", kFirstName, lines.back())) {
+      want.push_back(line);
+    }
+    EXPECT_EQ(NewLogLines(), want) << mark.size();
+    EXPECT_EQ(console_.text().substr(console_before.size()),
+              ReportConsole("21", kFirstName, lines.back()));
+    EXPECT_EQ(failure_->kind, Kind::kTooShort);
+    EXPECT_EQ(failure_->number, 20);
   }
-  EXPECT_TRUE(RunHourlyPass(*file_, FileNameText(kFirstName), *state_, Sinks()).abandoned());
-  std::vector<std::string> want = Echoes(lines);
-  for (const std::string& line : ReportLines("21", kFirstName, lines.back())) want.push_back(line);
-  EXPECT_EQ(NewLogLines(), want);
-  EXPECT_EQ(console_.text(), ReportConsole("21", kFirstName, lines.back()));
 }
 
 TEST_F(LcdPassTest, OverlongValueIsAnIoErrorOfTheFile) {
@@ -506,26 +719,34 @@ TEST_F(LcdPassTest, OverlongValueIsAnIoErrorOfTheFile) {
   const Status s = Read(kFirstName, bytes, 1);
   ASSERT_TRUE(s.io_error());
   EXPECT_EQ(s.file(), kFirstName);
+  // The value starts on the line after the summary.
+  EXPECT_EQ(failure_->kind, Kind::kValueTooLong);
+  EXPECT_EQ(failure_->file.trimmed(), kFirstName);
+  EXPECT_EQ(failure_->line, 33);
 }
 
 TEST_F(LcdPassTest, UnclosedQuotationIsAnIoErrorOfTheFile) {
   LcdFileShape shape;
   shape.line1 = "\"JANUARY 2012 SPRINGFIELD IL";
   shape.line4 = "STATION SPRINGFIELD ABRAHAM LINCOLN CAPITAL 93822";  // no mark to close it
-  const Status s = Read(kFirstName, MakeLcdText(shape), 1);
+  const Status s = Read(kFirstName, "\r\n" + MakeLcdText(shape), 1);
   ASSERT_TRUE(s.io_error());
   EXPECT_EQ(s.file(), kFirstName);
+  EXPECT_EQ(failure_->kind, Kind::kQuoteNotClosed);
+  EXPECT_EQ(failure_->line, 2);
 }
 
 TEST_F(LcdPassTest, DeviceFailureIsAnIoErrorWithoutAReport) {
   if (!file_->open_existing("/proc/self/mem", kFirstName).ok()) {
     GTEST_SKIP() << "no /proc/self/mem to fail reads";
   }
-  const Status s = RunHeaderPass(*file_, 1, FileNameText(kFirstName), *state_, Sinks());
+  const Status s = RunHeaderPass(*file_, 1, FileNameText(kFirstName), *state_, Sinks(), *failure_);
   ASSERT_TRUE(s.io_error());
   EXPECT_EQ(s.file(), kFirstName);
   EXPECT_EQ(NewLogLines(), std::vector<std::string>{});
   EXPECT_EQ(console_.text(), "");
+  // The message of the failure says what it was.
+  EXPECT_EQ(failure_->kind, Kind::kNone);
 }
 
 TEST_F(LcdPassTest, FailedLogWriteIsAnIoErrorOfTheLog) {
@@ -536,14 +757,14 @@ TEST_F(LcdPassTest, FailedLogWriteIsAnIoErrorOfTheLog) {
   ASSERT_TRUE(file_->open_existing(dir_.file(kFirstName), kFirstName).ok());
   const FileNameText entry(kFirstName);
   // The echo of header line 2 fails.
-  Status s = RunHeaderPass(*file_, 1, entry, *state_, Sinks());
+  Status s = RunHeaderPass(*file_, 1, entry, *state_, Sinks(), *failure_);
   ASSERT_TRUE(s.io_error());
   EXPECT_EQ(s.file(), "KESTRIN.Logging.CSV");
   // The echo of the first summary line fails.
   LineText text;
   while (file_->read_whole_line(text) == Result::ok) {
   }
-  s = RunHourlyPass(*file_, entry, *state_, Sinks());
+  s = RunHourlyPass(*file_, entry, *state_, Sinks(), *failure_);
   ASSERT_TRUE(s.io_error());
   EXPECT_EQ(s.file(), "KESTRIN.Logging.CSV");
 }

@@ -45,11 +45,12 @@ INSTANTIATE_TEST_SUITE_P(
                       RowCase{{1, 261620, -1, 20.0f, 50.0f}, "01, 261620,-01,20.0, 50."},
                       RowCase{{1, 261620, 100, 20.0f, 50.0f}, "01, 261620,100,20.0, 50."}));
 
-HourlyRecords Hours(int first_hour, float base) {
+// The 24 hours of a file, each at its place: hour h in record h.
+HourlyRecords Hours(float base) {
   HourlyRecords records;
   for (int h = 0; h < 24; ++h) {
     HourlyRecord& r = records[static_cast<std::size_t>(h)];
-    r.hour = first_hour + h;
+    r.hour = h + 1;
     r.reals.fill(-1.0f);
     r.reals[2] = base + static_cast<float>(h);
     r.reals[5] = 40.0f + static_cast<float>(h);
@@ -60,14 +61,14 @@ HourlyRecords Hours(int first_hour, float base) {
 TEST(MonthHourTableTest, SetZoneAndFillMonth) {
   auto table = std::make_unique<MonthHourTable>();
   SetZone(*table, 191530);
-  FillMonth(*table, 3, Hours(0, 10.0f));
+  FillMonth(*table, 3, Hours(10.0f));
   for (int m = 1; m <= 12; ++m) {
     for (int h = 1; h <= 24; ++h) {
       const MonthHourRow& row = table->row(m, h);
       EXPECT_EQ(row.zone_id, 191530);
       if (m == 3) {
         EXPECT_EQ(row.month_id, 3);
-        EXPECT_EQ(row.hour_id, h - 1);  // as read, not renumbered
+        EXPECT_EQ(row.hour_id, h);
         EXPECT_EQ(row.temperature, 10.0f + static_cast<float>(h - 1));
         EXPECT_EQ(row.rel_humidity, 40.0f + static_cast<float>(h - 1));
       } else {
@@ -79,8 +80,8 @@ TEST(MonthHourTableTest, SetZoneAndFillMonth) {
     }
   }
   // A later fill of the same month replaces all 24 rows; the zone stays.
-  FillMonth(*table, 3, Hours(1, 50.0f));
-  EXPECT_EQ(table->row(3, 1).hour_id, 1);
+  FillMonth(*table, 3, Hours(50.0f));
+  EXPECT_EQ(table->row(3, 1).temperature, 50.0f);
   EXPECT_EQ(table->row(3, 24).temperature, 73.0f);
   EXPECT_EQ(table->row(3, 24).zone_id, 191530);
   // The last zone set wins.
@@ -91,7 +92,7 @@ TEST(MonthHourTableTest, SetZoneAndFillMonth) {
 TEST(MonthHourTableTest, WriteCsvGivesHeaderAnd288RowsInMonthHourOrder) {
   auto table = std::make_unique<MonthHourTable>();
   SetZone(*table, 261620);
-  FillMonth(*table, 2, Hours(0, 10.0f));
+  FillMonth(*table, 2, Hours(10.0f));
   ScopedTempDir dir;
   OutputFile out;
   ASSERT_TRUE(out.open_for_writing(dir.file("out"), "out", OutputFile::Flush::kWhenFull).ok());
@@ -101,7 +102,7 @@ TEST(MonthHourTableTest, WriteCsvGivesHeaderAnd288RowsInMonthHourOrder) {
   std::string want = " monthID, zoneID, hourID, temperature, relHumidity\r\n";
   for (int h = 1; h <= 24; ++h) want += "00, 261620,00, 0.0,  0.\r\n";
   for (int h = 0; h < 24; ++h) {
-    const std::string hour = (h < 10 ? "0" : "") + std::to_string(h);
+    const std::string hour = (h + 1 < 10 ? "0" : "") + std::to_string(h + 1);
     want += "02, 261620," + hour + "," + std::to_string(10 + h) + ".0, " + std::to_string(40 + h) +
             ".\r\n";
   }

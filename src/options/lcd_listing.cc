@@ -27,7 +27,8 @@ bool CheckDirectoryText(DirectoryPlatform& platform, std::string_view directory_
   return platform.ChangeDirectory(directory.trimmed());
 }
 
-Status ListLcdFiles(DirectoryPlatform& platform, LcdFileTable& table, OutputFile& console) {
+Status ListLcdFiles(DirectoryPlatform& platform, LcdFileTable& table, OutputFile& console,
+                    std::string_view directory) {
   const int first = table.count < 0 ? 0 : std::min(table.count, kMaxLcdFiles);
   int taken = first;
   long long qualified = 0;
@@ -68,8 +69,11 @@ Status ListLcdFiles(DirectoryPlatform& platform, LcdFileTable& table, OutputFile
     s = console.write_free_text(line);
   }
   if (!s.ok()) return s;
-  if (code == kListingOutOfMemory) return console.write_free_text("Out of memory");
-  if (code != kListingNoMoreNames) return console.write_free_text("Invalid file or path name");
+  // A table that misses names the directory holds would convert part of the
+  // year as if it were all of it.
+  if (code != kListingNoMoreNames) {
+    return Status::IoError(directory, ErrnoText("cannot list the directory", code));
+  }
   return Status::Ok();
 }
 

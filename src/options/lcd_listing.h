@@ -20,10 +20,13 @@ bool CheckDirectoryText(DirectoryPlatform& platform, std::string_view directory_
 /// entries already counted: the regular files (or links to them) whose name
 /// ends in ".txt" in any letter case and contains ".txt" in lower case, in
 /// ascending byte order. When more than the table holds qualify, the first
-/// 100 in that order are taken and a console line says so. A listing that
-/// fails part of the way writes " Out of memory" or " Invalid file or path
-/// name" on the console and keeps the entries taken.
-/// Returns a failure only when a console line cannot be written.
-Status ListLcdFiles(DirectoryPlatform& platform, LcdFileTable& table, OutputFile& console);
+/// 100 in that order are taken and a console line says so.
+/// Returns Ok after a complete listing; an I/O failure of `directory` (the
+/// name the user knows the current directory by) when the listing failed,
+/// also part of the way or for lack of memory ("cannot list the directory:
+/// " and the system's reason), with the entries taken kept; the failure to
+/// write the console line otherwise.
+Status ListLcdFiles(DirectoryPlatform& platform, LcdFileTable& table, OutputFile& console,
+                    std::string_view directory);
 
 }  // namespace kestrin

@@ -56,7 +56,7 @@ struct ListingCase {
   std::vector<std::pair<std::string, bool>> listed;
   int end_code;
   std::vector<std::string> taken;
-  std::string console;
+  std::string failure = "ok";  // the returned status, as text
 };
 
 class ListLcdFilesTest : public ::testing::TestWithParam<ListingCase> {};
@@ -68,16 +68,16 @@ TEST_P(ListLcdFilesTest, TakesRegularTxtFilesInByteOrder) {
   platform.end_code = c.end_code;
   auto table = std::make_unique<LcdFileTable>();
   testing::CapturedConsole console;
-  ASSERT_TRUE(ListLcdFiles(platform, *table, console.console).ok());
+  EXPECT_EQ(ListLcdFiles(platform, *table, console.console, "/data/lcd").ToString(), c.failure);
   EXPECT_EQ(platform.patterns, std::vector<std::string>{"*.txt"});
   EXPECT_EQ(Entries(*table), c.taken);
-  EXPECT_EQ(console.text(), c.console);
+  EXPECT_EQ(console.text(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ListLcdFilesTest,
     ::testing::Values(
-        ListingCase{"Nothing", {}, kListingNoMoreNames, {}, ""},
+        ListingCase{"Nothing", {}, kListingNoMoreNames, {}},
         ListingCase{
             "ByteOrder",
             {{"b.txt", true},
@@ -88,38 +88,43 @@ INSTANTIATE_TEST_SUITE_P(
              {"\xc3\xa9t\xc3\xa9.txt", true},
              {"z.txt", true}},
             kListingNoMoreNames,
-            {"B.txt", "a.txt", "a0.txt", "a_b.txt", "b.txt", "z.txt", "\xc3\xa9t\xc3\xa9.txt"},
-            ""},
+            {"B.txt", "a.txt", "a0.txt", "a_b.txt", "b.txt", "z.txt", "\xc3\xa9t\xc3\xa9.txt"}},
         // A name that begins with another one comes after it, whatever byte follows.
         ListingCase{"PrefixFirst",
                     {{"a.txt\t.txt", true}, {"a.txt", true}, {"a.txt .txt", true}},
                     kListingNoMoreNames,
-                    {"a.txt", "a.txt\t.txt", "a.txt .txt"},
-                    ""},
+                    {"a.txt", "a.txt\t.txt", "a.txt .txt"}},
         // The pattern matches any letter case; the name must hold ".txt".
         ListingCase{
             "LetterCase",
             {{"UPPER.TXT", true}, {"Mixed.Txt", true}, {"both.txt.TXT", true}, {"lower.txt", true}},
             kListingNoMoreNames,
-            {"both.txt.TXT", "lower.txt"},
-            ""},
+            {"both.txt.TXT", "lower.txt"}},
         ListingCase{"OnlyRegularFiles",
                     {{"x.txt", false}, {"y.txt", true}},
                     kListingNoMoreNames,
-                    {"y.txt"},
-                    ""},
+                    {"y.txt"}},
         ListingCase{"NameMustEndInTxt",
                     {{"a.txt.bak", true}, {"a.txtx", true}, {"txt", true}, {"b.txt", true}},
                     kListingNoMoreNames,
-                    {"b.txt"},
-                    ""},
+                    {"b.txt"}},
+        // A listing that fails is an I/O failure of the directory: a table
+        // that misses names must not be run as if it were whole.
         ListingCase{"OutOfMemoryKeepsWhatWasTaken",
                     {{"b.txt", true}, {"a.txt", true}},
                     kListingOutOfMemory,
                     {"a.txt", "b.txt"},
-                    " Out of memory\n"},
-        ListingCase{
-            "OtherFailure", {{"a.txt", true}}, 13, {"a.txt"}, " Invalid file or path name\n"}),
+                    "/data/lcd: cannot list the directory: Cannot allocate memory"},
+        ListingCase{"PermissionDenied",
+                    {},
+                    13,
+                    {},
+                    "/data/lcd: cannot list the directory: Permission denied"},
+        ListingCase{"FailurePartOfTheWay",
+                    {{"a.txt", true}},
+                    5,
+                    {"a.txt"},
+                    "/data/lcd: cannot list the directory: Input/output error"}),
     testing::CaseName());
 
 std::vector<std::pair<std::string, bool>> ManyNames(int count) {
@@ -138,7 +143,7 @@ TEST(ListLcdFilesTest, MoreThan100NamesTakesTheFirst100InByteOrder) {
   platform.names = ManyNames(150);
   auto table = std::make_unique<LcdFileTable>();
   testing::CapturedConsole console;
-  ASSERT_TRUE(ListLcdFiles(platform, *table, console.console).ok());
+  ASSERT_TRUE(ListLcdFiles(platform, *table, console.console, "lcd").ok());
   ASSERT_EQ(table->count, 100);
   EXPECT_EQ(table->entry(1).trimmed(), "f001.txt");
   EXPECT_EQ(table->entry(100).trimmed(), "f100.txt");
@@ -153,7 +158,7 @@ TEST(ListLcdFilesTest, Exactly100NamesNeedNoMessage) {
   platform.names = ManyNames(100);
   auto table = std::make_unique<LcdFileTable>();
   testing::CapturedConsole console;
-  ASSERT_TRUE(ListLcdFiles(platform, *table, console.console).ok());
+  ASSERT_TRUE(ListLcdFiles(platform, *table, console.console, "lcd").ok());
   EXPECT_EQ(table->count, 100);
   EXPECT_EQ(console.text(), "");
 }
@@ -165,7 +170,7 @@ TEST(ListLcdFilesTest, AppendsAfterTheEntriesAlreadyCounted) {
   table->names[0].store("z.txt");
   table->count = 1;
   testing::CapturedConsole console;
-  ASSERT_TRUE(ListLcdFiles(platform, *table, console.console).ok());
+  ASSERT_TRUE(ListLcdFiles(platform, *table, console.console, "lcd").ok());
   EXPECT_EQ(Entries(*table), (std::vector<std::string>{"z.txt", "c.txt", "d.txt"}));
 }
 
@@ -208,9 +213,27 @@ TEST(PosixListingTest, RegularFilesAndLinksToThemInByteOrder) {
   PosixDirectoryPlatform platform;
   auto table = std::make_unique<LcdFileTable>();
   testing::CapturedConsole console;
-  ASSERT_TRUE(ListLcdFiles(platform, *table, console.console).ok());
+  ASSERT_TRUE(ListLcdFiles(platform, *table, console.console, "lcd").ok());
   EXPECT_EQ(Entries(*table),
             (std::vector<std::string>{".hidden.txt", "a.txt", "b.txt", "e.txt.TXT", "link.txt"}));
+  EXPECT_EQ(console.text(), "");
+}
+
+TEST(PosixListingTest, DirectoryWithoutReadPermissionIsAnIoError) {
+  // Mode 333: the directory can be entered and written, not listed. Root
+  // lists it all the same (the batch tests run this case as another user).
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
+  ScopedTempDir dir;
+  WriteFileBytes(dir.file("a.txt"), "x\n");
+  ScopedChdir cwd(dir.path());
+  std::filesystem::permissions(dir.path(), std::filesystem::perms(0333));
+  PosixDirectoryPlatform platform;
+  auto table = std::make_unique<LcdFileTable>();
+  testing::CapturedConsole console;
+  const Status s = ListLcdFiles(platform, *table, console.console, "the/dir");
+  std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
+  EXPECT_EQ(s.ToString(), "the/dir: cannot list the directory: Permission denied");
+  EXPECT_EQ(table->count, 0);
   EXPECT_EQ(console.text(), "");
 }
 
@@ -221,7 +244,7 @@ TEST(PosixListingTest, MoreThan100Files) {
   PosixDirectoryPlatform platform;
   auto table = std::make_unique<LcdFileTable>();
   testing::CapturedConsole console;
-  ASSERT_TRUE(ListLcdFiles(platform, *table, console.console).ok());
+  ASSERT_TRUE(ListLcdFiles(platform, *table, console.console, "lcd").ok());
   EXPECT_EQ(table->count, 100);
   EXPECT_EQ(table->entry(100).trimmed(), "f100.txt");
   EXPECT_EQ(console.text(), " Only the first 100 of 101 LCD files are read\n");

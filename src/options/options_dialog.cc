@@ -41,10 +41,22 @@ void EndWithFailure(DialogState& s, const Status& failure) {
   s.box.End(kEndedByFailure);
 }
 
-// The directory that has just been made current replaces the file table.
-void ListCurrentDirectory(DialogState& s) {
-  const Status listed = ListLcdFiles(s.platform.directories, s.ctx.files, s.platform.console);
-  if (!listed.ok()) EndWithFailure(s, listed);
+// The directory that has just been made current, known to the user as
+// `directory`, replaces the file table. A directory that cannot be listed is
+// not one to run on: OK stays disabled for it, and the console says why.
+void ListCurrentDirectory(DialogState& s, std::string_view directory) {
+  const Status listed =
+      ListLcdFiles(s.platform.directories, s.ctx.files, s.platform.console, directory);
+  if (listed.ok()) return;
+  if (listed.file() != directory) {
+    EndWithFailure(s, listed);  // the console failed
+    return;
+  }
+  s.ctx.files.count = 0;
+  s.directory_found = false;
+  s.box.SetText(kStatusLabel, kDirectoryUnreadableText);
+  const Status told = s.platform.console.write_line("kestrin: " + listed.ToString());
+  if (!told.ok()) EndWithFailure(s, told);
 }
 
 void CheckZoneId(DialogState& s) {
@@ -73,9 +85,14 @@ void CheckZoneId(DialogState& s) {
 void CheckTypedDirectory(DialogState& s) {
   // The table always belongs to the directory the status label shows.
   s.ctx.files.count = 0;
-  s.directory_found = CheckDirectoryText(s.platform.directories, s.box.ReadText(kDirectoryBox));
+  const std::string typed = s.box.ReadText(kDirectoryBox);
+  s.directory_found = CheckDirectoryText(s.platform.directories, typed);
   s.box.SetText(kStatusLabel, s.directory_found ? kDirectoryExistsText : kDirectoryNotFoundText);
-  if (s.directory_found) ListCurrentDirectory(s);
+  if (s.directory_found) {
+    FileNameText directory(typed);
+    left_justify(directory);
+    ListCurrentDirectory(s, directory.trimmed());
+  }
   UpdateOkButton(s);
 }
 
@@ -135,7 +152,7 @@ void BrowseForLcdFile(DialogState& s) {
   if (s.directory_found) {
     s.box.SetText(kStatusLabel, kDirectoryExistsText);
     s.box.SetText(kDirectoryBox, directory.trimmed());
-    ListCurrentDirectory(s);
+    ListCurrentDirectory(s, directory.trimmed());
   } else {
     // The box keeps the chosen file's name, and the table stays empty.
     s.box.SetText(kStatusLabel, kDirectoryNotFoundText);

@@ -23,6 +23,7 @@ inline constexpr std::string_view kDirectoryNotFoundAtStartText = "Directory Not
 inline constexpr std::string_view kDirectoryExistsText = "Directory Exists";
 inline constexpr std::string_view kDirectoryNotFoundText = "Directory Not Found!!";
 inline constexpr std::string_view kDirectoryTooLongText = "Directory Too Long!!";
+inline constexpr std::string_view kDirectoryUnreadableText = "Directory Unreadable!!";
 
 // The browse's file-open dialog and its question when no file was chosen.
 inline constexpr std::string_view kBrowseTitle = "Open: Select File for Unit 49";
@@ -58,7 +59,11 @@ struct RunOptions {
 ///   the entry turns invalid).
 /// - directory box: the typed directory is checked and, when it exists, made
 ///   the current directory and its LCD files listed into ctx.files; a failed
-///   check leaves ctx.files empty and the current directory unchanged.
+///   check leaves ctx.files empty and the current directory unchanged. A
+///   directory that can be entered but not listed counts as not found: the
+///   status label reads kDirectoryUnreadableText, the console line
+///   "kestrin: DIR: cannot list the directory: REASON" says why, and
+///   ctx.files stays empty.
 /// - browse button: the file-open dialog; the chosen file's directory is
 ///   shown, checked and listed as for a typed one. No file chosen asks
 ///   "Terminate Program?": Yes ends the dialog with kProgramEnded, No shows

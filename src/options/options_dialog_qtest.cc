@@ -17,6 +17,7 @@
 #include <QTemporaryFile>
 #include <QTimer>
 #include <QtTest>
+#include <cerrno>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -58,6 +59,31 @@ class ScriptedPrompts final : public UserPrompts {
     answers.pop_front();
     return answer;
   }
+};
+
+// The real directories, except that a directory whose name is `unlistable`
+// can be entered but not listed, as one of mode 333 for a user other than
+// root.
+class TestDirectories final : public DirectoryPlatform {
+ public:
+  std::string unlistable;
+
+  std::size_t FullPath(std::string_view name, FileNameText& full) override {
+    return real_.FullPath(name, full);
+  }
+  bool ChangeDirectory(std::string_view directory) override {
+    return real_.ChangeDirectory(directory);
+  }
+  int ListNames(std::string_view pattern,
+                const std::function<void(const ListedName&)>& visit) override {
+    if (!unlistable.empty() && QDir::current().dirName().toStdString() == unlistable) {
+      return EACCES;
+    }
+    return real_.ListNames(pattern, visit);
+  }
+
+ private:
+  PosixDirectoryPlatform real_;
 };
 
 // The console as a temporary file the test can read back.
@@ -127,7 +153,7 @@ class DialogUnderTest {
       : platform{directories, paths, prompts, console.out} {}
 
   std::unique_ptr<RunContext> ctx = std::make_unique<RunContext>();
-  PosixDirectoryPlatform directories;
+  TestDirectories directories;
   ScriptedPrompts prompts;
   CapturedConsole console;
   OptionsPlatform platform{directories, NativePathRules(), prompts, console.out};
@@ -237,6 +263,7 @@ class OptionsDialogTest : public QObject {
   void browseWithoutFileAskedAgain();
   void browseWithoutFileEndsProgram();
   void browsedFileThatCannotBeOpened();
+  void directoryThatCannotBeListed();
 
   void endings_data();
   void endings();
@@ -710,6 +737,50 @@ void OptionsDialogTest::browsedFileThatCannotBeOpened() {
   QVERIFY(!QFile::exists(Tmp("one/KESTRIN.Output.CSV")));
 }
 
+void OptionsDialogTest::directoryThatCannotBeListed() {
+  // Typed or browsed, a directory that can be entered but not listed keeps
+  // OK disabled: the run would read none of its files. The console says why.
+  QVERIFY(QDir().mkpath(Tmp("locked")));
+  WriteFile(Tmp("locked/D_201204.txt"), "d\n");
+  DialogUnderTest t;
+  t.directories.unlistable = "locked";
+  const int status = t.RunMode([&] {
+    t.TypeOver(kZoneBox, QStringLiteral("261620"));
+    t.TypeOver(kDirectoryBox, Tmp("lcd"));
+    QVERIFY(t.OkEnabled());
+    t.TypeOver(kDirectoryBox, Tmp("locked"));
+    QCOMPARE(t.label(kStatusLabel), QStringLiteral("Directory Unreadable!!"));
+    QVERIFY(!t.OkEnabled());
+    QCOMPARE(t.ctx->files.count, 0);
+    QCOMPARE(QDir::currentPath(), Canonical(Tmp("locked")));
+    // The text fits its label.
+    auto* status_label = qobject_cast<QLabel*>(t.box.control(kStatusLabel));
+    QVERIFY(status_label->fontMetrics().horizontalAdvance(status_label->text()) <=
+            status_label->width());
+    QTest::keyClick(t.edit(kZoneBox), Qt::Key_Return);
+    QVERIFY(t.dialog()->isVisible());
+    t.Browse(Tmp("one/C_201203.txt"));
+    QVERIFY(t.OkEnabled());
+    t.Browse(Tmp("locked/D_201204.txt"));
+    QCOMPARE(t.label(kStatusLabel), QStringLiteral("Directory Unreadable!!"));
+    QCOMPARE(t.edit(kDirectoryBox)->text(), Tmp("locked/"));
+    QVERIFY(!t.OkEnabled());
+    QCOMPARE(t.ctx->files.count, 0);
+    // A directory that can be listed is as before.
+    t.TypeOver(kDirectoryBox, Tmp("lcd"));
+    QCOMPARE(t.label(kStatusLabel), QStringLiteral("Directory Exists"));
+    QVERIFY(t.OkEnabled());
+  });
+  QCOMPARE(status, static_cast<int>(kExitCompleted));  // closed without OK
+  const QByteArray typed =
+      "kestrin: " + Tmp("locked").toUtf8() + ": cannot list the directory: Permission denied\n";
+  const QByteArray browsed =
+      "kestrin: " + Tmp("locked/").toUtf8() + ": cannot list the directory: Permission denied\n";
+  QCOMPARE(t.console.text(), typed + browsed);
+  QVERIFY(!QFile::exists(Tmp("locked/KESTRIN.Output.CSV")));
+  QVERIFY(!QFile::exists(Tmp("lcd/KESTRIN.Output.CSV")));
+}
+
 void OptionsDialogTest::endings_data() {
   QTest::addColumn<QString>("how");
   QTest::addColumn<bool>("cancelled");
@@ -769,7 +840,7 @@ void OptionsDialogTest::okRunsConversion() {
     CapturedConsole console;
     QVERIFY(directories.ChangeDirectory(Tmp("direct").toStdString()));
     SetZone(ctx->table, 191530);
-    QVERIFY(ListLcdFiles(directories, ctx->files, console.out).ok());
+    QVERIFY(ListLcdFiles(directories, ctx->files, console.out, "direct").ok());
     QCOMPARE(ctx->files.count, 12);
     QVERIFY(RunConversion(*ctx, console.out).ok());
   }
@@ -897,8 +968,11 @@ void OptionsDialogTest::programWithoutDisplay() {
   QCOMPARE(program.exitStatus(), QProcess::NormalExit);
   QCOMPARE(program.exitCode(), 0);
   const QByteArray out = program.readAllStandardOutput();
-  QCOMPARE(out,
-           QByteArray(kNoDisplayText.data()) + "\n" + QByteArray(kBatchHintText.data()) + "\n");
+  // The hint names both batch modes.
+  QCOMPARE(out, QByteArray("kestrin: no display is available, so the options dialog cannot be "
+                           "shown.\nTo convert without the dialog, run: kestrin --lcd-dir DIR "
+                           "--zone ZONE (or, for an LCD CSV file: kestrin --lcd-csv FILE --zone "
+                           "ZONE)\n"));
   QCOMPARE(QDir(Tmp("one")).entryList(QDir::Files), QStringList{"C_201203.txt"});
 }
 

@@ -86,7 +86,8 @@ DisplayChoice ChooseDisplay(const std::function<const char*(const char*)>& geten
 inline constexpr std::string_view kNoDisplayText =
     "kestrin: no display is available, so the options dialog cannot be shown.";
 inline constexpr std::string_view kBatchHintText =
-    "To convert without the dialog, run: kestrin --lcd-dir DIR --zone ZONE";
+    "To convert without the dialog, run: kestrin --lcd-dir DIR --zone ZONE "
+    "(or, for an LCD CSV file: kestrin --lcd-csv FILE --zone ZONE)";
 
 /// The dialog mode of the program: starts Qt (program name `argv0`), shows
 /// the options dialog and runs the conversion (RunDialogMode) on the real

@@ -40,8 +40,9 @@ constexpr std::string_view kUsage =
     "Only one run at a time writes into a directory: a run started while\n"
     "another holds the directory ends at once and touches nothing.\n"
     "\n"
-    "Exit status: 0 completed, 2 bad arguments, 3 run abandoned (the log says\n"
-    "why), 4 fatal I/O error, 5 another run holds the directory.\n";
+    "Exit status: 0 completed, 2 bad arguments or nothing to convert, 3 run\n"
+    "abandoned (standard error and the log say why), 4 fatal I/O error,\n"
+    "5 another run holds the directory.\n";
 
 }  // namespace
 
@@ -171,6 +172,81 @@ void WriteMovesWarnings(const MonthHourTable& table, std::FILE* err) {
   std::fwrite(warnings.data(), 1, warnings.size(), err);
 }
 
+// "DIR/NAME", or "DIR" + "NAME" where DIR ends in a separator.
+std::string InDirectory(const std::string& dir, std::string_view name) {
+  std::string path = dir;
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
+// Files in the current directory that a user may have meant for the run
+// when the LCD listing took none: names that end in ".txt" in another letter
+// case, and CSV files (not the run's own two). The first of each in byte
+// order, and how many there are.
+struct OtherInputs {
+  std::string txt;
+  int txt_count = 0;
+  std::string csv;
+  int csv_count = 0;
+};
+
+OtherInputs FindOtherInputs(DirectoryPlatform& platform) {
+  OtherInputs found;
+  auto keep_first = [](std::string& first, int& count, std::string_view name) {
+    if (count++ == 0 || name < std::string_view(first)) first = std::string(name);
+  };
+  // Both listings only look; one that fails gives no hint.
+  (void)platform.ListNames("*.txt", [&](const DirectoryPlatform::ListedName& item) {
+    if (item.regular_file) keep_first(found.txt, found.txt_count, item.name);
+  });
+  (void)platform.ListNames("*.csv", [&](const DirectoryPlatform::ListedName& item) {
+    if (item.regular_file && item.name != kOutputFileName && item.name != kLogFileName) {
+      keep_first(found.csv, found.csv_count, item.name);
+    }
+  });
+  return found;
+}
+
+// The refusal of a directory without an LCD file, and what to do instead.
+std::string NoLcdFileMessage(const CommandLine& command, const OtherInputs& other) {
+  std::string line = "kestrin: no .txt LCD file in " + command.lcd_dir;
+  if (other.txt_count > 0) {
+    line += "; " + other.txt;
+    if (other.txt_count > 1) {
+      line += " and " + std::to_string(other.txt_count - 1) + " more are not read: rename them";
+    } else {
+      line += " is not read: rename it";
+    }
+    line += " to end in lower-case \".txt\"";
+  }
+  if (other.csv_count > 0) {
+    line += "; for an LCD CSV file run: kestrin --lcd-csv " +
+            InDirectory(command.lcd_dir, other.csv) + " --zone " + command.zone_text;
+  }
+  return line;
+}
+
+// "b.txt line 4: " or "b.txt: ".
+std::string Where(const RunFailure& f) {
+  std::string where(f.file.trimmed());
+  if (f.line > 0) where += " line " + std::to_string(f.line);
+  return where + ": ";
+}
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+const char* ValueName(int value) {
+  switch (value) {
+    case 1:
+      return "value 1 (the hour)";
+    case 4:
+      return "value 4 (the temperature)";
+    default:
+      return "value 7 (the relative humidity)";
+  }
+}
+
 // The zone of the command line; an invalid one is refused with one line.
 bool CheckZone(const std::string& text, std::int32_t* zone, std::FILE* err) {
   if (ParseZoneArgument(text, zone)) return true;
@@ -197,25 +273,103 @@ void ReportFatalIoError(OutputFile& console, const Status& failure) {
   (void)console.write_line("kestrin: fatal I/O error: " + failure.ToString());
 }
 
-int EndBatchRun(const Status& s, const MonthHourTable& table, const std::string& dir,
-                const std::string& source, OutputFile& console, std::FILE* err) {
-  const char* sep = !dir.empty() && dir.back() == '/' ? "" : "/";
+std::string DescribeRunFailure(const RunFailure& f) {
+  using Kind = RunFailure::Kind;
+  const std::string first_file = "in the first file, " + std::string(f.other_file.trimmed()) +
+                                 "; one run reads the files of one station and one year";
+  const std::string text(f.text.trimmed());
+  switch (f.kind) {
+    case Kind::kNone:
+      return {};
+    case Kind::kNoMonth:
+      return Where(f) + "header line 1 names no month: its first word " + Quoted(text) +
+             " holds none of JANUARY to DECEMBER in capitals; is it an LCD file?";
+    case Kind::kBadYear:
+      if (text.empty()) {
+        return Where(f) +
+               "header line 1 gives no year after the month; lines 1 and 4 of an LCD file are "
+               "in quotation marks";
+      }
+      return Where(f) + "the year " + Quoted(text) + " in header line 1 is not a whole number";
+    case Kind::kBadStation:
+      if (text.empty()) {
+        return Where(f) +
+               "header line 4 has no word 6, the station number; lines 1 and 4 of an LCD file "
+               "are in quotation marks";
+      }
+      return Where(f) + "the station number " + Quoted(text) +
+             " (word 6 of header line 4) is not a whole number";
+    case Kind::kYearMismatch:
+      return Where(f) + "year " + std::to_string(f.number) + " differs from " +
+             std::to_string(f.other_number) + " " + first_file;
+    case Kind::kCityMismatch:
+      return Where(f) + "city " + Quoted(text) + " differs from " + Quoted(f.other_text.trimmed()) +
+             " " + first_file;
+    case Kind::kStationMismatch:
+      return Where(f) + "station " + std::to_string(f.number) + " differs from " +
+             std::to_string(f.other_number) + " " + first_file;
+    case Kind::kEmptyFile:
+      return Where(f) + "the file is empty";
+    case Kind::kTooShort:
+      return Where(f) + "the file has only " + std::to_string(f.number) +
+             (f.number == 1 ? " line" : " lines") +
+             ", too few for the header lines and the 24 lines of the hourly summary";
+    case Kind::kTrailingEmptyLine:
+      return Where(f) +
+             "the file ends in an empty line; the 24th line of the hourly summary must be the "
+             "last line of the file";
+    case Kind::kHourOutOfPlace:
+      return Where(f) + "summary line " + std::to_string(f.position) + " gives hour " +
+             std::to_string(f.number) + ", not " + std::to_string(f.position) +
+             "; the last 24 lines of an LCD file are its hourly summary, hours 1 to 24 in order";
+    case Kind::kBadValue:
+      if (text.empty()) {
+        return Where(f) + ValueName(f.value) + " of summary line " + std::to_string(f.position) +
+               " is missing";
+      }
+      return Where(f) + ValueName(f.value) + " of summary line " + std::to_string(f.position) +
+             " is " + Quoted(text) + (f.value == 1 ? ", not a whole number" : ", not a number");
+    case Kind::kValueTooLong:
+      return Where(f) + "a text value that starts on this line is longer than 2049 characters";
+    case Kind::kQuoteNotClosed:
+      return Where(f) +
+             "the quotation mark that opens a value on this line is not closed before the end "
+             "of the file";
+    case Kind::kCsvCheck:
+      return Where(f) + text;
+  }
+  return {};
+}
+
+int EndBatchRun(const Status& s, const RunFailure& failure, const MonthHourTable& table,
+                const std::string& dir, const std::string& source, OutputFile& console,
+                std::FILE* err) {
+  using Kind = RunFailure::Kind;
   if (s.io_error()) {
     ReportFatalIoError(console, s);
-    std::fprintf(err, "kestrin: fatal I/O error in %s: %s\n", dir.c_str(), s.ToString().c_str());
+    // A text value the file cannot give is best shown where it starts.
+    const bool text_value =
+        failure.kind == Kind::kValueTooLong || failure.kind == Kind::kQuoteNotClosed;
+    const std::string what = text_value ? DescribeRunFailure(failure) : s.ToString();
+    if (s.file() == dir) {
+      std::fprintf(err, "kestrin: fatal I/O error: %s\n", what.c_str());  // the directory itself
+    } else {
+      std::fprintf(err, "kestrin: fatal I/O error in %s: %s\n", dir.c_str(), what.c_str());
+    }
     return kExitFatal;
   }
   if (s.abandoned()) {
-    std::fprintf(err, "kestrin: run abandoned; the reason is in %s%s%s\n", dir.c_str(), sep,
-                 std::string(kLogFileName).c_str());
+    std::string why = DescribeRunFailure(failure);
+    if (why.empty()) why = "the reason is in " + InDirectory(dir, kLogFileName);
+    std::fprintf(err, "kestrin: run abandoned: %s\n", why.c_str());
     return kExitAbandoned;
   }
   std::string filled;
   std::string missing;
   ListMonths(table, &filled, &missing);
-  std::fprintf(err, "kestrin: wrote %s%s%s from %s; months filled: %s; months missing: %s\n",
-               dir.c_str(), sep, std::string(kOutputFileName).c_str(), source.c_str(),
-               filled.c_str(), missing.c_str());
+  std::fprintf(err, "kestrin: wrote %s from %s; months filled: %s; months missing: %s\n",
+               InDirectory(dir, kOutputFileName).c_str(), source.c_str(), filled.c_str(),
+               missing.c_str());
   WriteMovesWarnings(table, err);
   return kExitCompleted;
 }
@@ -240,13 +394,20 @@ int RunBatch(const CommandLine& command, DirectoryPlatform& platform, DirectoryL
 
   SetZone(ctx.table, zone);
   ctx.files.count = 0;
-  Status s = ListLcdFiles(platform, ctx.files, console);
+  ctx.failure = RunFailure{};
+  Status s = ListLcdFiles(platform, ctx.files, console, command.lcd_dir);
+  if (s.ok() && ctx.files.count == 0) {
+    // Nothing to convert: a table of initial rows is no answer.
+    const std::string line = NoLcdFileMessage(command, FindOtherInputs(platform));
+    std::fprintf(err, "%s\n", line.c_str());
+    return kExitUsage;
+  }
   // The directory is the current one now. Listing it touches no file.
   if (s.ok() && !LockRunDirectory(lock, ".", command.lcd_dir, err, &s)) return kExitLocked;
   if (s.ok()) s = RunConversion(ctx, console);
   lock.Release();
   const std::string source = std::to_string(ctx.files.count) + " file(s)";
-  return EndBatchRun(s, ctx.table, command.lcd_dir, source, console, err);
+  return EndBatchRun(s, ctx.failure, ctx.table, command.lcd_dir, source, console, err);
 }
 
 int RunCsvBatch(const CommandLine& command, LcdCsvRunContext& ctx, OutputFile& console,
@@ -276,12 +437,11 @@ int RunCsvBatch(const CommandLine& command, DirectoryLock& lock, LcdCsvRunContex
   SetZone(ctx.table, zone);
   if (s.ok()) s = RunLcdCsvConversion(ctx, file, dir, command.csv_options);
   lock.Release();
-  const TemperatureUnits units = ctx.state.units;
-  const char* units_text = units == TemperatureUnits::kCelsius      ? "degrees C converted to F"
-                           : units == TemperatureUnits::kFahrenheit ? "degrees F"
-                                                                    : "no data rows";
+  // A completed run has FM-15 rows, hence units.
+  const char* units_text =
+      ctx.state.units == TemperatureUnits::kCelsius ? "degrees C converted to F" : "degrees F";
   const std::string source = file + " (" + units_text + ")";
-  return EndBatchRun(s, ctx.table, dir, source, console, err);
+  return EndBatchRun(s, ctx.failure, ctx.table, dir, source, console, err);
 }
 
 }  // namespace kestrin

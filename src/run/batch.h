@@ -54,13 +54,22 @@ std::string_view VersionText();
 /// Writes the fatal I/O error diagnostic for `failure` on the console.
 void ReportFatalIoError(OutputFile& console, const Status& failure);
 
+/// What `failure` says, in plain words for the user, starting with the file
+/// and the line ("b.txt line 4: station 93823 differs from ..."). Empty for
+/// Kind::kNone.
+std::string DescribeRunFailure(const RunFailure& failure);
+
 /// Reports how a batch run that wrote into `dir` ended and returns its exit
-/// status: a fatal I/O error on the console and `err` (kExitFatal); where the
-/// log is, for an abandoned run (kExitAbandoned); for a completed run, one
-/// summary line naming `source` and the months filled and missing, then the
-/// MOVES import warnings (kExitCompleted).
-int EndBatchRun(const Status& s, const MonthHourTable& table, const std::string& dir,
-                const std::string& source, OutputFile& console, std::FILE* err);
+/// status, with one summary line on `err`:
+/// - a fatal I/O error (kExitFatal), also on the console; where `failure`
+///   tells of a text value the file cannot give, the line says where;
+/// - an abandoned run (kExitAbandoned): what `failure` says, or where the
+///   log is when it says nothing;
+/// - a completed run (kExitCompleted): the file written, `source`, the months
+///   filled and missing, followed by the MOVES import warnings.
+int EndBatchRun(const Status& s, const RunFailure& failure, const MonthHourTable& table,
+                const std::string& dir, const std::string& source, OutputFile& console,
+                std::FILE* err);
 
 /// Runs the batch mode for a parsed kBatch command line: checks the
 /// directory and the zone (a failure writes one line on `err` and returns
@@ -69,7 +78,11 @@ int EndBatchRun(const Status& s, const MonthHourTable& table, const std::string&
 /// run holds it, writes RunLockRefusalText on `err` and returns kExitLocked
 /// with no file touched), runs the conversion with `console` for the run's
 /// console lines, releases the lock (both files are closed by then), and
-/// writes a one-line summary on `err`.
+/// writes a one-line summary on `err`. A directory that cannot be listed
+/// is a fatal I/O error (kExitFatal); one without an LCD file is refused like
+/// a missing one (kExitUsage, no file touched), with the line naming the
+/// files there that may have been meant: ".txt" names in another letter
+/// case, and LCD CSV files.
 /// After a completed run, also writes the MOVES import warnings of the
 /// table on `err` (CheckMovesImport); they change neither the output nor the
 /// exit status.

@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "test_util.h"
 
 namespace kestrin {
 namespace {
 
 using Action = CommandLine::Action;
+namespace fs = std::filesystem;
 
 struct ZoneCase {
   std::string text;
@@ -92,6 +98,76 @@ INSTANTIATE_TEST_SUITE_P(
                     "a",
                     "261620",
                     "--zone given twice"}));
+
+// ---------------------------------------------------------------------------
+// A directory that cannot be listed
+
+// The real directories, but a listing that names `names` and then fails
+// with `code`.
+class FailingListing final : public DirectoryPlatform {
+ public:
+  std::size_t FullPath(std::string_view name, FileNameText& full) override {
+    return real_.FullPath(name, full);
+  }
+  bool ChangeDirectory(std::string_view directory) override {
+    return real_.ChangeDirectory(directory);
+  }
+  int ListNames(std::string_view, const std::function<void(const ListedName&)>& visit) override {
+    for (const std::string& name : names) visit(ListedName{name, true});
+    return code;
+  }
+
+  std::vector<std::string> names;
+  int code = EACCES;
+
+ private:
+  PosixDirectoryPlatform real_;
+};
+
+// What was written to `file` (a temporary file) so far.
+std::string Written(std::FILE* file) {
+  std::fflush(file);
+  std::rewind(file);
+  std::string text;
+  for (int c; (c = std::fgetc(file)) != EOF;) text.push_back(static_cast<char>(c));
+  return text;
+}
+
+TEST(RunBatchTest, DirectoryThatCannotBeListedIsAFatalIoErrorAndTouchesNothing) {
+  // Also when the listing fails after it has named some files: a run over
+  // part of the directory would look like a run over all of it.
+  struct Case {
+    std::vector<std::string> names;
+    int code;
+    std::string reason;
+  };
+  const Case cases[] = {{{}, EACCES, "Permission denied"},
+                        {{"a.txt"}, EIO, "Input/output error"},
+                        {{"a.txt"}, ENOMEM, "Cannot allocate memory"}};
+  for (const Case& c : cases) {
+    testing::ScopedTempDir dir;
+    testing::WriteFileBytes(dir.file("a.txt"), testing::MakeLcdText(testing::LcdFileShape{}));
+    const auto before = testing::Snapshot(dir.path());
+    testing::ScopedChdir back(fs::current_path());
+    FailingListing platform;
+    platform.names = c.names;
+    platform.code = c.code;
+    const std::string path = dir.path().string();
+    const std::vector<std::string_view> args = {"--lcd-dir", path, "--zone", "191530"};
+    auto ctx = std::make_unique<RunContext>();
+    testing::CapturedConsole console;
+    std::FILE* err = std::tmpfile();
+    ASSERT_NE(err, nullptr);
+
+    EXPECT_EQ(RunBatch(ParseCommandLine(args), platform, *ctx, console.console, err), kExitFatal);
+    const std::string line =
+        "kestrin: fatal I/O error: " + path + ": cannot list the directory: " + c.reason + "\n";
+    EXPECT_EQ(Written(err), line);
+    EXPECT_EQ(console.text(), line);
+    EXPECT_EQ(testing::Snapshot(dir.path()), before);
+    std::fclose(err);
+  }
+}
 
 }  // namespace
 }  // namespace kestrin

@@ -157,8 +157,9 @@ TEST(CsvBatchTest, AbandonedRunEndsWithStatus3AndNoWarnings) {
   CopiedFixture v1("v1-two-days.csv");
   const testing::ProgramRun run = RunKestrin({"--lcd-csv", v1.path, "--zone", "131210"});
   EXPECT_EQ(run.exit_status, 3);
-  EXPECT_EQ(run.err, "kestrin: run abandoned; the reason is in " + v1.dir.path().string() +
-                         "/KESTRIN.Logging.CSV\n");
+  EXPECT_EQ(run.err,
+            "kestrin: run abandoned: v1-two-days.csv: Error: Month 01 Hour 01 Temperature on 1 "
+            "of 31 Days. At Least 75% Required\n");
   const std::vector<std::string> log =
       SplitLines(ReadFileBytes(v1.dir.path() / "KESTRIN.Logging.CSV"));
   ASSERT_FALSE(log.empty());

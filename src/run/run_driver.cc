@@ -26,6 +26,7 @@ Status Finish(RunContext& ctx, Status s) {
 }  // namespace
 
 Status RunConversion(RunContext& ctx, OutputFile& console) {
+  ctx.failure = RunFailure{};
   // The table appears whole or not at all: its rows go to a temporary file
   // that replaces the output file when it is closed.
   Status s = ctx.output.open_for_replacing(kOutputFileName, kOutputFileName);
@@ -47,8 +48,8 @@ Status RunConversion(RunContext& ctx, OutputFile& console) {
     if (!s.ok()) return Finish(ctx, s);
     reader.header.month = 0;
     s = WriteReadingFileRecord(ctx.log, entry);
-    if (s.ok()) s = RunHeaderPass(ctx.lcd, i, entry, reader, sinks);
-    if (s.ok()) s = RunHourlyPass(ctx.lcd, entry, reader, sinks);
+    if (s.ok()) s = RunHeaderPass(ctx.lcd, i, entry, reader, sinks, ctx.failure);
+    if (s.ok()) s = RunHourlyPass(ctx.lcd, entry, reader, sinks, ctx.failure);
     ctx.lcd.close_file();
     if (!s.ok()) return Finish(ctx, s);
     // A file that passed both passes has named its month in header line 1.

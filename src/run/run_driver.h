@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "lcd/lcd_reader.h"
+#include "lcd/run_failure.h"
 #include "moves/month_hour_table.h"
 #include "options/lcd_file_table.h"
 #include "text/input_file.h"
@@ -25,6 +26,7 @@ struct RunContext {
   InputFile lcd;
   OutputFile output;
   OutputFile log;
+  RunFailure failure;  // why the reader stopped the run, when it did
 };
 
 /// Ends a run's use of its two files. When `s` is ok, closes the output
@@ -46,8 +48,10 @@ Status CloseRunFiles(OutputFile& output, OutputFile& log, Status s);
 /// Reads the files in table order; a later file of the same month replaces
 /// the earlier one's rows.
 /// Returns Ok after the table has been written and both files closed;
-/// Abandoned when a file failed a check (the log says why; the output file
-/// has received nothing); an I/O failure that names the file otherwise.
+/// Abandoned when a file failed a check (the log says why, ctx.failure too;
+/// the output file has received nothing); an I/O failure that names the file
+/// otherwise (ctx.failure also says where, for a text value that cannot be
+/// read).
 Status RunConversion(RunContext& ctx, OutputFile& console);
 
 }  // namespace kestrin

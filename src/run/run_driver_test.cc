@@ -144,6 +144,25 @@ TEST_F(RunDriverTest, AbandonedRunReadsNoLaterFileAndKeepsTheOldOutput) {
   log.push_back("Error: >1 WBAN Stations in Run 14933 93822. Only One Station Allowed");
   EXPECT_EQ(LogLines(), log);
   EXPECT_EQ(Output(), "old output\r\n");
+  // The run's failure names both files and the line of b.txt.
+  EXPECT_EQ(ctx_->failure.kind, RunFailure::Kind::kStationMismatch);
+  EXPECT_EQ(ctx_->failure.file.trimmed(), "b.txt");
+  EXPECT_EQ(ctx_->failure.other_file.trimmed(), "a.txt");
+  EXPECT_EQ(ctx_->failure.line, 4);
+  EXPECT_EQ(ctx_->failure.number, 14933);
+  EXPECT_EQ(ctx_->failure.other_number, 93822);
+}
+
+TEST_F(RunDriverTest, EachRunStartsWithoutAFailure) {
+  // A context used for a second run says nothing of the first one's end.
+  LcdFileShape bad;
+  bad.line1 = "\"Month 2012 SPRINGFIELD IL\"";
+  AddFile("a.txt", MakeLcdText(bad));
+  EXPECT_TRUE(Run().abandoned());
+  EXPECT_EQ(ctx_->failure.kind, RunFailure::Kind::kNoMonth);
+  AddFile("a.txt", Month(1, 10), false);
+  ASSERT_TRUE(Run().ok());
+  EXPECT_EQ(ctx_->failure.kind, RunFailure::Kind::kNone);
 }
 
 TEST_F(RunDriverTest, AbandonedRunLeavesANewOutputEmpty) {

@@ -17,7 +17,11 @@ Status InputFile::open_existing(std::string_view path, std::string_view display_
   name_len_ = display_name.size() < kMaxName ? display_name.size() : kMaxName;
   std::memcpy(name_.data(), display_name.data(), name_len_);
   failure_ = Status::Ok();
+  failure_kind_ = Failure::kDevice;
+  start_ = 0;
   pos_ = 0;
+  line_ = 1;
+  value_line_ = 0;
   eof_ = false;
   window_start_ = 0;
   window_len_ = 0;
@@ -45,6 +49,14 @@ Status InputFile::open_existing(std::string_view path, std::string_view display_
     return Status::IoError(name(), "cannot open for reading: is a directory");
   }
   fd_ = fd;
+  // Editors on Windows start UTF-8 files with a byte-order mark. A file whose
+  // start cannot be read here fails at its first read instead.
+  std::array<char, 3> head{};
+  ssize_t got;
+  do {
+    got = ::pread(fd_, head.data(), head.size(), 0);
+  } while (got < 0 && errno == EINTR);
+  if (got == 3 && head[0] == '\xEF' && head[1] == '\xBB' && head[2] == '\xBF') start_ = pos_ = 3;
   return Status::Ok();
 }
 
@@ -53,8 +65,9 @@ void InputFile::close_file() {
   fd_ = -1;
 }
 
-Result InputFile::fail(std::string_view what) {
+Result InputFile::fail(Failure kind, std::string_view what) {
   failure_ = Status::IoError(name(), what);
+  failure_kind_ = kind;
   return Result::error;
 }
 
@@ -65,6 +78,7 @@ bool InputFile::load_forward(off_t offset) {
   } while (got < 0 && errno == EINTR);
   if (got < 0) {
     failure_ = Status::IoError(name(), ErrnoText("read failed", errno));
+    failure_kind_ = Failure::kDevice;
     window_len_ = 0;
     return false;
   }
@@ -83,12 +97,14 @@ bool InputFile::load_backward(off_t end_offset) {
   } while (got < 0 && errno == EINTR);
   if (got < 0) {
     failure_ = Status::IoError(name(), ErrnoText("read failed", errno));
+    failure_kind_ = Failure::kDevice;
     window_len_ = 0;
     return false;
   }
   if (static_cast<std::size_t>(got) < wanted) {
     // Stepping back only ever covers bytes that were read before.
     failure_ = Status::IoError(name(), "read failed: the file became shorter while it was read");
+    failure_kind_ = Failure::kDevice;
     window_len_ = 0;
     return false;
   }
@@ -107,6 +123,7 @@ bool InputFile::skip_rest_of_line() {
     const void* hit = std::memchr(from, '\n', avail);
     if (hit != nullptr) {
       pos_ += static_cast<const char*>(hit) - from + 1;
+      ++line_;
       return true;
     }
     pos_ += static_cast<off_t>(avail);
@@ -144,6 +161,7 @@ Result InputFile::read_whole_line(LineText& text) {
     pos_ += static_cast<off_t>(segment);
     if (hit != nullptr) {
       ++pos_;
+      ++line_;
       line_feed = true;
       break;
     }
@@ -171,6 +189,7 @@ Result InputFile::read_text_value(LineText* text, bool* empty) {
     const std::string_view ahead = in_window(pos_);
     std::size_t gap = 0;
     while (gap < ahead.size() && (ahead[gap] == ' ' || ahead[gap] == '\t' || ahead[gap] == '\n')) {
+      if (ahead[gap] == '\n') ++line_;
       ++gap;
     }
     pos_ += static_cast<off_t>(gap);
@@ -181,6 +200,7 @@ Result InputFile::read_text_value(LineText* text, bool* empty) {
       return Result::end;
     }
     if (c == ' ' || c == '\t' || c == '\n') {
+      if (c == '\n') ++line_;
       ++pos_;
       continue;
     }
@@ -189,11 +209,13 @@ Result InputFile::read_text_value(LineText* text, bool* empty) {
       if (next == -2) return Result::error;
       if (next == '\n') {
         pos_ += 2;
+        ++line_;
         continue;
       }
     }
     break;
   }
+  value_line_ = line_;
 
   auto ends_value = [this](off_t at, int ch, bool* failed) {
     if (ch == -1 || ch == ' ' || ch == '\t' || ch == ',' || ch == '/' || ch == '\n') return true;
@@ -253,12 +275,14 @@ Result InputFile::read_text_value(LineText* text, bool* empty) {
     for (;;) {
       c = byte_at(pos_);
       if (c == -2) return Result::error;
-      if (c == -1) return fail("quoted text not closed before the end of the file");
+      if (c == -1) {
+        return fail(Failure::kQuoteNotClosed, "quoted text not closed before the end of the file");
+      }
       if (c == mark) {
         const int next = byte_at(pos_ + 1);
         if (next == -2) return Result::error;
         if (next == mark) {
-          if (!append(mark)) return fail(too_long);
+          if (!append(mark)) return fail(Failure::kValueTooLong, too_long);
           pos_ += 2;
           continue;
         }
@@ -267,6 +291,7 @@ Result InputFile::read_text_value(LineText* text, bool* empty) {
       }
       if (c == '\n') {
         ++pos_;
+        ++line_;
         continue;
       }
       if (c == '\r') {
@@ -274,10 +299,11 @@ Result InputFile::read_text_value(LineText* text, bool* empty) {
         if (next == -2) return Result::error;
         if (next == '\n') {
           pos_ += 2;
+          ++line_;
           continue;
         }
       }
-      if (!append(c)) return fail(too_long);
+      if (!append(c)) return fail(Failure::kValueTooLong, too_long);
       ++pos_;
     }
   } else {
@@ -294,7 +320,7 @@ Result InputFile::read_text_value(LineText* text, bool* empty) {
           std::memcpy(text->chars.data() + len, ahead.data(), run < kCap - len ? run : kCap - len);
         }
         len += run;
-        if (len > kMaxTextValue) return fail(too_long);
+        if (len > kMaxTextValue) return fail(Failure::kValueTooLong, too_long);
         pos_ += static_cast<off_t>(run);
       }
       c = byte_at(pos_);
@@ -303,7 +329,7 @@ Result InputFile::read_text_value(LineText* text, bool* empty) {
         if (failed) return Result::error;
         break;
       }
-      if (!append(c)) return fail(too_long);
+      if (!append(c)) return fail(Failure::kValueTooLong, too_long);
       ++pos_;
     }
   }
@@ -318,14 +344,18 @@ Result InputFile::step_back_line() {
     eof_ = false;
     return Result::ok;
   }
-  if (pos_ == 0) return Result::ok;
+  // The byte-order mark is not part of the first line.
+  if (pos_ <= start_) return Result::ok;
   auto covers = [this](off_t offset) {
     return offset >= window_start_ && offset < window_start_ + window_len_;
   };
   off_t end = pos_;
   if (!covers(end - 1) && !load_backward(end)) return Result::error;
-  if (buffer_[static_cast<std::size_t>(end - 1 - window_start_)] == '\n') --end;
-  while (end > 0) {
+  if (buffer_[static_cast<std::size_t>(end - 1 - window_start_)] == '\n') {
+    --end;
+    --line_;
+  }
+  while (end > start_) {
     if (!covers(end - 1) && !load_backward(end)) return Result::error;
     const char* base = buffer_.data();
     const std::size_t n = static_cast<std::size_t>(end - window_start_);
@@ -336,7 +366,7 @@ Result InputFile::step_back_line() {
     }
     end = window_start_;
   }
-  pos_ = 0;
+  pos_ = start_;
   return Result::ok;
 }
 

@@ -3,15 +3,17 @@
 //
 // A line ends at a line feed; one carriage return directly before the line
 // feed is not part of the line. A last line without a line end is still a
-// line. The file is never read into memory whole: one buffer of
-// `kBufferSize` bytes serves every read and every step back, so memory use is
-// the same for a file of one kilobyte and one of a gigabyte.
+// line. A UTF-8 byte-order mark (EF BB BF) at the start of the file is not
+// part of its first line: the file is read as if it began after it. The file is never read into
+// memory whole: one buffer of `kBufferSize` bytes serves every read and every step back, so memory
+// use is the same for a file of one kilobyte and one of a gigabyte.
 #pragma once
 
 #include <sys/types.h>
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "text/fixed_text.h"
@@ -30,9 +32,17 @@ class InputFile {
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
-  /// Opens an existing file for reading from its first line. `display_name`
-  /// is the name that failures report. Fails (IoError) when the file does not
-  /// exist, cannot be opened, or is a directory.
+  /// What made a read return `error`.
+  enum class Failure {
+    kDevice,          // the system failed to read the file
+    kValueTooLong,    // a text value longer than kMaxTextValue
+    kQuoteNotClosed,  // a quoted text value still open at the end of the file
+  };
+
+  /// Opens an existing file for reading from its first line (after a
+  /// byte-order mark). `display_name` is the name that failures report.
+  /// Fails (IoError) when the file does not exist, cannot be opened, or is a
+  /// directory.
   Status open_existing(std::string_view path, std::string_view display_name);
   /// Closes the file if one is open. Never fails.
   void close_file();
@@ -70,6 +80,16 @@ class InputFile {
   bool at_end_of_file() const { return eof_; }
   /// What failed, after a read or step returned `error`.
   const Status& failure() const { return failure_; }
+  /// Which kind of failure that was.
+  Failure failure_kind() const { return failure_kind_; }
+
+  /// The number (from 1) of the line the next read starts on: one more than
+  /// the line feeds before the read position. After the last line of a file
+  /// that ends in a line end, one more than the number of its lines.
+  std::int64_t line_number() const { return line_; }
+  /// The line on which the value of the last read_text_value call began
+  /// (also for a value that failed); 0 before the first value.
+  std::int64_t value_line() const { return value_line_; }
 
  private:
   // Makes the byte at `offset` available in the buffer, loading a window that
@@ -88,7 +108,7 @@ class InputFile {
   // Moves pos_ past the next line feed (or to the end of the file).
   // False on a device failure.
   bool skip_rest_of_line();
-  Result fail(std::string_view what);
+  Result fail(Failure kind, std::string_view what);
 
   // Longest path or display name kept; a longer one is refused at opening.
   static constexpr std::size_t kMaxName = 4096;
@@ -96,9 +116,13 @@ class InputFile {
   int fd_ = -1;
   std::array<char, kMaxName + 1> name_{};
   std::size_t name_len_ = 0;
+  off_t start_ = 0;  // the first byte after a byte-order mark
   off_t pos_ = 0;
+  std::int64_t line_ = 1;
+  std::int64_t value_line_ = 0;
   bool eof_ = false;
   Status failure_;
+  Failure failure_kind_ = Failure::kDevice;
   off_t window_start_ = 0;
   off_t window_len_ = 0;
   std::array<char, kBufferSize> buffer_;

@@ -94,7 +94,27 @@ INSTANTIATE_TEST_SUITE_P(
             "LongLineCrLf", Repeat('c', 1500) + "\r\nnext\r\n", {Repeat('c', 1024), "next"}},
         WholeLineCase{"Exactly1024CrLf", Repeat('d', 1024) + "\r\n", {Repeat('d', 1024)}},
         WholeLineCase{"Exactly1023CrLf", Repeat('e', 1023) + "\r\n", {Repeat('e', 1023)}},
-        WholeLineCase{"Exactly1025CrLf", Repeat('f', 1025) + "\r\nz", {Repeat('f', 1024), "z"}}),
+        WholeLineCase{"Exactly1025CrLf", Repeat('f', 1025) + "\r\nz", {Repeat('f', 1024), "z"}},
+        // A UTF-8 byte-order mark at the start is no part of the first line;
+        // anywhere else, and as a part of one, its bytes are text.
+        WholeLineCase{"ByteOrderMark",
+                      "\xEF\xBB\xBF"
+                      "abc\r\nd\r\n",
+                      {"abc", "d"}},
+        WholeLineCase{"ByteOrderMarkAlone", "\xEF\xBB\xBF", {}},
+        WholeLineCase{"ByteOrderMarkAndLineEnd", "\xEF\xBB\xBF\n", {""}},
+        WholeLineCase{"ByteOrderMarkOnLine2",
+                      "a\n\xEF\xBB\xBF"
+                      "b\n",
+                      {"a",
+                       "\xEF\xBB\xBF"
+                       "b"}},
+        WholeLineCase{"PartOfAByteOrderMark", "\xEF\xBBx\n", {"\xEF\xBBx"}},
+        WholeLineCase{"TwoByteOrderMarks",
+                      "\xEF\xBB\xBF\xEF\xBB\xBF"
+                      "c\n",
+                      {"\xEF\xBB\xBF"
+                       "c"}}),
     testing::CaseName());
 
 TEST(ReadWholeLineTest, EndLeavesTheTextUnchanged) {
@@ -168,7 +188,13 @@ INSTANTIATE_TEST_SUITE_P(
             {{Result::ok, "JANUARY"}, {Result::ok, "a"}, {Result::ok, "c"}, {Result::ok, "e"}}},
         TextValueCase{"EmptyFile", "", {{Result::end, "PRIOR"}}},
         TextValueCase{"OnlyBlankLines", "   \r\n\t\n\n", {{Result::end, "PRIOR"}}},
-        TextValueCase{"NoFinalLineEnd", "x", {{Result::ok, "x"}, {Result::end, "x"}}}),
+        TextValueCase{"NoFinalLineEnd", "x", {{Result::ok, "x"}, {Result::end, "x"}}},
+        TextValueCase{"ByteOrderMarkBeforeQuotedValue",
+                      "\xEF\xBB\xBF\"JANUARY 2012 X\" rest\r\nnext\r\n",
+                      {{Result::ok, "JANUARY 2012 X"}, {Result::ok, "next"}}},
+        TextValueCase{"ByteOrderMarkAlone", "\xEF\xBB\xBF", {{Result::end, "PRIOR"}}},
+        TextValueCase{
+            "ByteOrderMarkAndBlankLines", "\xEF\xBB\xBF  \r\n\r\n", {{Result::end, "PRIOR"}}}),
     testing::CaseName());
 
 TEST(ReadTextValueTest, NullTextChecksWithoutStoring) {
@@ -184,32 +210,98 @@ struct TooLongCase {
   std::string name;
   std::string bytes;
   Result result;
+  InputFile::Failure failure = InputFile::Failure::kDevice;  // for an error
 };
 
 class TextValueLengthTest : public ::testing::TestWithParam<TooLongCase> {};
 
 TEST_P(TextValueLengthTest, AtMost2049Characters) {
   const TooLongCase& c = GetParam();
-  FileOver file(c.bytes, "LCD_93822_201201.txt");
+  // The value starts on line 3, after two blank lines.
+  FileOver file("\n \r\n" + c.bytes, "LCD_93822_201201.txt");
   LineText text;
   bool empty = false;
   EXPECT_EQ(file->read_text_value(&text, &empty), c.result);
+  EXPECT_EQ(file->value_line(), 3);
   if (c.result == Result::ok) {
     EXPECT_EQ(text.view(), Padded(Repeat('v', 1024)));
   } else {
     EXPECT_TRUE(file->failure().io_error());
     EXPECT_EQ(file->failure().file(), "LCD_93822_201201.txt");
+    EXPECT_EQ(file->failure_kind(), c.failure);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextValueLengthTest,
     ::testing::Values(TooLongCase{"Unquoted2049", Repeat('v', 2049) + "\n", Result::ok},
-                      TooLongCase{"Unquoted2050", Repeat('v', 2050) + "\n", Result::error},
+                      TooLongCase{"Unquoted2050", Repeat('v', 2050) + "\n", Result::error,
+                                  InputFile::Failure::kValueTooLong},
                       TooLongCase{"Quoted2049", "'" + Repeat('v', 2049) + "'\n", Result::ok},
-                      TooLongCase{"Quoted2050", "'" + Repeat('v', 2050) + "'\n", Result::error},
-                      TooLongCase{"QuotedNotClosed", "'vvv\nvvv\n", Result::error}),
+                      TooLongCase{"Quoted2050", "'" + Repeat('v', 2050) + "'\n", Result::error,
+                                  InputFile::Failure::kValueTooLong},
+                      TooLongCase{"QuotedOverLines2050",
+                                  "'" + Repeat('v', 1000) + "\r\n" + Repeat('v', 1050) + "'\n",
+                                  Result::error, InputFile::Failure::kValueTooLong},
+                      TooLongCase{"DoubledMarks2050", "'" + Repeat('\'', 4100) + "'\n",
+                                  Result::error, InputFile::Failure::kValueTooLong},
+                      TooLongCase{"QuotedNotClosed", "'vvv\nvvv\n", Result::error,
+                                  InputFile::Failure::kQuoteNotClosed}),
     testing::CaseName());
+
+// ---------------------------------------------------------------------------
+// Line numbers
+
+TEST(LineNumberTest, ValuesCountTheLinesTheyStartOnAndPass) {
+  // Blank lines, a quoted value over two lines, an empty value, no line end
+  // after the last line; with and without a byte-order mark.
+  for (const std::string mark : {"", "\xEF\xBB\xBF"}) {
+    FileOver file(mark + "a x\r\n\r\n  b\n'q\r\nr' s\r\n,e\nt");
+    EXPECT_EQ(file->line_number(), 1);
+    EXPECT_EQ(file->value_line(), 0);
+    LineText text;
+    bool empty = false;
+    struct Step {
+      std::string text;
+      std::int64_t value_line;
+      std::int64_t line_after;
+    };
+    const Step steps[] = {{"a", 1, 2}, {"b", 3, 4}, {"qr", 4, 6}, {"qr", 6, 7}, {"t", 7, 7}};
+    for (const Step& step : steps) {
+      ASSERT_EQ(file->read_text_value(&text, &empty), Result::ok) << step.text;
+      EXPECT_EQ(text.trimmed(), step.text);
+      EXPECT_EQ(file->value_line(), step.value_line) << step.text;
+      EXPECT_EQ(file->line_number(), step.line_after) << step.text;
+    }
+    EXPECT_EQ(file->read_text_value(&text, &empty), Result::end);
+    EXPECT_EQ(file->line_number(), 7);
+    // Stepping back and reading whole lines keeps the count.
+    EXPECT_EQ(file->step_back_line(), Result::ok);  // leaves the end only
+    EXPECT_EQ(file->line_number(), 7);
+    EXPECT_EQ(file->step_back_line(), Result::ok);  // to the start of "t"
+    EXPECT_EQ(file->line_number(), 7);
+    EXPECT_EQ(file->step_back_line(), Result::ok);
+    EXPECT_EQ(file->line_number(), 6);
+    ASSERT_EQ(file->read_whole_line(text), Result::ok);
+    EXPECT_EQ(text.trimmed(), ",e");
+    EXPECT_EQ(file->line_number(), 7);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(file->step_back_line(), Result::ok);
+    EXPECT_EQ(file->line_number(), 1);
+    ASSERT_EQ(file->read_whole_line(text), Result::ok);
+    EXPECT_EQ(text.trimmed(), "a x");
+    EXPECT_EQ(file->line_number(), 2);
+  }
+}
+
+TEST(LineNumberTest, WholeLinesAfterTheLastLineEnd) {
+  FileOver file("x\r\ny\r\n");
+  EXPECT_EQ(ReadRest(*file).size(), 2u);
+  // After the line end of the last line: one more than the lines.
+  EXPECT_EQ(file->line_number(), 3);
+  EXPECT_EQ(file->step_back_line(), Result::ok);
+  EXPECT_EQ(file->step_back_line(), Result::ok);
+  EXPECT_EQ(file->line_number(), 2);
+}
 
 // ---------------------------------------------------------------------------
 // step_back_line
@@ -341,6 +433,21 @@ TEST(StepBackLineTest, EmptyFile) {
   FileOver file("");
   EXPECT_TRUE(ReadRest(*file).empty());
   EXPECT_TRUE(StepBackAndRead(*file, 25, 24).empty());
+}
+
+TEST(StepBackLineTest, ByteOrderMarkIsNoPartOfTheFirstLine) {
+  // Stepping back stops where the first line starts, after the mark.
+  for (const std::string eol : {"\r\n", "\n"}) {
+    const std::vector<std::string> lines = NumberedLines(10);
+    FileOver file("\xEF\xBB\xBF" + Join(lines, eol, true));
+    EXPECT_EQ(ReadRest(*file).size(), 10u);
+    EXPECT_EQ(StepBackAndRead(*file, 25, 24), lines);
+  }
+  // A file of the mark alone is as an empty one.
+  FileOver mark_only("\xEF\xBB\xBF");
+  EXPECT_TRUE(ReadRest(*mark_only).empty());
+  EXPECT_TRUE(StepBackAndRead(*mark_only, 25, 24).empty());
+  EXPECT_EQ(mark_only->line_number(), 1);
 }
 
 TEST(StepBackLineTest, FirstStepAfterTheEndOnlyClearsTheFlag) {

@@ -10,7 +10,8 @@
 # files of tests/fixtures-csv), and whatever
 # earlier runs added to build-fuzz/corpus/<target>. An input that crashes or
 # breaks a property is kept as build-fuzz/findings/<target>-crash-*, and the
-# script fails.
+# script fails. KESTRIN_WERROR=ON in the environment makes compiler warnings
+# errors (CI).
 set -euo pipefail
 seconds=${1:-60}
 cd "$(dirname "$0")/.."
@@ -18,7 +19,7 @@ root=$PWD
 out=build-fuzz
 
 CC=clang CXX=clang++ cmake -S . -B "$out" -DKESTRIN_FUZZ=ON -DKESTRIN_BUILD_TESTS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRIN_WERROR="${KESTRIN_WERROR:-OFF}" >/dev/null
 targets=(free_form input_file lcd_file lcd_csv line_layout)
 if [ $# -gt 1 ]; then targets=("${@:2}"); fi
 cmake --build "$out" -j2 --target "${targets[@]/%/_fuzzer}" >/dev/null

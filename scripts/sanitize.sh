@@ -7,12 +7,14 @@
 # LeakSanitizer reports are also kept under build-asan/sanitizer-reports/
 # and fail the run even where a test would not look at the status. (GCC's
 # UBSan runtime writes to standard error whatever log_path says.)
+# KESTRIN_WERROR=ON in the environment makes compiler warnings errors (CI).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 out=build-asan
 
-cmake -S . -B "$out" -DKESTRIN_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B "$out" -DKESTRIN_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKESTRIN_WERROR="${KESTRIN_WERROR:-OFF}" >/dev/null
 cmake --build "$out" -j2
 
 reports=$root/$out/sanitizer-reports

@@ -5,13 +5,14 @@
 # fails the run.
 #
 # clang-tidy takes the compile commands of build/ (configured here when
-# missing; the dialog's files are analysed when Qt was found there).
+# missing, with KESTRIN_WERROR from the environment as scripts/build.sh
+# does; the dialog's files are analysed when Qt was found there).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${KESTRIN_ANALYSIS_BUILD:-build}
 
 if [ ! -f "$build/compile_commands.json" ]; then
-  cmake -S . -B "$build" >/dev/null
+  cmake -S . -B "$build" -DKESTRIN_WERROR="${KESTRIN_WERROR:-OFF}" >/dev/null
 fi
 # The dialog's generated headers (ui_*.h, moc) must exist for clang-tidy.
 if grep -q kestrin_options "$build/compile_commands.json"; then

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -39,6 +40,7 @@ namespace fs = std::filesystem;
 using testing::JoinLines;
 using testing::LcdFileShape;
 using testing::MakeLcdText;
+using testing::ProgramCopyForAllUsers;
 using testing::ReadFileBytes;
 using testing::ScopedChdir;
 using testing::ScopedTempDir;
@@ -73,7 +75,13 @@ ChildRun RunProgram(const std::vector<std::string>& args, const ChildSetup& setu
   ScopedTempDir capture;
   const std::string out_path = capture.file("stdout");
   const std::string err_path = capture.file("stderr");
-  std::vector<std::string> argv_text = {KESTRIN_BINARY};
+  // "nobody" runs a copy of the program that it can reach, from the copy's
+  // directory.
+  std::optional<ProgramCopyForAllUsers> copy;
+  if (setup.drop_to_nobody) copy.emplace();
+  const std::string program = copy ? copy->path().string() : std::string(KESTRIN_BINARY);
+  const std::string work_dir = copy ? copy->directory().string() : std::string();
+  std::vector<std::string> argv_text = {program};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : argv_text) argv.push_back(a.data());
@@ -98,6 +106,7 @@ ChildRun RunProgram(const std::vector<std::string>& args, const ChildSetup& setu
         (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
       ::_exit(kCannotDropPrivileges);
     }
+    if (!work_dir.empty() && ::chdir(work_dir.c_str()) != 0) ::_exit(126);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }
@@ -221,6 +230,8 @@ INSTANTIATE_TEST_SUITE_P(
 // root the program runs as the user "nobody".
 class ReadOnlyDirectoryTest : public ::testing::Test {
  protected:
+  // Under /tmp, so that "nobody" can reach it whatever TMPDIR says.
+  ReadOnlyDirectoryTest() : dir_(fs::path(testing::kDirectoryForAllUsers)) {}
   void SetUp() override {
     WriteFileBytes(dir_.file("LCD_201201.txt"), MonthFile("JANUARY"));
     if (::geteuid() == 0) {

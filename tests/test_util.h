@@ -37,12 +37,12 @@ struct CaseName {
   }
 };
 
-/// A fresh directory under the system's temporary directory, removed with
-/// everything in it when the object goes.
+/// A fresh directory of mode 700 under `parent` (by default the system's
+/// temporary directory), removed with everything in it when the object goes.
 class ScopedTempDir {
  public:
-  ScopedTempDir() {
-    std::string pattern = (fs::temp_directory_path() / "kestrin-test-XXXXXX").string();
+  explicit ScopedTempDir(const fs::path& parent = fs::temp_directory_path()) {
+    std::string pattern = (parent / "kestrin-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
   }
@@ -205,6 +205,30 @@ inline std::string MakeLcdText(const LcdFileShape& shape) {
 
 // ---------------------------------------------------------------------------
 // The built program.
+
+/// A directory that every user can reach whatever the TMPDIR of the tests:
+/// /tmp itself is open to all.
+inline constexpr std::string_view kDirectoryForAllUsers = "/tmp";
+
+/// A copy of build/kestrin that every user may run, in a fresh directory of
+/// mode 755 under /tmp; the directory goes with the object. Another user
+/// cannot reach the built program itself when the build tree sits below a
+/// directory of mode 700 (root's home, a directory made by `mktemp -d`).
+class ProgramCopyForAllUsers {
+ public:
+  ProgramCopyForAllUsers() : dir_(fs::path(kDirectoryForAllUsers)), path_(dir_.path() / "kestrin") {
+    fs::permissions(dir_.path(), fs::perms(0755));
+    fs::copy_file(KESTRIN_BINARY, path_);
+    fs::permissions(path_, fs::perms(0755));
+  }
+
+  const fs::path& directory() const { return dir_.path(); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  ScopedTempDir dir_;
+  fs::path path_;
+};
 
 struct ProgramRun {
   int exit_status = -1;  // -1 when the program did not end normally

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,9 +103,9 @@ TEST(MonthHourTableTest, WriteCsvGivesHeaderAnd288RowsInMonthHourOrder) {
   std::string want = " monthID, zoneID, hourID, temperature, relHumidity\r\n";
   for (int h = 1; h <= 24; ++h) want += "00, 261620,00, 0.0,  0.\r\n";
   for (int h = 0; h < 24; ++h) {
-    const std::string hour = (h + 1 < 10 ? "0" : "") + std::to_string(h + 1);
-    want += "02, 261620," + hour + "," + std::to_string(10 + h) + ".0, " + std::to_string(40 + h) +
-            ".\r\n";
+    char row[40];
+    std::snprintf(row, sizeof row, "02, 261620,%02d,%d.0, %d.\r\n", h + 1, 10 + h, 40 + h);
+    want += row;
   }
   for (int i = 0; i < 10 * 24; ++i) want += "00, 261620,00, 0.0,  0.\r\n";
   const std::string got = ReadFileBytes(dir.file("out"));

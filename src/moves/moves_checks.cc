@@ -38,14 +38,14 @@ bool Outside(double value, double low, double high) {
   return !(value >= low && value <= high);  // NaN is outside
 }
 
-std::string ValueLine(const char* what, const MovesValueFinding& finding, const char* range,
-                      int decimals) {
-  char line[256];
+// "N rows with a WHAT (first: month MM hour HH, VALUE); CONSEQUENCE".
+std::string ValueLine(const char* what, const MovesValueFinding& finding, int decimals,
+                      const char* consequence) {
+  char line[320];
   std::snprintf(line, sizeof line,
-                "kestrin: warning: %d row%s with a %s outside %s (first: month %02d hour %02d, "
-                "%.*f); the MOVES importer rejects such values\n",
-                finding.count, finding.count == 1 ? "" : "s", what, range, finding.month,
-                finding.hour, decimals, finding.value);
+                "kestrin: warning: %d row%s with a %s (first: month %02d hour %02d, %.*f); %s\n",
+                finding.count, finding.count == 1 ? "" : "s", what, finding.month, finding.hour,
+                decimals, finding.value, consequence);
   return line;
 }
 
@@ -70,8 +70,10 @@ MovesImportFindings CheckMovesImport(const MonthHourTable& table) {
     if (Outside(temperature, kMovesMinTemperature, kMovesMaxTemperature)) {
       Note(findings.temperature, row, temperature);
     }
-    if (Outside(humidity, kMovesMinHumidity, kMovesMaxHumidity)) {
-      Note(findings.humidity, row, humidity);
+    if (humidity < kMovesMinHumidity) {
+      Note(findings.humidity_below, row, humidity);
+    } else if (Outside(humidity, kMovesMinHumidity, kMovesMaxHumidity)) {
+      Note(findings.humidity_above, row, humidity);
     }
   }
   return findings;
@@ -87,14 +89,24 @@ std::string FormatMovesWarnings(const MovesImportFindings& findings) {
     months += number;
   }
   if (!months.empty()) {
-    text += "kestrin: warning: no data for month(s)" + months +
-            " (rows with monthID 00); MOVES needs every month and hour\n";
+    text += "kestrin: warning: no data for month(s)";
+    text += months;
+    text +=
+        " (rows with monthID 00, which MOVES loads with the warning \"monthID 0 is not used\"); "
+        "selecting one of these months in a MOVES run is an error\n";
   }
   if (findings.temperature.count > 0) {
-    text += ValueLine("temperature", findings.temperature, "-80 to 150 F", 1);
+    text += ValueLine("temperature outside -80 to 150 F", findings.temperature, 1,
+                      "the MOVES importer has no temperature range check, but the NEI QA "
+                      "checks flag such values");
   }
-  if (findings.humidity.count > 0) {
-    text += ValueLine("relative humidity", findings.humidity, "0 to 100", 0);
+  if (findings.humidity_above.count > 0) {
+    text += ValueLine("relative humidity above 100", findings.humidity_above, 0,
+                      "the MOVES importer rejects such values with an error that blocks the run");
+  }
+  if (findings.humidity_below.count > 0) {
+    text += ValueLine("relative humidity below 0", findings.humidity_below, 0,
+                      "the MOVES importer gives only a warning for such values");
   }
   if (findings.zone_not_ending_in_zero) {
     char line[160];

@@ -1,6 +1,9 @@
-// Checks of a written MOVES table against what the MOVES importer and its
-// quality checks accept. The findings are warnings: the table is written as
-// it is either way.
+// Checks of a written MOVES table against what MOVES does with it: the
+// meteorology importer refuses a relative humidity above 100, warns about
+// one below 0, loads rows with monthID 0 with a warning, and a MOVES run
+// that selects a month the table lacks is an error; the importer has no
+// temperature range, but the NEI QA checks flag one outside -80 to 150 F.
+// The findings are warnings: the table is written as it is either way.
 #pragma once
 
 #include <array>
@@ -11,7 +14,7 @@
 
 namespace kestrin {
 
-inline constexpr double kMovesMinTemperature = -80;  // degrees F
+inline constexpr double kMovesMinTemperature = -80;  // degrees F, NEI QA checks
 inline constexpr double kMovesMaxTemperature = 150;
 inline constexpr double kMovesMinHumidity = 0;  // percent
 inline constexpr double kMovesMaxHumidity = 100;
@@ -26,8 +29,9 @@ struct MovesValueFinding {
 
 struct MovesImportFindings {
   std::array<bool, kMonths> month_without_data{};  // some row of the month has monthID 0
-  MovesValueFinding temperature;                   // outside -80 to 150
-  MovesValueFinding humidity;                      // outside 0 to 100
+  MovesValueFinding temperature;                   // outside -80 to 150 (or not a number)
+  MovesValueFinding humidity_above;                // above 100 (or not a number)
+  MovesValueFinding humidity_below;                // below 0
   bool zone_not_ending_in_zero = false;
   std::int32_t zone_id = 0;  // the first zoneID that does not end in 0
 };

@@ -41,7 +41,9 @@ std::size_t PosixDirectoryPlatform::FullPath(std::string_view name, FileNameText
     }
     i = j;
   }
-  if (out.empty()) out = "/";
+  // Appending rather than assigning "/": g++ 12 at -O2 reports a false
+  // -Wrestrict overlap inside std::string::assign for the assignment.
+  if (out.empty()) out += '/';
   if (name.back() == '/' && out.back() != '/') out += '/';
   full.store(out);
   return out.size();

@@ -100,7 +100,9 @@ TEST(CsvBatchTest, CompletedRunWritesBesideTheFileAndWarns) {
                          " (degrees C converted to F); months filled: 07 08; months missing: 01 "
                          "02 03 04 05 06 09 10 11 12\n"
                          "kestrin: warning: no data for month(s) 01 02 03 04 05 06 09 10 11 12 "
-                         "(rows with monthID 00); MOVES needs every month and hour\n"
+                         "(rows with monthID 00, which MOVES loads with the warning \"monthID 0 "
+                         "is not used\"); selecting one of these months in a MOVES run is an "
+                         "error\n"
                          "kestrin: warning: zone 131215 does not end in 0; MOVES zones are the "
                          "county FIPS code times 10\n");
   EXPECT_EQ(run.out, "");
@@ -198,7 +200,8 @@ TEST(CsvBatchTest, DirectoryRunWarnsAfterItsSummary) {
                         "missing: 04 05 06 07 08 09 10 11 12");
   EXPECT_EQ(err[1],
             "kestrin: warning: no data for month(s) 04 05 06 07 08 09 10 11 12 (rows with monthID "
-            "00); MOVES needs every month and hour");
+            "00, which MOVES loads with the warning \"monthID 0 is not used\"); selecting one of "
+            "these months in a MOVES run is an error");
   EXPECT_EQ(err[2],
             "kestrin: warning: zone 191535 does not end in 0; MOVES zones are the county FIPS "
             "code times 10");

@@ -42,7 +42,7 @@ TEST(RunLogTest, LcdLineEchoIsFreeFormWithoutTrailingBlanks) {
   // A long line goes on over free-form lines of 79 characters.
   const std::string long_text(100, 'x');
   EXPECT_EQ(LogBytes([&](OutputFile& log) { return WriteLcdLineEcho(log, long_text); }),
-            " " + std::string(78, 'x') + "\r\n " + std::string(22, 'x') + "\r\n");
+            std::string(1, ' ').append(78, 'x').append("\r\n ").append(22, 'x').append("\r\n"));
 }
 
 struct NumberRecordCase {

@@ -403,7 +403,9 @@ TEST_P(StepBackTest, LinesLongerThanTheBuffer) {
   std::vector<std::string> lines;
   std::vector<std::string> heads;
   for (int k = 1; k <= 30; ++k) {
-    std::string line = "L" + std::to_string(k) + ":";
+    std::string line = "L";
+    line += std::to_string(k);
+    line += ':';
     line.resize(static_cast<std::size_t>(3000 * k), static_cast<char>('a' + k % 26));
     lines.push_back(line);
     heads.push_back(line.substr(0, 1024));

@@ -98,27 +98,29 @@ INSTANTIATE_TEST_SUITE_P(
     Ends, RunEndTest,
     ::testing::Values(
         // ---- Completed.
-        RunEndCase{"Completed",
-                   [] {
-                     return Files{{"a.txt", Lcd()}};
-                   },
-                   kDirArgs, 0,
-                   "kestrin: wrote {dir}/KESTRIN.Output.CSV from 1 file(s); months filled: 01; "
-                   "months missing: " +
-                       kMissingMonths + "\nkestrin: warning: no data for month(s) " +
-                       kMissingMonths +
-                       " (rows with monthID 00); MOVES needs every month and hour\n"},
+        RunEndCase{
+            "Completed",
+            [] {
+              return Files{{"a.txt", Lcd()}};
+            },
+            kDirArgs, 0,
+            "kestrin: wrote {dir}/KESTRIN.Output.CSV from 1 file(s); months filled: 01; "
+            "months missing: " +
+                kMissingMonths + "\nkestrin: warning: no data for month(s) " + kMissingMonths +
+                " (rows with monthID 00, which MOVES loads with the warning \"monthID 0 is not "
+                "used\"); selecting one of these months in a MOVES run is an error\n"},
         // A byte-order mark before header line 1 is passed over.
-        RunEndCase{"ByteOrderMark",
-                   [] {
-                     return Files{{"a.txt", "\xEF\xBB\xBF" + Lcd()}};
-                   },
-                   kDirArgs, 0,
-                   "kestrin: wrote {dir}/KESTRIN.Output.CSV from 1 file(s); months filled: 01; "
-                   "months missing: " +
-                       kMissingMonths + "\nkestrin: warning: no data for month(s) " +
-                       kMissingMonths +
-                       " (rows with monthID 00); MOVES needs every month and hour\n"},
+        RunEndCase{
+            "ByteOrderMark",
+            [] {
+              return Files{{"a.txt", "\xEF\xBB\xBF" + Lcd()}};
+            },
+            kDirArgs, 0,
+            "kestrin: wrote {dir}/KESTRIN.Output.CSV from 1 file(s); months filled: 01; "
+            "months missing: " +
+                kMissingMonths + "\nkestrin: warning: no data for month(s) " + kMissingMonths +
+                " (rows with monthID 00, which MOVES loads with the warning \"monthID 0 is not "
+                "used\"); selecting one of these months in a MOVES run is an error\n"},
 
         // ---- Refused: nothing to convert.
         RunEndCase{"NoFileAtAll", [] { return Files{}; }, kDirArgs, 2,

@@ -66,11 +66,13 @@ target_link_options(kestrin_win32_dialog_picture PRIVATE -municode)
 
 if(KESTRIN_BUILD_TESTS)
   # Drives the dialog, the file-open dialog and the message boxes; under
-  # Wine it needs the session's X display (scripts/wine-env.sh).
+  # Wine it needs the session's X display (scripts/wine-env.sh). One at a
+  # time: two Wine programs opening windows at once on the display sometimes
+  # wait 20 s or more for each other.
   add_executable(kestrin_win32_dialog_tests src/options/dialog_win32_test.cc
                  $<TARGET_OBJECTS:kestrin_resources>)
   target_link_libraries(kestrin_win32_dialog_tests PRIVATE kestrin_win32_dialog kestrin_warnings
                         gtest_main)
   gtest_discover_tests(kestrin_win32_dialog_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                       PROPERTIES TIMEOUT 120)
+                       PROPERTIES TIMEOUT 120 RESOURCE_LOCK wine_display)
 endif()

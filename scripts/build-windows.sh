@@ -8,7 +8,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake make python3 g++-mingw-w64-x86-64-posix wine wine64 xvfb googletest)
+# fonts-wine: the Marlett font of the caption buttons and Wine's Tahoma.
+packages=(cmake make python3 g++-mingw-w64-x86-64-posix wine wine64 fonts-wine xvfb googletest)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -131,6 +131,12 @@ _kestrin_wine_start_locked() {
     echo "wine-env: wineboot failed" >&2
     return 1
   }
+  # Xvfb has no window manager to draw caption bars and frames: Wine draws
+  # them itself, as Windows does, so that screenshots show whole windows.
+  if ! grep -q '"Decorated"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+    "$KESTRIN_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /d N /f \
+      </dev/null >/dev/null 2>&1 9>&- || true
+  fi
 }
 
 _kestrin_wine_stop_locked() {

@@ -51,7 +51,13 @@ int wmain(int argc, wchar_t** argv) {
     ::Sleep(500);  // let the X server draw it
     RECT r{};
     ::GetWindowRect(dialog, &r);
-    std::printf("window %ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
+    RECT client{};
+    ::GetClientRect(dialog, &client);
+    RECT base{0, 0, 4, 8};  // one average character in dialog units
+    ::MapDialogRect(dialog, &base);
+    std::printf("window %ld %ld %ld %ld\nclient %ld %ld\nbase units %ld %ld\n", r.left, r.top,
+                r.right - r.left, r.bottom - r.top, client.right, client.bottom, base.right,
+                base.bottom);
     std::fflush(stdout);
     for (int i = 0; i < 600 && !std::filesystem::exists(stop_file); ++i) ::Sleep(100);
     ::PostMessageW(dialog, WM_CLOSE, 0, 0);

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
@@ -44,6 +45,7 @@ class ScriptedPrompts final : public UserPrompts {
   std::deque<bool> answers;
   std::vector<OpenFileRequest> file_requests;
   std::vector<YesNoQuestion> questions;
+  std::vector<RunSummary> summaries;
 
   std::optional<std::string> ChooseFile(const OpenFileRequest& request) override {
     file_requests.push_back(request);
@@ -59,6 +61,7 @@ class ScriptedPrompts final : public UserPrompts {
     answers.pop_front();
     return answer;
   }
+  void ShowRunSummary(const RunSummary& summary) override { summaries.push_back(summary); }
 };
 
 // The real directories, except that a directory whose name is `unlistable`
@@ -278,6 +281,9 @@ class OptionsDialogTest : public QObject {
 
   void splitPath_data();
   void splitPath();
+
+  void runSummary_data();
+  void runSummary();
 
  private:
   QString start_dir_;
@@ -1044,6 +1050,42 @@ void OptionsDialogTest::splitPath() {
   QCOMPARE(QString::fromStdString(std::string(parts.directory.trimmed())), directory);
   QCOMPARE(QString::fromStdString(std::string(parts.base_name.trimmed())), base);
   QCOMPARE(QString::fromStdString(std::string(parts.extension.trimmed())), extension);
+}
+
+void OptionsDialogTest::runSummary_data() {
+  QTest::addColumn<bool>("failed");
+  QTest::addColumn<QMessageBox::Icon>("icon");
+  QTest::newRow("completed") << false << QMessageBox::Information;
+  QTest::newRow("failed") << true << QMessageBox::Critical;
+}
+
+void OptionsDialogTest::runSummary() {
+  QFETCH(bool, failed);
+  QFETCH(QMessageBox::Icon, icon);
+  RunSummary summary;
+  summary.caption = "Kestrin";
+  summary.text = "Wrote /d/KESTRIN.Output.CSV\nMonths filled: 1 to 12";
+  summary.failed = failed;
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;  // the test fails below and the run hangs no longer
+    seen = true;
+    QCOMPARE(box->windowTitle(), QStringLiteral("Kestrin"));
+    QCOMPARE(box->text(), QStringLiteral("Wrote /d/KESTRIN.Output.CSV\nMonths filled: 1 to 12"));
+    QCOMPARE(box->icon(), icon);
+    QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+    box->button(QMessageBox::Ok)->click();
+  });
+  QtUserPrompts prompts;
+  QTimer guard;  // closes a box the script could not find
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] {
+    if (QWidget* w = QApplication::activeModalWidget()) w->close();
+  });
+  guard.start(5000);
+  prompts.ShowRunSummary(summary);
+  QVERIFY(seen);
 }
 
 }  // namespace kestrin

@@ -222,6 +222,14 @@ bool QtUserPrompts::AskYesNo(const YesNoQuestion& question) {
   return box.exec() == QMessageBox::Yes;
 }
 
+void QtUserPrompts::ShowRunSummary(const RunSummary& summary) {
+  QMessageBox box(summary.failed ? QMessageBox::Critical : QMessageBox::Information,
+                  ToQString(summary.caption), ToQString(summary.text), QMessageBox::Ok,
+                  QApplication::activeModalWidget());
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
+}
+
 DisplayChoice ChooseDisplay(const std::function<const char*(const char*)>& getenv) {
   auto is_set = [&getenv](const char* name) {
     const char* value = getenv(name);

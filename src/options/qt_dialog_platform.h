@@ -65,6 +65,7 @@ class QtUserPrompts final : public UserPrompts {
   /// Qt's file-open dialog accepts existing files only.
   std::optional<std::string> ChooseFile(const OpenFileRequest& request) override;
   bool AskYesNo(const YesNoQuestion& question) override;
+  void ShowRunSummary(const RunSummary& summary) override;
 };
 
 /// Which Qt platforms to try, judged from the environment before Qt starts.

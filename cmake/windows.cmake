@@ -1,0 +1,78 @@
+# The Windows cross build (cmake/mingw-w64-x86_64.cmake), included by the
+# top-level CMakeLists.txt in place of the POSIX targets. The converter's
+# core still calls POSIX directly, so for now this builds the platform
+# layer, the Win32 options dialog and their tests; ctest runs the tests under
+# Wine.
+
+# Debian's googletest package ships the sources; they are built here with
+# the same compiler, so that the tests link against a Windows gtest.
+set(KESTRIN_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources")
+
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+
+# The platform services on the wide-character API.
+add_library(kestrin_platform STATIC
+  src/platform/file_system_win32.cc
+  src/platform/utf16_win32.cc
+)
+target_include_directories(kestrin_platform PUBLIC src)
+target_link_libraries(kestrin_platform PRIVATE kestrin_warnings)
+
+if(KESTRIN_BUILD_TESTS)
+  enable_testing()
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${KESTRIN_GTEST_SOURCE_DIR} googletest EXCLUDE_FROM_ALL SYSTEM)
+  include(GoogleTest)
+
+  add_executable(kestrin_platform_tests
+    src/platform/file_system_test.cc
+    src/platform/file_system_win32_test.cc
+  )
+  target_link_libraries(kestrin_platform_tests PRIVATE kestrin_platform kestrin_warnings gtest_main)
+  # Listed when ctest runs, under Wine; the build itself needs no Wine.
+  gtest_discover_tests(kestrin_platform_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                       PROPERTIES TIMEOUT 120)
+endif()
+
+# ---- The options dialog on Win32 --------------------------------------------
+# The pictures of the resources are made from the Qt dialog's own
+# (weather.xpm, kestrin.png) by make_windows_resources.py.
+find_program(KESTRIN_PYTHON NAMES python3 python REQUIRED)
+set(KESTRIN_RESOURCE_DIR ${CMAKE_BINARY_DIR}/resources)
+add_custom_command(
+  OUTPUT ${KESTRIN_RESOURCE_DIR}/weather.bmp ${KESTRIN_RESOURCE_DIR}/kestrin.ico
+  COMMAND ${KESTRIN_PYTHON} ${CMAKE_SOURCE_DIR}/src/options/make_windows_resources.py
+          ${CMAKE_SOURCE_DIR}/src/options/weather.xpm ${CMAKE_SOURCE_DIR}/src/options/kestrin.png
+          ${KESTRIN_RESOURCE_DIR}
+  DEPENDS src/options/make_windows_resources.py src/options/weather.xpm src/options/kestrin.png
+  COMMENT "Making weather.bmp and kestrin.ico")
+
+# The program's resources as an object library: every program that shows the
+# dialog links them in.
+add_library(kestrin_resources OBJECT src/options/kestrin.rc)
+target_include_directories(kestrin_resources PRIVATE src ${KESTRIN_RESOURCE_DIR})
+set_source_files_properties(src/options/kestrin.rc PROPERTIES OBJECT_DEPENDS
+  "${KESTRIN_RESOURCE_DIR}/weather.bmp;${KESTRIN_RESOURCE_DIR}/kestrin.ico;${CMAKE_SOURCE_DIR}/src/options/kestrin.manifest;${CMAKE_SOURCE_DIR}/src/options/win32_resources.h")
+
+add_library(kestrin_win32_dialog STATIC src/options/win32_dialog_platform.cc)
+target_link_libraries(kestrin_win32_dialog PUBLIC kestrin_platform comdlg32 PRIVATE kestrin_warnings)
+
+# Shows the dialog for a screenshot (scripts/windows-dialog-picture.sh).
+add_executable(kestrin_win32_dialog_picture src/options/win32_dialog_picture.cc
+               $<TARGET_OBJECTS:kestrin_resources>)
+target_link_libraries(kestrin_win32_dialog_picture PRIVATE kestrin_win32_dialog kestrin_warnings)
+target_link_options(kestrin_win32_dialog_picture PRIVATE -municode)
+
+if(KESTRIN_BUILD_TESTS)
+  # Drives the dialog, the file-open dialog and the message boxes; under
+  # Wine it needs the session's X display (scripts/wine-env.sh). One at a
+  # time: two Wine programs opening windows at once on the display sometimes
+  # wait 20 s or more for each other.
+  add_executable(kestrin_win32_dialog_tests src/options/dialog_win32_test.cc
+                 $<TARGET_OBJECTS:kestrin_resources>)
+  target_link_libraries(kestrin_win32_dialog_tests PRIVATE kestrin_win32_dialog kestrin_warnings
+                        gtest_main)
+  gtest_discover_tests(kestrin_win32_dialog_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                       PROPERTIES TIMEOUT 120 RESOURCE_LOCK wine_display)
+endif()

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows programs into build-win/ with mingw-w64 (64-bit,
+# posix threads, linked statically). Installs what is missing first: the
+# cross compiler, Wine and Xvfb (to run the tests) and the GoogleTest
+# sources. Uses ccache when it is installed.
+#
+#   bash scripts/build-windows.sh [TARGET...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# fonts-wine: the Marlett font of the caption buttons and Wine's Tahoma.
+packages=(cmake make python3 g++-mingw-w64-x86-64-posix wine wine64 fonts-wine xvfb googletest)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
+    "${missing[@]}"
+fi
+
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build build-win -j"$(nproc)" "${targets[@]}"

@@ -45,8 +45,6 @@ SystemError FromErrno(int code) {
       return SystemError{SystemError::Kind::kNotFound, code};
     case EISDIR:
       return SystemError{SystemError::Kind::kIsDirectory, code};
-    case EWOULDBLOCK:
-      return SystemError{SystemError::Kind::kLocked, code};
     default:
       return SystemError{SystemError::Kind::kOther, code};
   }
@@ -266,7 +264,10 @@ class PosixFileSystem final : public FileSystem {
     do {
       locked = ::flock(fd, LOCK_EX | LOCK_NB);
     } while (locked != 0 && errno == EINTR);
-    if (locked != 0) return LastError();  // EWOULDBLOCK: kLocked
+    if (locked != 0) {
+      if (errno == EWOULDBLOCK) return SystemError{SystemError::Kind::kLocked, errno};
+      return LastError();
+    }
     *lock = std::move(held);
     return SystemError{};
   }

@@ -236,7 +236,12 @@ std::string Where(const RunFailure& f) {
   return where + ": ";
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '"');
+  quoted.append(text);
+  quoted += '"';
+  return quoted;
+}
 
 const char* ValueName(int value) {
   switch (value) {

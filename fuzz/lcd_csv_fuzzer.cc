@@ -39,10 +39,10 @@ void CheckFields(Scratch& s, std::size_t size) {
   std::size_t fields = 0;
   for (;;) {
     kestrin::CsvField field;
-    const kestrin::Result r = s.stream.read_field(&field);
-    if (r != kestrin::Result::ok) {
+    const kestrin::ReadResult r = s.stream.read_field(&field);
+    if (r != kestrin::ReadResult::ok) {
       // A regular file fails only by ending inside a quoted field.
-      if (r == kestrin::Result::error) FUZZ_CHECK(s.stream.unclosed_quote());
+      if (r == kestrin::ReadResult::error) FUZZ_CHECK(s.stream.unclosed_quote());
       break;
     }
     ++fields;

@@ -76,9 +76,9 @@ Status ReadHeader(CsvStream& in, ColumnPlaces& places, OutputFile& log, RunFailu
   places.fill(-1);
   CsvField field;
   for (std::int64_t index = 0;; ++index) {
-    const Result r = in.read_field(&field);
-    if (r == Result::end) break;
-    if (r == Result::error) {
+    const ReadResult r = in.read_field(&field);
+    if (r == ReadResult::end) break;
+    if (r == ReadResult::error) {
       if (!in.unclosed_quote()) return in.failure();
       break;  // the header lacks columns; the check below says which
     }
@@ -100,13 +100,13 @@ Status ReadHeader(CsvStream& in, ColumnPlaces& places, OutputFile& log, RunFailu
 
 // Reads the next record's needed fields. `end` when there is none; `ok`
 // with *blank true for an empty line.
-Result ReadRow(CsvStream& in, const ColumnPlaces& places, RowFields& row, bool* blank) {
+ReadResult ReadRow(CsvStream& in, const ColumnPlaces& places, RowFields& row, bool* blank) {
   row.length.fill(0);
   CsvField field;
   std::int64_t index = 0;
   for (;; ++index) {
-    const Result r = in.read_field(&field);
-    if (r != Result::ok) return r;
+    const ReadResult r = in.read_field(&field);
+    if (r != ReadResult::ok) return r;
     for (int c = 0; c < kColumnCount; ++c) {
       if (places[c] == index) {
         field.text.copy(row.chars[c].data(), field.text.size());
@@ -116,7 +116,7 @@ Result ReadRow(CsvStream& in, const ColumnPlaces& places, RowFields& row, bool* 
     if (field.ends_record) break;
   }
   *blank = index == 0 && field.text.empty();
-  return Result::ok;
+  return ReadResult::ok;
 }
 
 Status WriteUnitsRecord(OutputFile& log, std::string_view station, TemperatureUnits units,
@@ -343,9 +343,9 @@ Status ReadLcdCsv(CsvStream& in, const LcdCsvOptions& options, LcdCsvState& stat
   RowFields row;
   for (;;) {
     bool blank = false;
-    const Result r = ReadRow(in, places, row, &blank);
-    if (r == Result::end) return Status::Ok();
-    if (r == Result::error) {
+    const ReadResult r = ReadRow(in, places, row, &blank);
+    if (r == ReadResult::end) return Status::Ok();
+    if (r == ReadResult::error) {
       if (!in.unclosed_quote()) return in.failure();
       LineLayout line;
       line.text("Error: Quoted Field Not Closed at End of File. Its Record Starts at Line ")

@@ -19,10 +19,10 @@
 namespace kestrin {
 namespace {
 
-using testing::ReadFileBytes;
-using testing::ScopedTempDir;
-using testing::SplitLines;
-using testing::WriteFileBytes;
+using test::ReadFileBytes;
+using test::ScopedTempDir;
+using test::SplitLines;
+using test::WriteFileBytes;
 namespace fs = std::filesystem;
 
 const fs::path kFixtures = fs::path(KESTRIN_SOURCE_DIR) / "tests" / "fixtures-csv";

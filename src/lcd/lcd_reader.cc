@@ -12,7 +12,7 @@ bool ConvertWord(const FieldText& word, std::int32_t* out) {
   std::int32_t value = 0;
   const FreeFormTarget target = &value;
   const ConversionResult r = convert_free_form(word.view(), std::span(&target, 1));
-  if (r.result != Result::ok || r.stored != 1) return false;
+  if (r.result != ReadResult::ok || r.stored != 1) return false;
   *out = value;
   return true;
 }
@@ -129,12 +129,12 @@ Status RunHeaderPass(InputFile& file, int index, const FileNameText& entry, LcdR
     bool empty = false;
     // Header lines 1 to 4 are kept; later values are only checked and passed.
     LineText* target = counter < 4 ? &state.line : nullptr;
-    const Result r = file.read_text_value(target, &empty);
-    if (r == Result::end) {
+    const ReadResult r = file.read_text_value(target, &empty);
+    if (r == ReadResult::end) {
       state.header.values = counter;
       return Status::Ok();
     }
-    if (r == Result::error) return TextValueFailure(file, entry, failure);
+    if (r == ReadResult::error) return TextValueFailure(file, entry, failure);
     if (counter >= 4) continue;
     ++counter;
     if (empty) state.line.clear();
@@ -219,7 +219,7 @@ void ExplainHourlyFailure(InputFile& file, const FileNameText& entry, const LcdR
   bool last_blank = !ended && trimmed_length(state.line.view()) == 0;
   if (!ended) {
     LineText rest;
-    while (file.read_whole_line(rest) == Result::ok) {
+    while (file.read_whole_line(rest) == ReadResult::ok) {
       ++lines;
       last_blank = trimmed_length(rest.view()) == 0;
     }
@@ -249,23 +249,23 @@ Status RunHourlyPass(InputFile& file, const FileNameText& entry, LcdReadState& s
   // The first step leaves the end of the file; each of the other 24 moves
   // back over one line.
   for (int step = 0; step <= kHoursPerDay; ++step) {
-    if (file.step_back_line() == Result::error) return file.failure();
+    if (file.step_back_line() == ReadResult::error) return file.failure();
   }
   const std::int64_t first_line = file.line_number();
   for (int k = 1; k <= kHoursPerDay; ++k) {
     const std::int64_t line = file.line_number();
-    const Result r = file.read_whole_line(state.line);
-    if (r == Result::error) return file.failure();
+    const ReadResult r = file.read_whole_line(state.line);
+    if (r == ReadResult::error) return file.failure();
     HourlyRecord& record = state.hours[static_cast<std::size_t>(k - 1)];
     HourlyLineFault fault;
     // Summary line k is hour k: a line that gives another hour is not where
     // the summary belongs (a line after it, a file cut short) or the summary
     // itself is not in order.
-    if (r == Result::end || !ParseHourlyLine(state.line.view(), record, &fault) ||
+    if (r == ReadResult::end || !ParseHourlyLine(state.line.view(), record, &fault) ||
         record.hour != k) {
       Status s = ReportReadError(sinks, entry, k, state.line);
       if (s.abandoned()) {
-        ExplainHourlyFailure(file, entry, state, k, r == Result::end, first_line, line, fault,
+        ExplainHourlyFailure(file, entry, state, k, r == ReadResult::end, first_line, line, fault,
                              failure);
       }
       return s;

@@ -11,15 +11,15 @@
 namespace kestrin {
 namespace {
 
-using testing::CaseName;
-using testing::LcdFileShape;
-using testing::MakeLcdText;
-using testing::ReadFileBytes;
-using testing::ScopedTempDir;
-using testing::SplitLines;
-using testing::StandardSummary;
-using testing::SummaryLine;
-using testing::WriteFileBytes;
+using test::CaseName;
+using test::LcdFileShape;
+using test::MakeLcdText;
+using test::ReadFileBytes;
+using test::ScopedTempDir;
+using test::SplitLines;
+using test::StandardSummary;
+using test::SummaryLine;
+using test::WriteFileBytes;
 using Kind = RunFailure::Kind;
 
 // ---------------------------------------------------------------------------
@@ -231,7 +231,7 @@ class LcdPassTest : public ::testing::Test {
   std::unique_ptr<InputFile> file_ = std::make_unique<InputFile>();
   std::unique_ptr<RunFailure> failure_ = std::make_unique<RunFailure>();
   OutputFile log_;
-  testing::CapturedConsole console_;
+  test::CapturedConsole console_;
   std::size_t log_lines_seen_ = 0;
 };
 
@@ -251,7 +251,7 @@ std::vector<std::string> ReportLines(std::string_view hour, std::string_view nam
 // Its four console lines.
 std::string ReportConsole(std::string_view hour, std::string_view name, std::string_view record) {
   return "File: " + std::string(FileNameText(name).view()) + "\n" +
-         testing::JoinLines(ReportLines(hour, name, record), "\n");
+         test::JoinLines(ReportLines(hour, name, record), "\n");
 }
 
 TEST_F(LcdPassTest, GoodFileFillsHeaderIdentityAndRecords) {
@@ -694,10 +694,10 @@ TEST_F(LcdPassTest, ShortFileIsReadFromItsFirstLine) {
   for (const std::string mark : {"", "\xEF\xBB\xBF"}) {
     log_lines_seen_ = SplitLines(ReadFileBytes(dir_.file("log"))).size();
     const std::string console_before = console_.text();
-    WriteFileBytes(dir_.file(kFirstName), mark + testing::JoinLines(lines));
+    WriteFileBytes(dir_.file(kFirstName), mark + test::JoinLines(lines));
     ASSERT_TRUE(file_->open_existing(dir_.file(kFirstName), kFirstName).ok());
     LineText text;
-    while (file_->read_whole_line(text) == Result::ok) {
+    while (file_->read_whole_line(text) == ReadResult::ok) {
     }
     state_->header.values = 4;  // as a header pass would leave it
     EXPECT_TRUE(
@@ -762,7 +762,7 @@ TEST_F(LcdPassTest, FailedLogWriteIsAnIoErrorOfTheLog) {
   EXPECT_EQ(s.file(), "KESTRIN.Logging.CSV");
   // The echo of the first summary line fails.
   LineText text;
-  while (file_->read_whole_line(text) == Result::ok) {
+  while (file_->read_whole_line(text) == ReadResult::ok) {
   }
   s = RunHourlyPass(*file_, entry, *state_, Sinks(), *failure_);
   ASSERT_TRUE(s.io_error());

@@ -12,9 +12,9 @@
 namespace kestrin {
 namespace {
 
-using testing::ReadFileBytes;
-using testing::ScopedTempDir;
-using testing::SplitLines;
+using test::ReadFileBytes;
+using test::ScopedTempDir;
+using test::SplitLines;
 
 struct RowCase {
   MonthHourRow row;

@@ -69,7 +69,7 @@ void CheckZoneId(DialogState& s) {
     const FreeFormTarget target = &zone;
     const ConversionResult converted = convert_free_form(zone_text.view(), std::span(&target, 1));
     // A text such as ",12345" converts without error but gives no value.
-    valid = converted.result == Result::ok && converted.stored == 1 && zone >= kMinZoneId &&
+    valid = converted.result == ReadResult::ok && converted.stored == 1 && zone >= kMinZoneId &&
             zone <= kMaxZoneId;
   }
   s.zone_valid = valid;

@@ -145,17 +145,17 @@ TEST(RunBatchTest, DirectoryThatCannotBeListedIsAFatalIoErrorAndTouchesNothing) 
                         {{"a.txt"}, EIO, "Input/output error"},
                         {{"a.txt"}, ENOMEM, "Cannot allocate memory"}};
   for (const Case& c : cases) {
-    testing::ScopedTempDir dir;
-    testing::WriteFileBytes(dir.file("a.txt"), testing::MakeLcdText(testing::LcdFileShape{}));
-    const auto before = testing::Snapshot(dir.path());
-    testing::ScopedChdir back(fs::current_path());
+    test::ScopedTempDir dir;
+    test::WriteFileBytes(dir.file("a.txt"), test::MakeLcdText(test::LcdFileShape{}));
+    const auto before = test::Snapshot(dir.path());
+    test::ScopedChdir back(fs::current_path());
     FailingListing platform;
     platform.names = c.names;
     platform.code = c.code;
     const std::string path = dir.path().string();
     const std::vector<std::string_view> args = {"--lcd-dir", path, "--zone", "191530"};
     auto ctx = std::make_unique<RunContext>();
-    testing::CapturedConsole console;
+    test::CapturedConsole console;
     std::FILE* err = std::tmpfile();
     ASSERT_NE(err, nullptr);
 
@@ -164,7 +164,7 @@ TEST(RunBatchTest, DirectoryThatCannotBeListedIsAFatalIoErrorAndTouchesNothing) 
         "kestrin: fatal I/O error: " + path + ": cannot list the directory: " + c.reason + "\n";
     EXPECT_EQ(Written(err), line);
     EXPECT_EQ(console.text(), line);
-    EXPECT_EQ(testing::Snapshot(dir.path()), before);
+    EXPECT_EQ(test::Snapshot(dir.path()), before);
     std::fclose(err);
   }
 }

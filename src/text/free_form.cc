@@ -122,8 +122,8 @@ FreeFormItem FreeFormScanner::take_one() {
       if (count > 1000000) count = 1000000;  // far more than any list has targets
     }
     const std::string_view rest = value.substr(star + 1);
-    FreeFormItem item = rest.empty() ? FreeFormItem{Kind::kEmpty, {}}
-                                     : FreeFormItem{Kind::kValue, rest};
+    FreeFormItem item =
+        rest.empty() ? FreeFormItem{Kind::kEmpty, {}} : FreeFormItem{Kind::kValue, rest};
     if (count == 0) return {Kind::kValue, value};  // "0*x" is no valid count: malformed
     repeated_ = item;
     repeats_left_ = count - 1;
@@ -175,7 +175,7 @@ ConversionResult convert_free_form(std::string_view source,
   for (const FreeFormTarget& target : targets) {
     const FreeFormItem item = scanner.next();
     if (item.kind == Kind::kEnd) {
-      result.result = Result::end;
+      result.result = ReadResult::end;
       return result;
     }
     if (item.kind == Kind::kSlash) return result;
@@ -197,7 +197,7 @@ ConversionResult convert_free_form(std::string_view source,
         },
         target);
     if (!converted) {
-      result.result = Result::error;
+      result.result = ReadResult::error;
       return result;
     }
     ++result.stored;

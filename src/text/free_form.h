@@ -62,7 +62,7 @@ using FreeFormTarget = std::variant<std::int32_t*, float*, double*>;
 struct ConversionResult {
   /// `ok` when every target was reached or a slash ended the list; `end` when
   /// the text ran out first; `error` at the first malformed value.
-  Result result = Result::ok;
+  ReadResult result = ReadResult::ok;
   /// How many targets received a value (empty values do not count).
   int stored = 0;
 };
@@ -71,6 +71,7 @@ struct ConversionResult {
 /// unchanged; a slash leaves the rest unchanged; a malformed value leaves its
 /// target and the ones after it unchanged. Values past the last target are
 /// ignored.
-ConversionResult convert_free_form(std::string_view source, std::span<const FreeFormTarget> targets);
+ConversionResult convert_free_form(std::string_view source,
+                                   std::span<const FreeFormTarget> targets);
 
 }  // namespace kestrin

@@ -414,16 +414,14 @@ Status FillTableFromLcdCsv(const LcdCsvState& state, int min_coverage_percent,
   for (int m = 1; m <= kMonths; ++m) {
     const LcdCsvMonth& month = state.months[static_cast<std::size_t>(m - 1)];
     if (month.reports == 0) continue;
+    MonthValues means;
     for (int h = 1; h <= kHoursPerDay; ++h) {
       const auto at = static_cast<std::size_t>(h - 1);
       const HourValueSums& t = month.temperature_hours[at];
       const HourValueSums& rh = month.humidity_hours[at];
-      MonthHourRow& row = table.row(m, h);
-      row.month_id = m;
-      row.hour_id = h;
-      row.temperature = static_cast<float>(t.sum / t.count);
-      row.rel_humidity = static_cast<float>(rh.sum / rh.count);
+      means[at] = {h, static_cast<float>(t.sum / t.count), static_cast<float>(rh.sum / rh.count)};
     }
+    FillMonth(table, m, means);
   }
   return Status::Ok();
 }

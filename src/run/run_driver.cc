@@ -19,6 +19,16 @@ Status CloseRunFiles(OutputFile& output, OutputFile& log, Status s) {
 
 namespace {
 
+// What the summary lines of an LCD file give the table: hour,
+// temperature and relative humidity of each.
+MonthValues SummaryValues(const HourlyRecords& records) {
+  MonthValues values;
+  for (std::size_t h = 0; h < values.size(); ++h) {
+    values[h] = {records[h].hour, records[h].temperature(), records[h].rel_humidity()};
+  }
+  return values;
+}
+
 Status Finish(RunContext& ctx, Status s) {
   return CloseRunFiles(ctx.output, ctx.log, std::move(s));
 }
@@ -54,7 +64,7 @@ Status RunConversion(RunContext& ctx, OutputFile& console) {
     if (!s.ok()) return Finish(ctx, s);
     // A file that passed both passes has named its month in header line 1.
     if (reader.header.month >= 1 && reader.header.month <= kMonths) {
-      FillMonth(ctx.table, reader.header.month, reader.hours);
+      FillMonth(ctx.table, reader.header.month, SummaryValues(reader.hours));
     }
   }
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "run/run_log.h"
+
 namespace kestrin {
 
 Status CloseRunFiles(OutputFile& output, OutputFile& log, Status s) {
@@ -45,7 +47,7 @@ Status RunConversion(RunContext& ctx, OutputFile& console) {
   s = ctx.log.open_for_writing(kLogFileName, kLogFileName, OutputFile::Flush::kEachLine);
   if (!s.ok()) return Finish(ctx, s);
 
-  const RunSinks sinks{ctx.log, console};
+  RunLogReporter reporter(ctx.log, console);
   LcdReadState& reader = ctx.reader;
   reader.header.month = 0;
   reader.identity.year = 0;
@@ -58,8 +60,8 @@ Status RunConversion(RunContext& ctx, OutputFile& console) {
     if (!s.ok()) return Finish(ctx, s);
     reader.header.month = 0;
     s = WriteReadingFileRecord(ctx.log, entry);
-    if (s.ok()) s = RunHeaderPass(ctx.lcd, i, entry, reader, sinks, ctx.failure);
-    if (s.ok()) s = RunHourlyPass(ctx.lcd, entry, reader, sinks, ctx.failure);
+    if (s.ok()) s = ReadLcdHeader(ctx.lcd, i, entry, reader, reporter, ctx.failure);
+    if (s.ok()) s = ReadHourlySummary(ctx.lcd, entry, reader, reporter, ctx.failure);
     ctx.lcd.close_file();
     if (!s.ok()) return Finish(ctx, s);
     // A file that passed both passes has named its month in header line 1.

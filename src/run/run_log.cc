@@ -48,8 +48,8 @@ Status WriteStationMismatchRecord(OutputFile& log, std::int32_t this_wban,
                        ". Only One Station Allowed");
 }
 
-Status WriteReadErrorReport(RunSinks sinks, const FileNameText& entry, std::int32_t hour,
-                            std::string_view line_text) {
+Status WriteReadErrorReport(OutputFile& log, OutputFile& console, const FileNameText& entry,
+                            std::int32_t hour, std::string_view line_text) {
   LineLayout first;
   first.text("File: ").text(entry.view());
   LineLayout hour_line;
@@ -60,14 +60,39 @@ Status WriteReadErrorReport(RunSinks sinks, const FileNameText& entry, std::int3
   record_line.text(" LCD Record: ").text(trimmed(line_text));
 
   for (const LineLayout* line : {&first, &hour_line, &file_line, &record_line}) {
-    Status s = sinks.console.write_line(line->view());
+    Status s = console.write_line(line->view());
     if (!s.ok()) return s;
   }
   for (const LineLayout* line : {&hour_line, &file_line, &record_line}) {
-    Status s = sinks.log.write_line(line->view());
+    Status s = log.write_line(line->view());
     if (!s.ok()) return s;
   }
   return Status::Ok();
+}
+
+Status RunLogReporter::HeaderLineEcho(std::string_view line_text) {
+  return WriteLcdLineEcho(log_, line_text);
+}
+
+Status RunLogReporter::SummaryLineEcho(std::string_view line_text) {
+  return WriteLcdLineEcho(log_, line_text);
+}
+
+Status RunLogReporter::YearMismatch(std::int32_t this_year, std::int32_t first_year) {
+  return WriteYearMismatchRecord(log_, this_year, first_year);
+}
+
+Status RunLogReporter::CityMismatch(std::string_view this_city, std::string_view first_city) {
+  return WriteCityMismatchRecord(log_, this_city, first_city);
+}
+
+Status RunLogReporter::StationMismatch(std::int32_t this_wban, std::int32_t first_wban) {
+  return WriteStationMismatchRecord(log_, this_wban, first_wban);
+}
+
+Status RunLogReporter::ReadError(const FileNameText& entry, std::int32_t hour,
+                                 std::string_view line_text) {
+  return WriteReadErrorReport(log_, console_, entry, hour, line_text);
 }
 
 }  // namespace kestrin

@@ -107,7 +107,7 @@ TEST(RunLogTest, ReadErrorReportFourConsoleLinesThreeLogLines) {
   test::CapturedConsole console;
   const FileNameText entry("LCD_93822_201203.txt");
   const LineText text("13,1,1,xx,1,1,80,1,1,1,1,1,1");
-  ASSERT_TRUE(WriteReadErrorReport(RunSinks{log, console.console}, entry, 3, text.view()).ok());
+  ASSERT_TRUE(WriteReadErrorReport(log, console.console, entry, 3, text.view()).ok());
   ASSERT_TRUE(log.close_file().ok());
 
   EXPECT_EQ(console.text(), "File: LCD_93822_201203.txt" + std::string(235, ' ') +
@@ -126,8 +126,7 @@ TEST(RunLogTest, ReadErrorReportHourThirteenAndEmptyRecord) {
   OutputFile log;
   ASSERT_TRUE(log.open_for_writing(dir.file("log"), "log", OutputFile::Flush::kEachLine).ok());
   test::CapturedConsole console;
-  ASSERT_TRUE(
-      WriteReadErrorReport(RunSinks{log, console.console}, FileNameText("x.txt"), 13, "    ").ok());
+  ASSERT_TRUE(WriteReadErrorReport(log, console.console, FileNameText("x.txt"), 13, "    ").ok());
   ASSERT_TRUE(log.close_file().ok());
   EXPECT_EQ(ReadFileBytes(dir.file("log")),
             " LCD Read Error at Hour: 13\r\n File: x.txt\r\n LCD Record: \r\n");
@@ -139,8 +138,7 @@ TEST(RunLogTest, FailedLogWriteIsReturned) {
   ASSERT_TRUE(
       log.open_for_writing("/dev/full", "KESTRIN.Logging.CSV", OutputFile::Flush::kEachLine).ok());
   test::CapturedConsole console;
-  const Status s =
-      WriteReadErrorReport(RunSinks{log, console.console}, FileNameText("x.txt"), 1, "line");
+  const Status s = WriteReadErrorReport(log, console.console, FileNameText("x.txt"), 1, "line");
   ASSERT_TRUE(s.io_error());
   EXPECT_EQ(s.file(), "KESTRIN.Logging.CSV");
   EXPECT_TRUE(WriteYearMismatchRecord(log, 1, 2).io_error());

@@ -16,6 +16,7 @@
 #include "lcd/lcd_csv_reader.h"
 #include "memory_file.h"
 #include "moves/month_hour_table.h"
+#include "run/run_log.h"
 #include "text/output_file.h"
 
 namespace {
@@ -60,12 +61,13 @@ void CheckConversion(Scratch& s, kestrin::TemperatureUnits units, int coverage) 
   kestrin::LcdCsvOptions options;
   options.units = units;
   options.min_coverage_percent = coverage;
-  kestrin::Status status = kestrin::ReadLcdCsv(s.stream, options, s.state, s.log, s.failure);
+  kestrin::RunLogReporter reporter(s.log, s.log, s.failure);
+  kestrin::Status status = kestrin::ReadLcdCsv(s.stream, options, s.state, reporter);
   s.stream.close_file();
   FUZZ_CHECK(!status.io_error());
   if (!status.ok()) return;
-  FUZZ_CHECK(kestrin::WriteLcdCsvMonthCounts(s.state, s.log).ok());
-  status = kestrin::FillTableFromLcdCsv(s.state, coverage, s.table, s.log, s.failure);
+  FUZZ_CHECK(kestrin::ReportLcdCsvMonthCounts(s.state, reporter).ok());
+  status = kestrin::FillTableFromLcdCsv(s.state, coverage, s.table, reporter);
   FUZZ_CHECK(!status.io_error());
   char buffer[kestrin::kMovesRowMax];
   for (const kestrin::MonthHourRow& row : s.table.rows) {

@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kBatch:
       break;
     case CommandLine::Action::kCsvBatch: {
-      auto csv = std::make_unique<kestrin::LcdCsvRunContext>();
+      auto csv = std::make_unique<kestrin::RunContext>();
       kestrin::OutputFile console;
       console.attach(STDOUT_FILENO, "standard output", "\n");
       return kestrin::RunCsvBatch(command, *csv, console, stderr);

@@ -414,7 +414,7 @@ TEST(LcdFileFaults, FileRemovedBetweenTheListingAndTheRunIsAFatalIoError) {
   fs::remove(dir.path() / "b.txt");
   SetZone(ctx->table, 191530);
 
-  const Status s = RunConversion(*ctx, console.console);
+  const Status s = RunConversion(*ctx, RunInput{}, console.console);
   ASSERT_TRUE(s.io_error()) << s.ToString();
   EXPECT_EQ(s.file(), "b.txt");
   EXPECT_EQ(s.what(), "cannot open for reading: No such file or directory");

@@ -4,12 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <string>
-#include <utility>
-
-#include "run/run_driver.h"
-#include "run/run_log.h"
-#include "text/line_layout.h"
 
 namespace kestrin {
 
@@ -59,20 +53,14 @@ struct RowFields {
 // Where each needed column is in a record; -1 when the header lacks it.
 using ColumnPlaces = std::array<std::int64_t, kColumnCount>;
 
-Status WriteLine(OutputFile& log, const LineLayout& line) { return log.write_line(line.view()); }
-
-// Writes the record that says why the run stops, and keeps it for the
-// run's summary.
-Status Abandon(OutputFile& log, RunFailure& failure, const LineLayout& line) {
-  failure = RunFailure{};
-  failure.kind = RunFailure::Kind::kCsvCheck;
-  failure.text.store(line.view());
-  Status s = WriteLine(log, line);
-  return s.ok() ? Status::Abandoned() : s;
+// A check that failed, once reported: Abandoned, or the failure to report
+// it.
+Status AbandonAfter(const Status& reported) {
+  return reported.ok() ? Status::Abandoned() : reported;
 }
 
 // Reads the header record and finds the needed columns.
-Status ReadHeader(CsvStream& in, ColumnPlaces& places, OutputFile& log, RunFailure& failure) {
+Status ReadHeader(CsvStream& in, ColumnPlaces& places, LcdCsvReporter& reporter) {
   places.fill(-1);
   CsvField field;
   for (std::int64_t index = 0;; ++index) {
@@ -89,11 +77,7 @@ Status ReadHeader(CsvStream& in, ColumnPlaces& places, OutputFile& log, RunFailu
     if (field.ends_record) break;
   }
   for (int c = 0; c < kColumnCount; ++c) {
-    if (places[c] < 0) {
-      LineLayout line;
-      line.text("Error: Column ").text(kColumnNames[c]).text(" Not in File Header");
-      return Abandon(log, failure, line);
-    }
+    if (places[c] < 0) return AbandonAfter(reporter.ColumnMissing(kColumnNames[c]));
   }
   return Status::Ok();
 }
@@ -119,22 +103,6 @@ ReadResult ReadRow(CsvStream& in, const ColumnPlaces& places, RowFields& row, bo
   return ReadResult::ok;
 }
 
-Status WriteUnitsRecord(OutputFile& log, std::string_view station, TemperatureUnits units,
-                        bool given) {
-  LineLayout line;
-  line.text(units == TemperatureUnits::kCelsius ? "Units: degrees C converted to degrees F"
-                                                : "Units: degrees F")
-      .text(" (station ")
-      .text(station);
-  if (given) {
-    line.text(", as given by --units ").text(units == TemperatureUnits::kCelsius ? "C" : "F");
-  } else {
-    line.text(units == TemperatureUnits::kCelsius ? ", version 2" : ", first CSV version");
-  }
-  line.text(")");
-  return WriteLine(log, line);
-}
-
 void AddValue(ValueKind kind, double value, int day, ValueCounts& counts, HourValueSums& sums) {
   // The table holds single-precision numbers: a value beyond the largest of
   // them (in degrees F) could only reach the output as "inf", so it counts
@@ -158,58 +126,32 @@ void AddValue(ValueKind kind, double value, int day, ValueCounts& counts, HourVa
   }
 }
 
-// Checks one row against the first and adds an FM-15 row to its month.
-Status TakeRow(const RowFields& row, std::int64_t line_number, const LcdCsvOptions& options,
-               LcdCsvState& state, OutputFile& log, RunFailure& failure) {
-  const std::string_view station = row.value(kStation);
-  const std::string_view date_text = row.value(kDate);
-  LcdDate date;
-  if (!ParseLcdDate(date_text, &date)) {
-    LineLayout line;
-    line.text("Error: Bad DATE '")
-        .text(date_text)
-        .text("' at Line ")
-        .integer(line_number, 1)
-        .text(". Expected YYYY-MM-DDTHH:MM:SS");
-    return Abandon(log, failure, line);
-  }
+// Checks the station and year of one row (the record on `line_number`)
+// against the first row, which fixes them and the units.
+Status CheckRow(std::string_view station, const LcdDate& date, std::int64_t line_number,
+                const LcdCsvOptions& options, LcdCsvState& state, LcdCsvReporter& reporter) {
   if (state.year == 0) {
     state.station.store(station);
     state.year = date.year;
     const bool given = options.units != TemperatureUnits::kUnknown;
     state.units = given ? options.units : UnitsOfStation(station);
     if (state.units == TemperatureUnits::kUnknown) {
-      LineLayout line;
-      line.text("Error: Station '")
-          .text(station)
-          .text("' Is Neither 11 Digits Nor a GHCN Identifier. Give --units F or C");
-      return Abandon(log, failure, line);
+      return AbandonAfter(reporter.StationWithoutUnits(station));
     }
-    Status s = WriteUnitsRecord(log, station, state.units, given);
-    if (!s.ok()) return s;
-  } else if (station != state.station.trimmed()) {
-    LineLayout line;
-    line.text("Error: >1 Stations in File ")
-        .text(station)
-        .skip()
-        .text(state.station.trimmed())
-        .text(" at Line ")
-        .integer(line_number, 1)
-        .text(". Only One Station Allowed");
-    return Abandon(log, failure, line);
-  } else if (date.year != state.year) {
-    LineLayout line;
-    line.text("Error: Multiple Years in File ")
-        .integer(date.year, 4)
-        .skip()
-        .integer(state.year, 4)
-        .text(" at Line ")
-        .integer(line_number, 1)
-        .text(". Only One Year Allowed");
-    return Abandon(log, failure, line);
+    return reporter.Units(station, state.units, given);
   }
-  if (row.value(kReportType) != kHourlyReport) return Status::Ok();
+  if (station != state.station.trimmed()) {
+    return AbandonAfter(reporter.SecondStation(station, state.station.trimmed(), line_number));
+  }
+  if (date.year != state.year) {
+    return AbandonAfter(reporter.SecondYear(date.year, state.year, line_number));
+  }
+  return Status::Ok();
+}
 
+// Adds the temperature and the humidity of an FM-15 report to the hour of
+// its month.
+void AddReport(const RowFields& row, const LcdDate& date, LcdCsvState& state) {
   LcdCsvMonth& month = state.months[static_cast<std::size_t>(date.month - 1)];
   const auto hour = static_cast<std::size_t>(date.hour);
   ++month.reports;
@@ -220,40 +162,29 @@ Status TakeRow(const RowFields& row, std::int64_t line_number, const LcdCsvOptio
   double humidity = 0;
   const ValueKind h_kind = ClassifyLcdValue(row.value(kHumidity), &humidity);
   AddValue(h_kind, humidity, date.day, month.humidity, month.humidity_hours[hour]);
-  return Status::Ok();
 }
 
-// Abandons, after writing the record that says so, when one value of one
-// hour was used on too few days of its month or on none.
+// Takes one row (the record on `line_number`): checks it against the first
+// and adds it to its month when it is an FM-15 report.
+Status TakeRow(const RowFields& row, std::int64_t line_number, const LcdCsvOptions& options,
+               LcdCsvState& state, LcdCsvReporter& reporter) {
+  const std::string_view date_text = row.value(kDate);
+  LcdDate date;
+  if (!ParseLcdDate(date_text, &date)) {
+    return AbandonAfter(reporter.BadDate(date_text, line_number));
+  }
+  Status s = CheckRow(row.value(kStation), date, line_number, options, state, reporter);
+  if (s.ok() && row.value(kReportType) == kHourlyReport) AddReport(row, date, state);
+  return s;
+}
+
+// Abandons, after reporting so, when one value of one hour was used on too
+// few days of its month or on none.
 Status CheckCoverage(int month, int hour, std::string_view value_name, const HourValueSums& sums,
-                     int days_in_month, int percent, OutputFile& log, RunFailure& failure) {
+                     int days_in_month, int percent, LcdCsvReporter& reporter) {
   const int days = std::popcount(sums.days);
   if (days > 0 && days * 100 >= percent * days_in_month) return Status::Ok();
-  LineLayout line;
-  line.text("Error: Month ")
-      .integer(month, 2, 2)
-      .text(" Hour ")
-      .integer(hour, 2, 2)
-      .skip()
-      .text(value_name)
-      .text(" on ")
-      .integer(days, 1)
-      .text(" of ")
-      .integer(days_in_month, 1)
-      .text(" Days. ");
-  if (days == 0) {
-    line.text("No Value to Average");
-  } else {
-    line.text("At Least ").integer(percent, 1).text("% Required");
-  }
-  return Abandon(log, failure, line);
-}
-
-std::string JoinPath(std::string_view dir, std::string_view name) {
-  std::string path(dir);
-  if (!path.empty() && path.back() != '/') path += '/';
-  path += name;
-  return path;
+  return AbandonAfter(reporter.TooFewDays(month, hour, value_name, days, days_in_month, percent));
 }
 
 }  // namespace
@@ -335,10 +266,10 @@ bool ParseLcdDate(std::string_view text, LcdDate* date) {
   return true;
 }
 
-Status ReadLcdCsv(CsvStream& in, const LcdCsvOptions& options, LcdCsvState& state, OutputFile& log,
-                  RunFailure& failure) {
+Status ReadLcdCsv(CsvStream& in, const LcdCsvOptions& options, LcdCsvState& state,
+                  LcdCsvReporter& reporter) {
   ColumnPlaces places;
-  Status s = ReadHeader(in, places, log, failure);
+  Status s = ReadHeader(in, places, reporter);
   if (!s.ok()) return s;
   RowFields row;
   for (;;) {
@@ -347,55 +278,30 @@ Status ReadLcdCsv(CsvStream& in, const LcdCsvOptions& options, LcdCsvState& stat
     if (r == ReadResult::end) return Status::Ok();
     if (r == ReadResult::error) {
       if (!in.unclosed_quote()) return in.failure();
-      LineLayout line;
-      line.text("Error: Quoted Field Not Closed at End of File. Its Record Starts at Line ")
-          .integer(in.record_line(), 1);
-      return Abandon(log, failure, line);
+      return AbandonAfter(reporter.QuoteNotClosed(in.record_line()));
     }
     if (blank) continue;
-    s = TakeRow(row, in.record_line(), options, state, log, failure);
+    s = TakeRow(row, in.record_line(), options, state, reporter);
     if (!s.ok()) return s;
   }
 }
 
-Status WriteLcdCsvMonthCounts(const LcdCsvState& state, OutputFile& log) {
+Status ReportLcdCsvMonthCounts(const LcdCsvState& state, LcdCsvReporter& reporter) {
   for (int m = 1; m <= kMonths; ++m) {
     const LcdCsvMonth& month = state.months[static_cast<std::size_t>(m - 1)];
     if (month.reports == 0) continue;
-    LineLayout line;
-    line.text("Month ")
-        .integer(m, 2, 2)
-        .text(": ")
-        .integer(month.reports, 1)
-        .text(" FM-15 Reports; Temperature ")
-        .integer(month.temperature.used, 1)
-        .text(" Used, ")
-        .integer(month.temperature.suspect, 1)
-        .text(" Suspect, ")
-        .integer(month.temperature.missing, 1)
-        .text(" Missing; Humidity ")
-        .integer(month.humidity.used, 1)
-        .text(" Used, ")
-        .integer(month.humidity.suspect, 1)
-        .text(" Suspect, ")
-        .integer(month.humidity.missing, 1)
-        .text(" Missing");
-    Status s = WriteLine(log, line);
+    Status s = reporter.MonthCounts(m, month);
     if (!s.ok()) return s;
   }
   return Status::Ok();
 }
 
 Status FillTableFromLcdCsv(const LcdCsvState& state, int min_coverage_percent,
-                           MonthHourTable& table, OutputFile& log, RunFailure& failure) {
+                           MonthHourTable& table, LcdCsvReporter& reporter) {
   bool any_reports = false;
   for (const LcdCsvMonth& month : state.months) any_reports = any_reports || month.reports > 0;
-  if (!any_reports) {
-    // A table of initial rows only is nothing a user asked for.
-    LineLayout line;
-    line.text("Error: No FM-15 Report in File. Only Routine Hourly Reports Are Used");
-    return Abandon(log, failure, line);
-  }
+  // A table of initial rows only is nothing a user asked for.
+  if (!any_reports) return AbandonAfter(reporter.NoHourlyReport());
   for (int m = 1; m <= kMonths; ++m) {
     const LcdCsvMonth& month = state.months[static_cast<std::size_t>(m - 1)];
     if (month.reports == 0) continue;
@@ -403,10 +309,10 @@ Status FillTableFromLcdCsv(const LcdCsvState& state, int min_coverage_percent,
     for (int h = 1; h <= kHoursPerDay; ++h) {
       const auto at = static_cast<std::size_t>(h - 1);
       Status s = CheckCoverage(m, h, "Temperature", month.temperature_hours[at], days_in_month,
-                               min_coverage_percent, log, failure);
+                               min_coverage_percent, reporter);
       if (s.ok()) {
         s = CheckCoverage(m, h, "Humidity", month.humidity_hours[at], days_in_month,
-                          min_coverage_percent, log, failure);
+                          min_coverage_percent, reporter);
       }
       if (!s.ok()) return s;
     }
@@ -424,44 +330,6 @@ Status FillTableFromLcdCsv(const LcdCsvState& state, int min_coverage_percent,
     FillMonth(table, m, means);
   }
   return Status::Ok();
-}
-
-Status RunLcdCsvConversion(LcdCsvRunContext& ctx, std::string_view csv_path,
-                           std::string_view out_dir, const LcdCsvOptions& options) {
-  const std::string output_path = JoinPath(out_dir, kOutputFileName);
-  const std::string log_path = JoinPath(out_dir, kLogFileName);
-  // Closes whatever is still open; the first failure is the one reported.
-  ctx.failure = RunFailure{};
-  const std::size_t slash = csv_path.rfind('/');
-  const std::string_view bare_name =
-      slash == std::string_view::npos ? csv_path : csv_path.substr(slash + 1);
-  auto finish = [&ctx, bare_name](Status s) {
-    ctx.csv.close_file();
-    if (ctx.failure.kind != RunFailure::Kind::kNone) ctx.failure.file.store(bare_name);
-    return CloseRunFiles(ctx.output, ctx.log, std::move(s));
-  };
-  // The table appears whole or not at all: its rows go to a temporary file
-  // that replaces the output file when it is closed.
-  Status s = ctx.output.open_for_replacing(output_path, output_path);
-  if (!s.ok()) return finish(s);
-  // The log is the record of what happened: every line goes out at once.
-  s = ctx.log.open_for_writing(log_path, log_path, OutputFile::Flush::kEachLine);
-  if (!s.ok()) return finish(s);
-  s = ctx.csv.open_existing(csv_path, csv_path);
-  if (!s.ok()) return finish(s);
-
-  s = WriteReadingFileRecord(ctx.log, FileNameText(bare_name));
-  if (s.ok()) s = ReadLcdCsv(ctx.csv, options, ctx.state, ctx.log, ctx.failure);
-  ctx.csv.close_file();
-  if (s.ok()) s = WriteLcdCsvMonthCounts(ctx.state, ctx.log);
-  if (s.ok()) {
-    s = FillTableFromLcdCsv(ctx.state, options.min_coverage_percent, ctx.table, ctx.log,
-                            ctx.failure);
-  }
-  if (s.ok()) s = WriteCsv(ctx.table, ctx.output);
-  if (s.ok()) s = ctx.output.close_file();
-  if (s.ok()) s = ctx.log.close_file();
-  return finish(s);
 }
 
 }  // namespace kestrin

@@ -232,7 +232,7 @@ class LcdPassTest : public ::testing::Test {
   OutputFile log_;
   test::CapturedConsole console_;
   // The run's own reporter: the tests compare the records it writes.
-  RunLogReporter reporter_{log_, console_.console};
+  RunLogReporter reporter_{log_, console_.console, *failure_};
   std::size_t log_lines_seen_ = 0;
 };
 

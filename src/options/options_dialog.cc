@@ -240,7 +240,7 @@ int RunDialogMode(DialogBox& box, OptionsPlatform& platform, DirectoryLock& lock
       ReportFatalIoError(platform.console, locked);
       return kExitFatal;
   }
-  const Status run = RunConversion(ctx, platform.console);
+  const Status run = RunConversion(ctx, RunInput{}, platform.console);
   lock.Release();
   if (run.io_error()) {
     ReportFatalIoError(platform.console, run);

@@ -848,7 +848,7 @@ void OptionsDialogTest::okRunsConversion() {
     SetZone(ctx->table, 191530);
     QVERIFY(ListLcdFiles(directories, ctx->files, console.out, "direct").ok());
     QCOMPARE(ctx->files.count, 12);
-    QVERIFY(RunConversion(*ctx, console.out).ok());
+    QVERIFY(RunConversion(*ctx, RunInput{}, console.out).ok());
   }
   const QByteArray output = ReadFile(Tmp("year/KESTRIN.Output.CSV"));
   QCOMPARE(output.count('\n'), 289);

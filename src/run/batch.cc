@@ -406,19 +406,18 @@ int RunBatch(const CommandLine& command, DirectoryPlatform& platform, DirectoryL
   }
   // The directory is the current one now. Listing it touches no file.
   if (s.ok() && !LockRunDirectory(lock, ".", command.lcd_dir, err, &s)) return kExitLocked;
-  if (s.ok()) s = RunConversion(ctx, console);
+  if (s.ok()) s = RunConversion(ctx, RunInput{}, console);
   lock.Release();
   const std::string source = std::to_string(ctx.files.count) + " file(s)";
   return EndBatchRun(s, ctx.failure, ctx.table, command.lcd_dir, source, console, err);
 }
 
-int RunCsvBatch(const CommandLine& command, LcdCsvRunContext& ctx, OutputFile& console,
-                std::FILE* err) {
+int RunCsvBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, std::FILE* err) {
   PosixDirectoryLock lock;
   return RunCsvBatch(command, lock, ctx, console, err);
 }
 
-int RunCsvBatch(const CommandLine& command, DirectoryLock& lock, LcdCsvRunContext& ctx,
+int RunCsvBatch(const CommandLine& command, DirectoryLock& lock, RunContext& ctx,
                 OutputFile& console, std::FILE* err) {
   std::int32_t zone = 0;
   if (!CheckZone(command.zone_text, &zone, err)) return kExitUsage;
@@ -437,11 +436,17 @@ int RunCsvBatch(const CommandLine& command, DirectoryLock& lock, LcdCsvRunContex
   if (!LockRunDirectory(lock, dir, dir, err, &s)) return kExitLocked;
 
   SetZone(ctx.table, zone);
-  if (s.ok()) s = RunLcdCsvConversion(ctx, file, dir, command.csv_options);
+  RunInput input;
+  input.kind = RunInput::Kind::kLcdCsvFile;
+  input.csv_path = file;
+  input.csv_options = command.csv_options;
+  ctx.directory = InDirectory(dir, "");
+  ctx.display_directory = ctx.directory;
+  if (s.ok()) s = RunConversion(ctx, input, console);
   lock.Release();
   // A completed run has FM-15 rows, hence units.
   const char* units_text =
-      ctx.state.units == TemperatureUnits::kCelsius ? "degrees C converted to F" : "degrees F";
+      ctx.csv_state.units == TemperatureUnits::kCelsius ? "degrees C converted to F" : "degrees F";
   const std::string source = file + " (" + units_text + ")";
   return EndBatchRun(s, ctx.failure, ctx.table, dir, source, console, err);
 }

@@ -97,13 +97,12 @@ int RunBatch(const CommandLine& command, DirectoryPlatform& platform, RunContext
 /// kExitUsage with no file touched), takes the run lock of the file's
 /// directory as RunBatch does (kExitLocked when another run holds it),
 /// converts the file into the two files of that directory
-/// (RunLcdCsvConversion), and writes on `err` a one-line summary and, after a
+/// (RunConversion), and writes on `err` a one-line summary and, after a
 /// completed run, the MOVES import warnings. A fatal I/O error is also
 /// reported on `console`. The lock is released when both files are closed.
-int RunCsvBatch(const CommandLine& command, DirectoryLock& lock, LcdCsvRunContext& ctx,
+int RunCsvBatch(const CommandLine& command, DirectoryLock& lock, RunContext& ctx,
                 OutputFile& console, std::FILE* err);
 /// RunCsvBatch with the system's directory lock.
-int RunCsvBatch(const CommandLine& command, LcdCsvRunContext& ctx, OutputFile& console,
-                std::FILE* err);
+int RunCsvBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, std::FILE* err);
 
 }  // namespace kestrin

@@ -42,7 +42,7 @@ class RunDriverTest : public ::testing::Test {
     shape.summary = StandardSummary(base);
     return MakeLcdText(shape);
   }
-  Status Run() { return RunConversion(*ctx_, console_.console); }
+  Status Run() { return RunConversion(*ctx_, RunInput{}, console_.console); }
   std::string Output() { return ReadFileBytes(dir_.file("KESTRIN.Output.CSV")); }
   std::vector<std::string> LogLines() {
     return SplitLines(ReadFileBytes(dir_.file("KESTRIN.Logging.CSV")));

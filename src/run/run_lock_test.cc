@@ -164,7 +164,7 @@ class BatchRunLockTest : public ::testing::TestWithParam<BatchInput> {
     if (GetParam().csv) {
       const CommandLine command = ParseCommandLine(std::vector<std::string_view>{
           "--lcd-csv", csv_path_, "--zone", "131210", "--min-coverage", "0"});
-      auto ctx = std::make_unique<LcdCsvRunContext>();
+      auto ctx = std::make_unique<RunContext>();
       return RunCsvBatch(command, lock, *ctx, console_.console, err_.get());
     }
     const CommandLine command =

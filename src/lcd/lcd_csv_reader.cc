@@ -1,9 +1,10 @@
 #include "lcd/lcd_csv_reader.h"
 
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <limits>
+
+#include "text/free_form.h"
 
 namespace kestrin {
 
@@ -27,18 +28,6 @@ std::string_view TrimBlanks(std::string_view text) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
-
-// Digits only, all of them; false for an empty text.
-bool ReadDigits(std::string_view text, int* value) {
-  if (text.empty()) return false;
-  int v = 0;
-  for (char c : text) {
-    if (!IsDigit(c)) return false;
-    v = v * 10 + (c - '0');
-  }
-  *value = v;
-  return true;
-}
 
 // The kept start of each needed field of one record.
 struct RowFields {
@@ -211,28 +200,13 @@ ValueKind ClassifyLcdValue(std::string_view text, double* number) {
     suspect = true;
     text.remove_suffix(1);
   }
-  // A decimal number: optional sign, digits with at most one point, at
-  // least one digit.
-  std::size_t i = 0;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  std::size_t digits = 0;
-  bool point = false;
-  for (; i < text.size(); ++i) {
-    if (IsDigit(text[i])) {
-      ++digits;
-    } else if (text[i] == '.' && !point) {
-      point = true;
-    } else {
-      return ValueKind::kMissing;
-    }
-  }
-  if (digits == 0) return ValueKind::kMissing;
+  // NCEI writes the values as plain decimal numbers: unlike a free-form
+  // real, one with an exponent ("1e3") is no value here, hence missing.
+  if (!is_decimal_number(text)) return ValueKind::kMissing;
   if (suspect) return ValueKind::kSuspect;
-  // from_chars takes no leading plus sign.
-  if (text.front() == '+') text.remove_prefix(1);
   double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return ValueKind::kMissing;
+  // Hundreds of digits can pass the double range: missing too.
+  if (!parse_free_form_double(text, &value)) return ValueKind::kMissing;
   *number = value;
   return ValueKind::kUsed;
 }
@@ -247,17 +221,21 @@ bool ParseLcdDate(std::string_view text, LcdDate* date) {
   // YYYY-MM-DDTHH:MM, then optionally :SS.
   if (text.size() != 16 && text.size() != 19) return false;
   if (text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':') return false;
-  int minute = 0;
-  int second = 0;
-  LcdDate d;
-  if (!ReadDigits(text.substr(0, 4), &d.year) || !ReadDigits(text.substr(5, 2), &d.month) ||
-      !ReadDigits(text.substr(8, 2), &d.day) || !ReadDigits(text.substr(11, 2), &d.hour) ||
-      !ReadDigits(text.substr(14, 2), &minute)) {
+  std::int32_t year = 0;
+  std::int32_t month = 0;
+  std::int32_t day = 0;
+  std::int32_t hour = 0;
+  std::int32_t minute = 0;
+  std::int32_t second = 0;
+  if (!parse_digits(text.substr(0, 4), &year) || !parse_digits(text.substr(5, 2), &month) ||
+      !parse_digits(text.substr(8, 2), &day) || !parse_digits(text.substr(11, 2), &hour) ||
+      !parse_digits(text.substr(14, 2), &minute)) {
     return false;
   }
-  if (text.size() == 19 && (text[16] != ':' || !ReadDigits(text.substr(17, 2), &second))) {
+  if (text.size() == 19 && (text[16] != ':' || !parse_digits(text.substr(17, 2), &second))) {
     return false;
   }
+  const LcdDate d{year, month, day, hour};
   if (d.year < 1 || d.month < 1 || d.month > 12 || d.day < 1 ||
       d.day > DaysInMonth(d.year, d.month) || d.hour > 23 || minute > 59 || second > 59) {
     return false;

@@ -228,5 +228,48 @@ TEST(ParseFreeFormTest, IntegerAndRealHelpers) {
   EXPECT_EQ(d, -0.125);
 }
 
+// The two forms every number of the program is made of.
+TEST(NumberGrammarTest, DigitsAreUnsignedWholeNumbersWithinInt32) {
+  struct Case {
+    std::string text;
+    bool valid;
+    std::int32_t value;
+  };
+  const Case cases[] = {
+      {"0", true, 0},
+      {"075", true, 75},
+      {"2147483647", true, 2147483647},
+      {"0000000000261620", true, 261620},  // leading zeros take no room
+      {"2147483648", false, 0},
+      {"99999999999999999999", false, 0},
+      {"", false, 0},
+      {"+1", false, 0},
+      {"-1", false, 0},
+      {" 1", false, 0},
+      {"1 ", false, 0},
+      {"7.5", false, 0},
+      {"1e3", false, 0},
+  };
+  for (const Case& c : cases) {
+    std::int32_t value = kUnchanged;
+    EXPECT_EQ(parse_digits(c.text, &value), c.valid) << '"' << c.text << '"';
+    EXPECT_EQ(value, c.valid ? c.value : kUnchanged) << '"' << c.text << '"';
+  }
+}
+
+TEST(NumberGrammarTest, DecimalNumbersHaveASignDigitsAndOnePoint) {
+  for (const std::string text : {"0", "-3.3", "+72", ".5", "5.", "-.5", "007.250"}) {
+    EXPECT_TRUE(is_decimal_number(text)) << text;
+  }
+  // The exponent belongs to the free-form real only.
+  for (const std::string text : {"", "+", "-", ".", "-.", "1.2.3", "1e3", "1E-2", "12V", " 1", "1 ",
+                                 "1,5", "--1", "inf", "nan", "0x10"}) {
+    EXPECT_FALSE(is_decimal_number(text)) << text;
+  }
+  double d = 0;
+  EXPECT_TRUE(parse_free_form_double("1e3", &d));
+  EXPECT_EQ(d, 1000.0);
+}
+
 }  // namespace
 }  // namespace kestrin

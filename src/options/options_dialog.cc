@@ -2,14 +2,13 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 
+#include "moves/zone_id.h"
 #include "options/lcd_listing.h"
 #include "run/batch.h"
 #include "run/run_lock.h"
 #include "text/fixed_text.h"
-#include "text/free_form.h"
 
 namespace kestrin {
 
@@ -64,14 +63,8 @@ void CheckZoneId(DialogState& s) {
   // is still too short.
   const FixedText<6> zone_text(s.box.ReadText(kZoneBox));
   std::int32_t zone = 0;
-  bool valid = false;
-  if (zone_text.chars[5] != ' ') {
-    const FreeFormTarget target = &zone;
-    const ConversionResult converted = convert_free_form(zone_text.view(), std::span(&target, 1));
-    // A text such as ",12345" converts without error but gives no value.
-    valid = converted.result == ReadResult::ok && converted.stored == 1 && zone >= kMinZoneId &&
-            zone <= kMaxZoneId;
-  }
+  const bool valid =
+      zone_text.chars[5] != ' ' && ParseZoneId(zone_text.view(), ZoneIdText::kFreeForm, &zone);
   s.zone_valid = valid;
   if (valid) {
     s.box.SetText(kZoneMessageLabel, kZoneValidText);

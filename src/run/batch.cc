@@ -5,6 +5,7 @@
 #include <string>
 
 #include "moves/moves_checks.h"
+#include "moves/zone_id.h"
 #include "options/lcd_listing.h"
 #include "run/run_lock.h"
 
@@ -50,22 +51,6 @@ constexpr std::string_view kUsage =
 
 std::string_view UsageText() { return kUsage; }
 std::string_view VersionText() { return "kestrin 1.0.0\n"; }
-
-bool ParseZoneArgument(std::string_view text, std::int32_t* zone) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  // Leading zeros do not change the zone ("010010" is 10010); what is left
-  // must be short enough not to overflow.
-  while (text.size() > 1 && text.front() == '0') text.remove_prefix(1);
-  if (text.size() > 9) return false;
-  std::int32_t value = 0;
-  for (char c : text) value = value * 10 + (c - '0');
-  if (value < kMinZoneId || value > kMaxZoneId) return false;
-  *zone = value;
-  return true;
-}
 
 CommandLine ParseCommandLine(std::span<const std::string_view> args) {
   CommandLine command;
@@ -251,7 +236,7 @@ const char* ValueName(int value) {
 
 // The zone of the command line; an invalid one is refused with one line.
 bool CheckZone(const std::string& text, std::int32_t* zone, std::FILE* err) {
-  if (ParseZoneArgument(text, zone)) return true;
+  if (ParseZoneId(text, ZoneIdText::kDigits, zone)) return true;
   std::fprintf(err,
                "kestrin: invalid zone '%s': digits only, from 10010 to 565000 "
                "(county FIPS code followed by 0)\n",

@@ -28,13 +28,6 @@ enum ExitStatus : int {
   kExitLocked = 5,     // another run holds the directory; nothing was touched
 };
 
-inline constexpr std::int32_t kMinZoneId = 10010;
-inline constexpr std::int32_t kMaxZoneId = 565000;
-
-/// A zone identifier as typed on the command line: digits only, with a value
-/// from 10010 to 565000 ("010010" and "10010" are the same zone).
-bool ParseZoneArgument(std::string_view text, std::int32_t* zone);
-
 struct CommandLine {
   enum class Action { kDialog, kHelp, kVersion, kBatch, kCsvBatch, kUsageError };
   Action action = Action::kDialog;

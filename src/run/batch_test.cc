@@ -16,33 +16,6 @@ namespace {
 using Action = CommandLine::Action;
 namespace fs = std::filesystem;
 
-struct ZoneCase {
-  std::string text;
-  bool valid;
-  std::int32_t zone = 0;
-};
-
-class ZoneArgumentTest : public ::testing::TestWithParam<ZoneCase> {};
-
-TEST_P(ZoneArgumentTest, DigitsOnlyFrom10010To565000) {
-  const ZoneCase& c = GetParam();
-  std::int32_t zone = -1;
-  EXPECT_EQ(ParseZoneArgument(c.text, &zone), c.valid) << '"' << c.text << '"';
-  EXPECT_EQ(zone, c.valid ? c.zone : -1) << '"' << c.text << '"';
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ZoneArgumentTest,
-    ::testing::Values(ZoneCase{"261620", true, 261620}, ZoneCase{"10010", true, 10010},
-                      ZoneCase{"010010", true, 10010}, ZoneCase{"565000", true, 565000},
-                      ZoneCase{"0000000000261620", true, 261620}, ZoneCase{"10009", false},
-                      ZoneCase{"565001", false}, ZoneCase{"0", false}, ZoneCase{"", false},
-                      ZoneCase{"12a45", false}, ZoneCase{"-10010", false},
-                      ZoneCase{"+10010", false}, ZoneCase{" 10010", false},
-                      ZoneCase{"10010 ", false}, ZoneCase{"261620.0", false},
-                      ZoneCase{"99999999999999999999", false},
-                      ZoneCase{"4294967296261620", false}));
-
 struct CommandCase {
   std::vector<std::string_view> args;
   Action action;

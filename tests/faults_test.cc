@@ -24,10 +24,10 @@
 #include <thread>
 #include <vector>
 
+#include "app/batch.h"
 #include "moves/month_hour_table.h"
 #include "options/lcd_listing.h"
 #include "options/platform.h"
-#include "run/batch.h"
 #include "run/run_driver.h"
 #include "test_util.h"
 #include "text/line_layout.h"

@@ -26,10 +26,11 @@
 #include <string>
 #include <vector>
 
+#include "app/dialog_start.h"
+#include "app/exit_status.h"
 #include "options/lcd_listing.h"
 #include "options/options_dialog.h"
 #include "options/qt_dialog_platform.h"
-#include "run/batch.h"
 #include "text/directory_lock.h"
 
 namespace kestrin {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "run/run_lock.h"
 #include "run/run_log.h"
 
 namespace kestrin {
@@ -106,6 +107,31 @@ Status RunConversion(RunContext& ctx, const RunInput& input, OutputFile& console
   if (s.ok()) s = ctx.output.close_file();
   if (s.ok()) s = ctx.log.close_file();
   return CloseRunFiles(ctx.output, ctx.log, std::move(s));
+}
+
+RunOutcome RunOutcome::Of(Status s) {
+  using Ending = RunOutcome::Ending;
+  const Ending ending = s.ok()          ? Ending::kCompleted
+                        : s.abandoned() ? Ending::kAbandoned
+                                        : Ending::kFatalError;
+  return RunOutcome{ending, std::move(s)};
+}
+
+RunOutcome RunHoldingLock(DirectoryLock& lock, std::string_view lock_path,
+                          std::string_view dir_name, RunContext& ctx, const RunInput& input,
+                          OutputFile& console) {
+  Status s;
+  switch (TakeRunLock(lock, lock_path, dir_name, &s)) {
+    case DirectoryLock::Result::kTaken:
+      break;
+    case DirectoryLock::Result::kBusy:
+      return RunOutcome{RunOutcome::Ending::kLocked, Status::Ok()};
+    case DirectoryLock::Result::kFailed:
+      return RunOutcome::Of(std::move(s));
+  }
+  s = RunConversion(ctx, input, console);
+  lock.Release();
+  return RunOutcome::Of(std::move(s));
 }
 
 }  // namespace kestrin

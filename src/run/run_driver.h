@@ -13,6 +13,7 @@
 #include "lcd/run_failure.h"
 #include "moves/month_hour_table.h"
 #include "run/lcd_file_table.h"
+#include "text/directory_lock.h"
 #include "text/input_file.h"
 #include "text/output_file.h"
 #include "text/status.h"
@@ -89,5 +90,30 @@ Status CloseRunFiles(OutputFile& output, OutputFile& log, Status s);
 /// received nothing); an I/O failure that names the file otherwise
 /// (ctx.failure also says where, for a text value that cannot be read).
 Status RunConversion(RunContext& ctx, const RunInput& input, OutputFile& console);
+
+/// How a run ended: what the program's exit status tells.
+struct RunOutcome {
+  enum class Ending {
+    kCompleted,   // the table was written
+    kAbandoned,   // a file failed a check; the log says why
+    kFatalError,  // an I/O failure: `status` says what failed
+    kLocked,      // another run holds the directory; nothing was touched
+  };
+  Ending ending = Ending::kCompleted;
+  Status status;  // the run's own: Ok, Abandoned or the I/O failure
+
+  /// The outcome of a run (or of what stopped it before it began) that
+  /// ended with `s`.
+  static RunOutcome Of(Status s);
+};
+
+/// Runs the conversion (RunConversion) while holding the run lock of the
+/// directory at `lock_path`, which the user knows as `dir_name`: takes it
+/// through `lock` without waiting (TakeRunLock) and releases it once both
+/// files are closed. kLocked, with nothing touched, when another run holds
+/// it; kFatalError, with nothing touched, when it cannot be taken.
+RunOutcome RunHoldingLock(DirectoryLock& lock, std::string_view lock_path,
+                          std::string_view dir_name, RunContext& ctx, const RunInput& input,
+                          OutputFile& console);
 
 }  // namespace kestrin

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/batch.h"
 #include "options/platform.h"
-#include "run/batch.h"
 #include "test_util.h"
 
 namespace kestrin {

@@ -1,4 +1,4 @@
-#include "run/batch.h"
+#include "app/batch.h"
 
 #include <gtest/gtest.h>
 

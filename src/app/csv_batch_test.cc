@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "run/batch.h"
+#include "app/batch.h"
 #include "test_util.h"
 
 namespace kestrin {

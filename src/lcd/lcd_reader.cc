@@ -244,7 +244,7 @@ Status ReadLcdHeader(InputFile& file, int index, const FileNameText& entry, LcdR
 
 namespace {
 
-// Why summary line k (on line `line` of the file, which the hourly pass
+// Why summary line k (on line `line` of the file, which the summary read
 // began to read at line `first_line`) failed, in the terms a user can act
 // on. Reads the rest of the file to find its length and its last line.
 void ExplainHourlyFailure(InputFile& file, const FileNameText& entry, const LcdReadState& state,

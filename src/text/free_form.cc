@@ -140,7 +140,9 @@ FreeFormItem FreeFormScanner::take_one() {
     std::uint64_t count = 0;
     for (std::size_t i = 0; i < star; ++i) {
       count = count * 10 + static_cast<std::uint64_t>(value[i] - '0');
-      if (count > 1000000) count = 1000000;  // far more than any list has targets
+      // A count, not a number of parse_digits: one past any list's targets
+      // means "all the rest", so it is capped rather than refused.
+      if (count > 1000000) count = 1000000;
     }
     const std::string_view rest = value.substr(star + 1);
     FreeFormItem item =

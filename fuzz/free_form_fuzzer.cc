@@ -168,7 +168,7 @@ void CheckConversion(std::string_view source) {
   double wide = -1;
   kestrin::FreeFormTarget one[1] = {&wide};
   const kestrin::ConversionResult w = kestrin::convert_free_form(source, one);
-  if (w.result == kestrin::Result::ok && w.stored == 1) FUZZ_CHECK(std::isfinite(wide));
+  if (w.result == kestrin::ReadResult::ok && w.stored == 1) FUZZ_CHECK(std::isfinite(wide));
 }
 
 void CheckHourlyLine(std::string_view line) {

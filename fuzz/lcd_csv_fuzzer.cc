@@ -16,6 +16,7 @@
 #include "lcd/lcd_csv_reader.h"
 #include "memory_file.h"
 #include "moves/month_hour_table.h"
+#include "run/run_log.h"
 #include "text/output_file.h"
 
 namespace {
@@ -39,10 +40,10 @@ void CheckFields(Scratch& s, std::size_t size) {
   std::size_t fields = 0;
   for (;;) {
     kestrin::CsvField field;
-    const kestrin::Result r = s.stream.read_field(&field);
-    if (r != kestrin::Result::ok) {
+    const kestrin::ReadResult r = s.stream.read_field(&field);
+    if (r != kestrin::ReadResult::ok) {
       // A regular file fails only by ending inside a quoted field.
-      if (r == kestrin::Result::error) FUZZ_CHECK(s.stream.unclosed_quote());
+      if (r == kestrin::ReadResult::error) FUZZ_CHECK(s.stream.unclosed_quote());
       break;
     }
     ++fields;
@@ -60,12 +61,13 @@ void CheckConversion(Scratch& s, kestrin::TemperatureUnits units, int coverage) 
   kestrin::LcdCsvOptions options;
   options.units = units;
   options.min_coverage_percent = coverage;
-  kestrin::Status status = kestrin::ReadLcdCsv(s.stream, options, s.state, s.log, s.failure);
+  kestrin::RunLogReporter reporter(s.log, s.log, s.failure);
+  kestrin::Status status = kestrin::ReadLcdCsv(s.stream, options, s.state, reporter);
   s.stream.close_file();
   FUZZ_CHECK(!status.io_error());
   if (!status.ok()) return;
-  FUZZ_CHECK(kestrin::WriteLcdCsvMonthCounts(s.state, s.log).ok());
-  status = kestrin::FillTableFromLcdCsv(s.state, coverage, s.table, s.log, s.failure);
+  FUZZ_CHECK(kestrin::ReportLcdCsvMonthCounts(s.state, reporter).ok());
+  status = kestrin::FillTableFromLcdCsv(s.state, coverage, s.table, reporter);
   FUZZ_CHECK(!status.io_error());
   char buffer[kestrin::kMovesRowMax];
   for (const kestrin::MonthHourRow& row : s.table.rows) {

@@ -1,4 +1,4 @@
-// Fuzz target: whole LCD files through the header pass and the hourly pass.
+// Fuzz target: whole LCD files through the header and the hourly summary reads.
 //
 // The input is the content of one LCD file; a form feed splits it into two
 // files read one after the other in the same run, so that the second goes
@@ -15,6 +15,7 @@
 #include "fuzz_check.h"
 #include "lcd/lcd_reader.h"
 #include "memory_file.h"
+#include "run/run_log.h"
 #include "text/input_file.h"
 #include "text/output_file.h"
 
@@ -43,16 +44,16 @@ kestrin::Status ReadOne(Scratch& s, std::string_view content, int index) {
   const kestrin::FileNameText entry(index == 1 ? "first.txt" : "second.txt");
   kestrin::Status status = s.file.open_existing(s.lcd.path(), entry.trimmed());
   FUZZ_CHECK(status.ok());
-  const kestrin::RunSinks sinks{s.log, s.console};
+  kestrin::RunLogReporter reporter(s.log, s.console, s.failure);
   s.state.header.month = 0;
   s.failure = kestrin::RunFailure{};
-  status = kestrin::RunHeaderPass(s.file, index, entry, s.state, sinks, s.failure);
+  status = kestrin::ReadLcdHeader(s.file, index, entry, s.state, reporter, s.failure);
   if (status.ok()) {
     FUZZ_CHECK(s.file.at_end_of_file());
     // A file that passed the header pass named its month in header line 1,
     // or had no header value at all.
     FUZZ_CHECK(s.state.header.month >= 0 && s.state.header.month <= 12);
-    status = kestrin::RunHourlyPass(s.file, entry, s.state, sinks, s.failure);
+    status = kestrin::ReadHourlySummary(s.file, entry, s.state, reporter, s.failure);
   }
   using Kind = kestrin::RunFailure::Kind;
   if (status.io_error()) {

@@ -14,15 +14,15 @@ namespace kestrin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::LcdFileShape;
-using testing::MakeLcdText;
-using testing::ProgramRun;
-using testing::ReadFileBytes;
-using testing::RunKestrin;
-using testing::ScopedTempDir;
-using testing::Snapshot;
-using testing::SplitLines;
-using testing::WriteFileBytes;
+using test::LcdFileShape;
+using test::MakeLcdText;
+using test::ProgramRun;
+using test::ReadFileBytes;
+using test::RunKestrin;
+using test::ScopedTempDir;
+using test::Snapshot;
+using test::SplitLines;
+using test::WriteFileBytes;
 
 const fs::path kFixtures = fs::path(KESTRIN_SOURCE_DIR) / "tests" / "fixtures";
 
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         // the station number.
         FixtureCase{"april_cut_short", "april_cut_short", "191530", 3,
                     "summary line 1 gives hour 14933, not 1"}),
-    testing::CaseName());
+    test::CaseName());
 
 TEST(FixtureFilesTest, OutputsHaveTheTableShape) {
   // Guards the committed expectations themselves: a header and 288 rows of
@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{
             "ZoneNotDigits", {"--lcd-dir", "{dir}", "--zone", "12a45"}, "invalid zone '12a45'"},
         RefusedCase{"ZoneEmpty", {"--lcd-dir={dir}", "--zone="}, "invalid zone ''"}),
-    testing::CaseName());
+    test::CaseName());
 
 TEST(BatchRunTest, OutputNameThatIsADirectoryIsAFatalIoError) {
   ScopedTempDir dir;
@@ -234,7 +234,7 @@ TEST(BatchRunTest, MoreThan100FilesReadsTheFirst100AndSaysSo) {
   ScopedTempDir dir;
   for (int i = 1; i <= 101; ++i) {
     LcdFileShape shape;
-    shape.summary = testing::StandardSummary(i % 50);
+    shape.summary = test::StandardSummary(i % 50);
     char name[32];
     std::snprintf(name, sizeof name, "jan_%03d.txt", i);
     WriteFileBytes(dir.file(name), MakeLcdText(shape));

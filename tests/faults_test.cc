@@ -24,10 +24,10 @@
 #include <thread>
 #include <vector>
 
+#include "app/batch.h"
 #include "moves/month_hour_table.h"
 #include "options/lcd_listing.h"
 #include "options/platform.h"
-#include "run/batch.h"
 #include "run/run_driver.h"
 #include "test_util.h"
 #include "text/line_layout.h"
@@ -37,16 +37,16 @@ namespace kestrin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::JoinLines;
-using testing::LcdFileShape;
-using testing::MakeLcdText;
-using testing::ProgramCopyForAllUsers;
-using testing::ReadFileBytes;
-using testing::ScopedChdir;
-using testing::ScopedTempDir;
-using testing::Snapshot;
-using testing::SplitLines;
-using testing::WriteFileBytes;
+using test::JoinLines;
+using test::LcdFileShape;
+using test::MakeLcdText;
+using test::ProgramCopyForAllUsers;
+using test::ReadFileBytes;
+using test::ScopedChdir;
+using test::ScopedTempDir;
+using test::Snapshot;
+using test::SplitLines;
+using test::WriteFileBytes;
 
 constexpr std::string_view kZone = "191530";
 
@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
 class ReadOnlyDirectoryTest : public ::testing::Test {
  protected:
   // Under /tmp, so that "nobody" can reach it whatever TMPDIR says.
-  ReadOnlyDirectoryTest() : dir_(fs::path(testing::kDirectoryForAllUsers)) {}
+  ReadOnlyDirectoryTest() : dir_(fs::path(test::kDirectoryForAllUsers)) {}
   void SetUp() override {
     WriteFileBytes(dir_.file("LCD_201201.txt"), MonthFile("JANUARY"));
     if (::geteuid() == 0) {
@@ -407,14 +407,14 @@ TEST(LcdFileFaults, FileRemovedBetweenTheListingAndTheRunIsAFatalIoError) {
   WriteFileBytes(dir.file(std::string(kOutputFileName)), OldOutput());
   ScopedChdir here(dir.path());
   auto ctx = std::make_unique<RunContext>();
-  testing::CapturedConsole console;
+  test::CapturedConsole console;
   PosixDirectoryPlatform platform;
   ASSERT_TRUE(ListLcdFiles(platform, ctx->files, console.console, dir.path().string()).ok());
   ASSERT_EQ(ctx->files.count, 3);
   fs::remove(dir.path() / "b.txt");
   SetZone(ctx->table, 191530);
 
-  const Status s = RunConversion(*ctx, console.console);
+  const Status s = RunConversion(*ctx, RunInput{}, console.console);
   ASSERT_TRUE(s.io_error()) << s.ToString();
   EXPECT_EQ(s.file(), "b.txt");
   EXPECT_EQ(s.what(), "cannot open for reading: No such file or directory");
@@ -526,7 +526,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [] { return MonthFile("FEBRUARY") + LongLine("xxxxxxxxx "); },
                     kExitAbandoned,
                     {" LCD Read Error at Hour:  1\n",
-                     " LCD Record: " + testing::StandardSummary(20)[1] + "\n"}},
+                     " LCD Record: " + test::StandardSummary(20)[1] + "\n"}},
         // In the body a long observation line is passed over like any other.
         NotTextCase{"HundredMegabyteLineInTheBody",
                     [] {

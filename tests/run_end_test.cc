@@ -17,15 +17,15 @@ namespace kestrin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::LcdFileShape;
-using testing::MakeLcdText;
-using testing::ProgramRun;
-using testing::RunKestrin;
-using testing::ScopedTempDir;
-using testing::Snapshot;
-using testing::StandardSummary;
-using testing::SummaryLine;
-using testing::WriteFileBytes;
+using test::LcdFileShape;
+using test::MakeLcdText;
+using test::ProgramRun;
+using test::RunKestrin;
+using test::ScopedTempDir;
+using test::Snapshot;
+using test::StandardSummary;
+using test::SummaryLine;
+using test::WriteFileBytes;
 
 // Names and bytes; a name that ends in "/" is made a directory.
 using Files = std::vector<std::pair<std::string, std::string>>;
@@ -285,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [] {
                      const fs::path april = fs::path(KESTRIN_SOURCE_DIR) / "tests" / "fixtures" /
                                             "april_cut_short" / "input" / "LCD_14933_201204.txt";
-                     return Files{{"LCD_14933_201204.txt", testing::ReadFileBytes(april)}};
+                     return Files{{"LCD_14933_201204.txt", test::ReadFileBytes(april)}};
                    },
                    kDirArgs, 3,
                    "kestrin: run abandoned: LCD_14933_201204.txt line 702: summary line 1 gives "

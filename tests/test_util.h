@@ -25,7 +25,7 @@
 
 extern char** environ;
 
-namespace kestrin::testing {
+namespace kestrin::test {
 
 namespace fs = std::filesystem;
 
@@ -279,4 +279,4 @@ inline std::vector<std::pair<std::string, std::string>> Snapshot(const fs::path&
   return items;
 }
 
-}  // namespace kestrin::testing
+}  // namespace kestrin::test

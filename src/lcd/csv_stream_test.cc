@@ -10,8 +10,8 @@
 namespace kestrin {
 namespace {
 
-using testing::ScopedTempDir;
-using testing::WriteFileBytes;
+using test::ScopedTempDir;
+using test::WriteFileBytes;
 using Records = std::vector<std::vector<std::string>>;
 
 // Every record of `bytes`, read field by field; `result` is the read that

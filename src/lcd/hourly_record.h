@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "moves/month_hour_table.h"
+
 namespace kestrin {
 
 /// The 13 values of one hourly summary line: value 1 is the hour, values 2
@@ -16,8 +18,6 @@ struct HourlyRecord {
   float temperature() const { return reals[2]; }
   float rel_humidity() const { return reals[5]; }
 };
-
-inline constexpr int kHoursPerDay = 24;
 
 /// The 24 summary lines of the file being read, in file order.
 using HourlyRecords = std::array<HourlyRecord, kHoursPerDay>;

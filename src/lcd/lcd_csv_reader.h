@@ -17,10 +17,8 @@
 #include <string_view>
 
 #include "lcd/csv_stream.h"
-#include "lcd/run_failure.h"
 #include "moves/month_hour_table.h"
 #include "text/fixed_text.h"
-#include "text/output_file.h"
 #include "text/status.h"
 
 namespace kestrin {
@@ -92,58 +90,67 @@ struct LcdCsvState {
   std::array<LcdCsvMonth, kMonths> months{};
 };
 
-/// Reads the whole file from `in` (opened at its first byte) into `state`
-/// (which must be as default-constructed), writing to `log` the units record
-/// when the first row fixes the station.
-/// Returns Ok after the last record; Abandoned after writing the record that
-/// says why (also kept in `failure`, as a kCsvCheck): a column the reading
-/// needs (STATION, DATE, REPORT_TYPE, HourlyDryBulbTemperature,
-/// HourlyRelativeHumidity) is not in the header, a row names another station
-/// or year than the first row, a DATE is not a date, the station identifier
-/// implies no units and `options.units` gives none, or the file ends inside a
-/// quoted field; an I/O failure otherwise.
-Status ReadLcdCsv(CsvStream& in, const LcdCsvOptions& options, LcdCsvState& state, OutputFile& log,
-                  RunFailure& failure);
+/// What the LCD CSV reader reports while it reads, for the run to record in
+/// its own words: the units it chose, the counts of each month, and the
+/// check that fails. After a failed check (every call but Units and
+/// MonthCounts) the reading ends and the run is abandoned.
+/// Each call returns Ok once it has been recorded, or the failure to record
+/// it (an I/O failure), with which the reading ends.
+class LcdCsvReporter {
+ public:
+  virtual ~LcdCsvReporter() = default;
+  /// The first row fixed the station and the units: `given` when the
+  /// options chose them, not the station identifier.
+  virtual Status Units(std::string_view station, TemperatureUnits units, bool given) = 0;
+  /// The FM-15 reports of `month` (1 to 12) and what their values were.
+  virtual Status MonthCounts(int month, const LcdCsvMonth& counts) = 0;
+  /// The header has no column named `name`.
+  virtual Status ColumnMissing(std::string_view name) = 0;
+  /// The file ends inside a quoted field of the record that starts on
+  /// `line`.
+  virtual Status QuoteNotClosed(std::int64_t line) = 0;
+  /// The DATE of the record on `line` is `date_text`, which is no date.
+  virtual Status BadDate(std::string_view date_text, std::int64_t line) = 0;
+  /// The station of the first row implies no units, and none were given.
+  virtual Status StationWithoutUnits(std::string_view station) = 0;
+  /// The record on `line` names another station, or another year, than
+  /// the first row.
+  virtual Status SecondStation(std::string_view station, std::string_view first_station,
+                               std::int64_t line) = 0;
+  virtual Status SecondYear(int year, int first_year, std::int64_t line) = 0;
+  /// The file has no FM-15 report.
+  virtual Status NoHourlyReport() = 0;
+  /// Hour `hour` of `month` had a used `value_name` ("Temperature" or
+  /// "Humidity") on only `days` of the `days_in_month` days: fewer than
+  /// `percent` % of them, or none.
+  virtual Status TooFewDays(int month, int hour, std::string_view value_name, int days,
+                            int days_in_month, int percent) = 0;
+};
 
-/// Writes one log line for each month that has FM-15 rows, with its counts.
-Status WriteLcdCsvMonthCounts(const LcdCsvState& state, OutputFile& log);
+/// Reads the whole file from `in` (opened at its first byte) into `state`
+/// (which must be as default-constructed), reporting the units when the
+/// first row fixes the station.
+/// Returns Ok after the last record; Abandoned after reporting the check
+/// that failed: a column the reading needs (STATION, DATE, REPORT_TYPE,
+/// HourlyDryBulbTemperature, HourlyRelativeHumidity) is not in the header,
+/// a row names another station or year than the first row, a DATE is not a
+/// date, the station identifier implies no units and `options.units` gives
+/// none, or the file ends inside a quoted field; an I/O failure otherwise.
+Status ReadLcdCsv(CsvStream& in, const LcdCsvOptions& options, LcdCsvState& state,
+                  LcdCsvReporter& reporter);
+
+/// Reports the counts of each month that has FM-15 rows, in month order.
+Status ReportLcdCsvMonthCounts(const LcdCsvState& state, LcdCsvReporter& reporter);
 
 /// Checks that the file had FM-15 rows at all, and that every hour of every
 /// month with FM-15 rows had a used temperature and a used humidity on at
 /// least `min_coverage_percent` of the days of that month (and on at least
 /// one day), months and hours in order, temperature before humidity. When
-/// there is no FM-15 row, or on the first hour that falls short, it writes
-/// the record that says so (and keeps it in `failure`, as a kCsvCheck) and
-/// returns Abandoned with `table` unchanged. Otherwise fills the 24 rows of
-/// each such month (monthID, hourID 1 to 24, the two means as single
+/// there is no FM-15 row, or on the first hour that falls short, it reports
+/// so and returns Abandoned with `table` unchanged. Otherwise fills the 24
+/// rows of each such month (monthID, hourID 1 to 24, the two means as single
 /// precision) and returns Ok; the rows of other months and zoneID are kept.
 Status FillTableFromLcdCsv(const LcdCsvState& state, int min_coverage_percent,
-                           MonthHourTable& table, OutputFile& log, RunFailure& failure);
-
-/// Everything one conversion of an LCD CSV file owns (about 90 KB): make one
-/// per run, on the heap, and pass it by reference.
-struct LcdCsvRunContext {
-  MonthHourTable table;  // the zone is set before the run (SetZone)
-  CsvStream csv;
-  LcdCsvState state;
-  OutputFile output;
-  OutputFile log;
-  RunFailure failure;  // why a check stopped the run, when one did
-};
-
-/// Converts the LCD CSV file at `csv_path` and writes "KESTRIN.Output.CSV"
-/// and "KESTRIN.Logging.CSV" into the directory `out_dir`.
-///
-/// Opens (creating where missing) the output file and then the log. The
-/// output is replaced whole when the table has been written (its old content
-/// stays otherwise); an existing log keeps its content until this run writes
-/// its first line to it. Writes the "Reading File: " record with the bare file name, reads the
-/// file (ReadLcdCsv), the month counts, checks the coverage and fills the
-/// table (FillTableFromLcdCsv), writes the table and closes both files.
-/// Returns Ok when the table has been written; Abandoned when a check failed
-/// (the log says why, and ctx.failure, naming the bare file name; the output
-/// file has received nothing); an I/O failure that names the file otherwise.
-Status RunLcdCsvConversion(LcdCsvRunContext& ctx, std::string_view csv_path,
-                           std::string_view out_dir, const LcdCsvOptions& options);
+                           MonthHourTable& table, LcdCsvReporter& reporter);
 
 }  // namespace kestrin

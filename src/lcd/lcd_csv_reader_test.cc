@@ -14,15 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "run/run_driver.h"
 #include "test_util.h"
 
 namespace kestrin {
 namespace {
 
-using testing::ReadFileBytes;
-using testing::ScopedTempDir;
-using testing::SplitLines;
-using testing::WriteFileBytes;
+using test::ReadFileBytes;
+using test::ScopedTempDir;
+using test::SplitLines;
+using test::WriteFileBytes;
 namespace fs = std::filesystem;
 
 const fs::path kFixtures = fs::path(KESTRIN_SOURCE_DIR) / "tests" / "fixtures-csv";
@@ -61,11 +62,18 @@ Conversion ConvertFile(const std::string& csv_path, LcdCsvOptions options = {},
                        std::string_view old_output = {}) {
   ScopedTempDir out;
   if (!old_output.empty()) WriteFileBytes(out.path() / "KESTRIN.Output.CSV", old_output);
-  auto ctx = std::make_unique<LcdCsvRunContext>();
+  auto ctx = std::make_unique<RunContext>();
   SetZone(ctx->table, kZone);
+  ctx->directory = out.path().string() + "/";
+  ctx->display_directory = ctx->directory;
+  RunInput input;
+  input.kind = RunInput::Kind::kLcdCsvFile;
+  input.csv_path = csv_path;
+  input.csv_options = options;
+  test::CapturedConsole console;
   Conversion c;
-  c.status = RunLcdCsvConversion(*ctx, csv_path, out.path().string(), options);
-  c.units = ctx->state.units;
+  c.status = RunConversion(*ctx, input, console.console);
+  c.units = ctx->csv_state.units;
   c.failure = ctx->failure;
   if (fs::exists(out.path() / "KESTRIN.Output.CSV")) {
     c.output = ReadFileBytes(out.path() / "KESTRIN.Output.CSV");

@@ -12,7 +12,7 @@ bool ConvertWord(const FieldText& word, std::int32_t* out) {
   std::int32_t value = 0;
   const FreeFormTarget target = &value;
   const ConversionResult r = convert_free_form(word.view(), std::span(&target, 1));
-  if (r.result != Result::ok || r.stored != 1) return false;
+  if (r.result != ReadResult::ok || r.stored != 1) return false;
   *out = value;
   return true;
 }
@@ -86,11 +86,10 @@ bool ParseHourlyLine(std::string_view line, HourlyRecord& record, HourlyLineFaul
 
 namespace {
 
-// The report, then Abandoned (or the failure to write the report).
-Status ReportReadError(RunSinks sinks, const FileNameText& entry, std::int32_t hour,
-                       const LineText& line) {
-  Status s = WriteReadErrorReport(sinks, entry, hour, line.view());
-  return s.ok() ? Status::Abandoned() : s;
+// A report that ends the run: Abandoned once it is made, or the failure to
+// make it.
+Status AbandonAfter(const Status& reported) {
+  return reported.ok() ? Status::Abandoned() : reported;
 }
 
 // A text value the file cannot give: the failure says where it starts.
@@ -116,93 +115,136 @@ RunFailure& Fail(RunFailure& failure, RunFailure::Kind kind, const FileNameText&
   return failure;
 }
 
+// The read of one file's header, and where it reports.
+struct HeaderRead {
+  const InputFile& file;
+  int index;  // of the file in the file table, from 1
+  const FileNameText& entry;
+  LcdReadState& state;
+  LcdReporter& reporter;
+  RunFailure& failure;
+
+  bool first_file() const { return index == 1; }
+  // The line the header value just read starts on.
+  std::int64_t line() const { return file.value_line(); }
+  // A later file that differs from the first in `kind`: the failure names
+  // both files; the caller adds what differs.
+  RunFailure& Mismatch(RunFailure::Kind kind) {
+    RunFailure& why = Fail(failure, kind, entry, line());
+    why.other_file = state.identity.file;
+    return why;
+  }
+  // The header value just read cannot be taken: word `word` failed.
+  Status ReadError(RunFailure::Kind kind, const FieldText& word, std::int32_t hour) {
+    Fail(failure, kind, entry, line()).text.store(word.trimmed());
+    return AbandonAfter(reporter.ReadError(entry, hour, state.line.view()));
+  }
+};
+
+// The year of header line 1 (word 2), the same as the first file's.
+Status TakeYear(HeaderRead& r) {
+  FileHeader& header = r.state.header;
+  RunIdentity& identity = r.state.identity;
+  const FieldText& word = r.state.fields.entries[1];
+  if (!ConvertWord(word, &header.year)) {
+    return r.ReadError(RunFailure::Kind::kBadYear, word, header.month);
+  }
+  if (r.first_file()) {
+    identity.year = header.year;
+  } else if (header.year != identity.year) {
+    RunFailure& why = r.Mismatch(RunFailure::Kind::kYearMismatch);
+    why.number = header.year;
+    why.other_number = identity.year;
+    return AbandonAfter(r.reporter.YearMismatch(header.year, identity.year));
+  }
+  return Status::Ok();
+}
+
+// The city of header line 1 (words 3 and 4 joined), the same as the first
+// file's.
+Status TakeCity(HeaderRead& r) {
+  FileHeader& header = r.state.header;
+  RunIdentity& identity = r.state.identity;
+  const FieldTable& f = r.state.fields;
+  join_into(header.city, {f.entries[2].trimmed(), f.entries[3].trimmed()});
+  if (r.first_file()) {
+    identity.city = header.city;
+  } else if (texts_differ(header.city.view(), identity.city.view())) {
+    RunFailure& why = r.Mismatch(RunFailure::Kind::kCityMismatch);
+    why.text.store(header.city.trimmed());
+    why.other_text.store(identity.city.trimmed());
+    return AbandonAfter(r.reporter.CityMismatch(header.city.view(), identity.city.view()));
+  }
+  return Status::Ok();
+}
+
+// Header line 1: the month (word 1), then the year and the city.
+Status TakeHeaderLine1(HeaderRead& r) {
+  const FieldText& word = r.state.fields.entries[0];
+  r.state.header.month = FindMonth(word.trimmed());
+  // Without a month, the report stands for hour 13: no month has it.
+  if (r.state.header.month == 0) return r.ReadError(RunFailure::Kind::kNoMonth, word, 13);
+  Status s = TakeYear(r);
+  if (s.ok()) s = TakeCity(r);
+  return s;
+}
+
+// Header line 4: the station (word 6), the same as the first file's.
+Status TakeHeaderLine4(HeaderRead& r) {
+  FileHeader& header = r.state.header;
+  RunIdentity& identity = r.state.identity;
+  const FieldText& word = r.state.fields.entries[5];
+  if (!ConvertWord(word, &header.wban)) {
+    return r.ReadError(RunFailure::Kind::kBadStation, word, header.month);
+  }
+  if (r.first_file()) {
+    identity.wban = header.wban;
+  } else if (header.wban != identity.wban) {
+    RunFailure& why = r.Mismatch(RunFailure::Kind::kStationMismatch);
+    why.number = header.wban;
+    why.other_number = identity.wban;
+    return AbandonAfter(r.reporter.StationMismatch(header.wban, identity.wban));
+  }
+  return Status::Ok();
+}
+
+// Header line `number` (1 to 4), whose text is in state.line.
+Status TakeHeaderLine(HeaderRead& r, int number) {
+  if (number == 2 || number == 3) return r.reporter.HeaderLineEcho(r.state.line.view());
+  SplitFields(r.state.line.view(), ' ', r.state.fields);
+  return number == 1 ? TakeHeaderLine1(r) : TakeHeaderLine4(r);
+}
+
 }  // namespace
 
-Status RunHeaderPass(InputFile& file, int index, const FileNameText& entry, LcdReadState& state,
-                     RunSinks sinks, RunFailure& failure) {
-  using Kind = RunFailure::Kind;
+Status ReadLcdHeader(InputFile& file, int index, const FileNameText& entry, LcdReadState& state,
+                     LcdReporter& reporter, RunFailure& failure) {
   // Nothing an earlier file left in the line text may show for this one.
   state.line.clear();
   if (index == 1) state.identity.file = entry;
-  int counter = 0;
+  HeaderRead read{file, index, entry, state, reporter, failure};
+  int taken = 0;  // header values read, up to 4
   for (;;) {
     bool empty = false;
     // Header lines 1 to 4 are kept; later values are only checked and passed.
-    LineText* target = counter < 4 ? &state.line : nullptr;
-    const Result r = file.read_text_value(target, &empty);
-    if (r == Result::end) {
-      state.header.values = counter;
+    LineText* target = taken < 4 ? &state.line : nullptr;
+    const ReadResult r = file.read_text_value(target, &empty);
+    if (r == ReadResult::end) {
+      state.header.values = taken;
       return Status::Ok();
     }
-    if (r == Result::error) return TextValueFailure(file, entry, failure);
-    if (counter >= 4) continue;
-    ++counter;
+    if (r == ReadResult::error) return TextValueFailure(file, entry, failure);
+    if (taken == 4) continue;
+    ++taken;
     if (empty) state.line.clear();
-
-    if (counter == 2 || counter == 3) {
-      Status s = WriteLcdLineEcho(sinks.log, state.line.view());
-      if (!s.ok()) return s;
-      continue;
-    }
-
-    SplitFields(state.line.view(), ' ', state.fields);
-    const FieldTable& f = state.fields;
-    FileHeader& header = state.header;
-    RunIdentity& identity = state.identity;
-    const std::int64_t line = file.value_line();
-    if (counter == 1) {
-      header.month = FindMonth(f.entries[0].trimmed());
-      if (header.month == 0) {
-        Fail(failure, Kind::kNoMonth, entry, line).text.store(f.entries[0].trimmed());
-        return ReportReadError(sinks, entry, 13, state.line);
-      }
-      if (!ConvertWord(f.entries[1], &header.year)) {
-        Fail(failure, Kind::kBadYear, entry, line).text.store(f.entries[1].trimmed());
-        return ReportReadError(sinks, entry, header.month, state.line);
-      }
-      if (index == 1) {
-        identity.year = header.year;
-      } else if (header.year != identity.year) {
-        RunFailure& why = Fail(failure, Kind::kYearMismatch, entry, line);
-        why.other_file = identity.file;
-        why.number = header.year;
-        why.other_number = identity.year;
-        Status s = WriteYearMismatchRecord(sinks.log, header.year, identity.year);
-        return s.ok() ? Status::Abandoned() : s;
-      }
-      join_into(header.city, {f.entries[2].trimmed(), f.entries[3].trimmed()});
-      if (index == 1) {
-        identity.city = header.city;
-      } else if (texts_differ(header.city.view(), identity.city.view())) {
-        RunFailure& why = Fail(failure, Kind::kCityMismatch, entry, line);
-        why.other_file = identity.file;
-        why.text.store(header.city.trimmed());
-        why.other_text.store(identity.city.trimmed());
-        Status s = WriteCityMismatchRecord(sinks.log, header.city.view(), identity.city.view());
-        return s.ok() ? Status::Abandoned() : s;
-      }
-    } else {  // header line 4
-      if (!ConvertWord(f.entries[5], &header.wban)) {
-        Fail(failure, Kind::kBadStation, entry, line).text.store(f.entries[5].trimmed());
-        return ReportReadError(sinks, entry, header.month, state.line);
-      }
-      if (index == 1) {
-        identity.wban = header.wban;
-      } else if (header.wban != identity.wban) {
-        RunFailure& why = Fail(failure, Kind::kStationMismatch, entry, line);
-        why.other_file = identity.file;
-        why.number = header.wban;
-        why.other_number = identity.wban;
-        Status s = WriteStationMismatchRecord(sinks.log, header.wban, identity.wban);
-        return s.ok() ? Status::Abandoned() : s;
-      }
-    }
+    Status s = TakeHeaderLine(read, taken);
+    if (!s.ok()) return s;
   }
 }
 
 namespace {
 
-// Why summary line k (on line `line` of the file, which the hourly pass
+// Why summary line k (on line `line` of the file, which the summary read
 // began to read at line `first_line`) failed, in the terms a user can act
 // on. Reads the rest of the file to find its length and its last line.
 void ExplainHourlyFailure(InputFile& file, const FileNameText& entry, const LcdReadState& state,
@@ -219,7 +261,7 @@ void ExplainHourlyFailure(InputFile& file, const FileNameText& entry, const LcdR
   bool last_blank = !ended && trimmed_length(state.line.view()) == 0;
   if (!ended) {
     LineText rest;
-    while (file.read_whole_line(rest) == Result::ok) {
+    while (file.read_whole_line(rest) == ReadResult::ok) {
       ++lines;
       last_blank = trimmed_length(rest.view()) == 0;
     }
@@ -244,33 +286,33 @@ void ExplainHourlyFailure(InputFile& file, const FileNameText& entry, const LcdR
 
 }  // namespace
 
-Status RunHourlyPass(InputFile& file, const FileNameText& entry, LcdReadState& state,
-                     RunSinks sinks, RunFailure& failure) {
+Status ReadHourlySummary(InputFile& file, const FileNameText& entry, LcdReadState& state,
+                         LcdReporter& reporter, RunFailure& failure) {
   // The first step leaves the end of the file; each of the other 24 moves
   // back over one line.
   for (int step = 0; step <= kHoursPerDay; ++step) {
-    if (file.step_back_line() == Result::error) return file.failure();
+    if (file.step_back_line() == ReadResult::error) return file.failure();
   }
   const std::int64_t first_line = file.line_number();
   for (int k = 1; k <= kHoursPerDay; ++k) {
     const std::int64_t line = file.line_number();
-    const Result r = file.read_whole_line(state.line);
-    if (r == Result::error) return file.failure();
+    const ReadResult r = file.read_whole_line(state.line);
+    if (r == ReadResult::error) return file.failure();
     HourlyRecord& record = state.hours[static_cast<std::size_t>(k - 1)];
     HourlyLineFault fault;
     // Summary line k is hour k: a line that gives another hour is not where
     // the summary belongs (a line after it, a file cut short) or the summary
     // itself is not in order.
-    if (r == Result::end || !ParseHourlyLine(state.line.view(), record, &fault) ||
+    if (r == ReadResult::end || !ParseHourlyLine(state.line.view(), record, &fault) ||
         record.hour != k) {
-      Status s = ReportReadError(sinks, entry, k, state.line);
+      Status s = AbandonAfter(reporter.ReadError(entry, k, state.line.view()));
       if (s.abandoned()) {
-        ExplainHourlyFailure(file, entry, state, k, r == Result::end, first_line, line, fault,
+        ExplainHourlyFailure(file, entry, state, k, r == ReadResult::end, first_line, line, fault,
                              failure);
       }
       return s;
     }
-    Status s = WriteLcdLineEcho(sinks.log, state.line.view());
+    Status s = reporter.SummaryLineEcho(state.line.view());
     if (!s.ok()) return s;
   }
   return Status::Ok();

@@ -6,20 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "run/run_log.h"
 #include "test_util.h"
 
 namespace kestrin {
 namespace {
 
-using testing::CaseName;
-using testing::LcdFileShape;
-using testing::MakeLcdText;
-using testing::ReadFileBytes;
-using testing::ScopedTempDir;
-using testing::SplitLines;
-using testing::StandardSummary;
-using testing::SummaryLine;
-using testing::WriteFileBytes;
+using test::CaseName;
+using test::LcdFileShape;
+using test::MakeLcdText;
+using test::ReadFileBytes;
+using test::ScopedTempDir;
+using test::SplitLines;
+using test::StandardSummary;
+using test::SummaryLine;
+using test::WriteFileBytes;
 using Kind = RunFailure::Kind;
 
 // ---------------------------------------------------------------------------
@@ -206,8 +207,8 @@ class LcdPassTest : public ::testing::Test {
     if (!s.ok()) return s;
     const FileNameText entry(name);
     *failure_ = RunFailure{};
-    s = RunHeaderPass(*file_, index, entry, *state_, Sinks(), *failure_);
-    if (s.ok()) s = RunHourlyPass(*file_, entry, *state_, Sinks(), *failure_);
+    s = ReadLcdHeader(*file_, index, entry, *state_, reporter_, *failure_);
+    if (s.ok()) s = ReadHourlySummary(*file_, entry, *state_, reporter_, *failure_);
     file_->close_file();
     return s;
   }
@@ -224,14 +225,14 @@ class LcdPassTest : public ::testing::Test {
     return lines;
   }
 
-  RunSinks Sinks() { return RunSinks{log_, console_.console}; }
-
   ScopedTempDir dir_;
   std::unique_ptr<LcdReadState> state_ = std::make_unique<LcdReadState>();
   std::unique_ptr<InputFile> file_ = std::make_unique<InputFile>();
   std::unique_ptr<RunFailure> failure_ = std::make_unique<RunFailure>();
   OutputFile log_;
-  testing::CapturedConsole console_;
+  test::CapturedConsole console_;
+  // The run's own reporter: the tests compare the records it writes.
+  RunLogReporter reporter_{log_, console_.console, *failure_};
   std::size_t log_lines_seen_ = 0;
 };
 
@@ -251,7 +252,7 @@ std::vector<std::string> ReportLines(std::string_view hour, std::string_view nam
 // Its four console lines.
 std::string ReportConsole(std::string_view hour, std::string_view name, std::string_view record) {
   return "File: " + std::string(FileNameText(name).view()) + "\n" +
-         testing::JoinLines(ReportLines(hour, name, record), "\n");
+         test::JoinLines(ReportLines(hour, name, record), "\n");
 }
 
 TEST_F(LcdPassTest, GoodFileFillsHeaderIdentityAndRecords) {
@@ -694,14 +695,14 @@ TEST_F(LcdPassTest, ShortFileIsReadFromItsFirstLine) {
   for (const std::string mark : {"", "\xEF\xBB\xBF"}) {
     log_lines_seen_ = SplitLines(ReadFileBytes(dir_.file("log"))).size();
     const std::string console_before = console_.text();
-    WriteFileBytes(dir_.file(kFirstName), mark + testing::JoinLines(lines));
+    WriteFileBytes(dir_.file(kFirstName), mark + test::JoinLines(lines));
     ASSERT_TRUE(file_->open_existing(dir_.file(kFirstName), kFirstName).ok());
     LineText text;
-    while (file_->read_whole_line(text) == Result::ok) {
+    while (file_->read_whole_line(text) == ReadResult::ok) {
     }
     state_->header.values = 4;  // as a header pass would leave it
-    EXPECT_TRUE(
-        RunHourlyPass(*file_, FileNameText(kFirstName), *state_, Sinks(), *failure_).abandoned());
+    EXPECT_TRUE(ReadHourlySummary(*file_, FileNameText(kFirstName), *state_, reporter_, *failure_)
+                    .abandoned());
     std::vector<std::string> want = Echoes(lines);
     for (const std::string& line : ReportLines("21", kFirstName, lines.back())) {
       want.push_back(line);
@@ -740,7 +741,8 @@ TEST_F(LcdPassTest, DeviceFailureIsAnIoErrorWithoutAReport) {
   if (!file_->open_existing("/proc/self/mem", kFirstName).ok()) {
     GTEST_SKIP() << "no /proc/self/mem to fail reads";
   }
-  const Status s = RunHeaderPass(*file_, 1, FileNameText(kFirstName), *state_, Sinks(), *failure_);
+  const Status s =
+      ReadLcdHeader(*file_, 1, FileNameText(kFirstName), *state_, reporter_, *failure_);
   ASSERT_TRUE(s.io_error());
   EXPECT_EQ(s.file(), kFirstName);
   EXPECT_EQ(NewLogLines(), std::vector<std::string>{});
@@ -757,14 +759,14 @@ TEST_F(LcdPassTest, FailedLogWriteIsAnIoErrorOfTheLog) {
   ASSERT_TRUE(file_->open_existing(dir_.file(kFirstName), kFirstName).ok());
   const FileNameText entry(kFirstName);
   // The echo of header line 2 fails.
-  Status s = RunHeaderPass(*file_, 1, entry, *state_, Sinks(), *failure_);
+  Status s = ReadLcdHeader(*file_, 1, entry, *state_, reporter_, *failure_);
   ASSERT_TRUE(s.io_error());
   EXPECT_EQ(s.file(), "KESTRIN.Logging.CSV");
   // The echo of the first summary line fails.
   LineText text;
-  while (file_->read_whole_line(text) == Result::ok) {
+  while (file_->read_whole_line(text) == ReadResult::ok) {
   }
-  s = RunHourlyPass(*file_, entry, *state_, Sinks(), *failure_);
+  s = ReadHourlySummary(*file_, entry, *state_, reporter_, *failure_);
   ASSERT_TRUE(s.io_error());
   EXPECT_EQ(s.file(), "KESTRIN.Logging.CSV");
 }

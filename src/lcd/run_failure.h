@@ -10,8 +10,10 @@
 namespace kestrin {
 
 /// Filled by the reader that abandons a run (or meets a text value it cannot
-/// read); left as it is by a run that completes or fails on a device. One
-/// instance per run; nothing in it is allocated.
+/// read); left as it is by a run that completes or fails on a device. The
+/// one exception is kCsvCheck, whose text is a record of the run log: the
+/// run fills it as it writes that record. One instance per run; nothing in
+/// it is allocated.
 struct RunFailure {
   enum class Kind {
     // No reader has said why: a completed run, or a device failure (its
@@ -48,7 +50,8 @@ struct RunFailure {
     // The quoted text value that starts on `line` is not closed before the
     // end of the file.
     kQuoteNotClosed,
-    // An LCD CSV file failed a check. text: the log record that says why.
+    // An LCD CSV file failed a check. text: the log record that says why;
+    // file: the bare name of the CSV file.
     kCsvCheck,
   };
 

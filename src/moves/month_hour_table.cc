@@ -10,14 +10,14 @@ void SetZone(MonthHourTable& table, std::int32_t zone_id) {
   for (MonthHourRow& row : table.rows) row.zone_id = zone_id;
 }
 
-void FillMonth(MonthHourTable& table, int month, const HourlyRecords& records) {
+void FillMonth(MonthHourTable& table, int month, const MonthValues& values) {
   for (int h = 1; h <= kHoursPerDay; ++h) {
     MonthHourRow& row = table.row(month, h);
-    const HourlyRecord& record = records[static_cast<std::size_t>(h - 1)];
+    const HourValues& hour = values[static_cast<std::size_t>(h - 1)];
     row.month_id = month;
-    row.hour_id = record.hour;
-    row.temperature = record.temperature();
-    row.rel_humidity = record.rel_humidity();
+    row.hour_id = hour.hour_id;
+    row.temperature = hour.temperature;
+    row.rel_humidity = hour.rel_humidity;
   }
 }
 

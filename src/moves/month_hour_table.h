@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "lcd/hourly_record.h"
 #include "text/output_file.h"
 #include "text/status.h"
 
@@ -20,6 +19,7 @@ struct MonthHourRow {
 };
 
 inline constexpr int kMonths = 12;
+inline constexpr int kHoursPerDay = 24;
 
 /// 12 x 24 rows, month by month, hour varying fastest. All fields start at
 /// zero; a month that no file fills keeps monthID 0, hourID 0 and zero values.
@@ -36,10 +36,21 @@ struct MonthHourTable {
 /// Writes `zone_id` into the zoneID field of all 288 rows.
 void SetZone(MonthHourTable& table, std::int32_t zone_id);
 
-/// Copies record h (hour, temperature, relative humidity) into row (month, h)
-/// for h = 1..24 and sets those rows' monthID to `month`. zoneID is kept.
+/// What one hour of a month puts into the table.
+struct HourValues {
+  std::int32_t hour_id = 0;
+  float temperature = 0;
+  float rel_humidity = 0;
+};
+
+/// The hours of one month, hour 1 first.
+using MonthValues = std::array<HourValues, kHoursPerDay>;
+
+/// Copies values[h - 1] (hourID, temperature, relative humidity) into row
+/// (month, h) for h = 1..24 and sets those rows' monthID to `month`, as they
+/// are: no conversion, no rounding, no range check. zoneID is kept.
 /// REQUIRES: 1 <= month <= 12.
-void FillMonth(MonthHourTable& table, int month, const HourlyRecords& records);
+void FillMonth(MonthHourTable& table, int month, const MonthValues& values);
 
 /// The header line of the MOVES CSV, without its leading blank.
 inline constexpr std::string_view kMovesCsvHeader =

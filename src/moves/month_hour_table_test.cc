@@ -12,9 +12,9 @@
 namespace kestrin {
 namespace {
 
-using testing::ReadFileBytes;
-using testing::ScopedTempDir;
-using testing::SplitLines;
+using test::ReadFileBytes;
+using test::ScopedTempDir;
+using test::SplitLines;
 
 struct RowCase {
   MonthHourRow row;
@@ -46,17 +46,14 @@ INSTANTIATE_TEST_SUITE_P(
                       RowCase{{1, 261620, -1, 20.0f, 50.0f}, "01, 261620,-01,20.0, 50."},
                       RowCase{{1, 261620, 100, 20.0f, 50.0f}, "01, 261620,100,20.0, 50."}));
 
-// The 24 hours of a file, each at its place: hour h in record h.
-HourlyRecords Hours(float base) {
-  HourlyRecords records;
+// The 24 hours of a month, each at its place: hour h in entry h.
+MonthValues Hours(float base) {
+  MonthValues values;
   for (int h = 0; h < 24; ++h) {
-    HourlyRecord& r = records[static_cast<std::size_t>(h)];
-    r.hour = h + 1;
-    r.reals.fill(-1.0f);
-    r.reals[2] = base + static_cast<float>(h);
-    r.reals[5] = 40.0f + static_cast<float>(h);
+    values[static_cast<std::size_t>(h)] = {h + 1, base + static_cast<float>(h),
+                                           40.0f + static_cast<float>(h)};
   }
-  return records;
+  return values;
 }
 
 TEST(MonthHourTableTest, SetZoneAndFillMonth) {

@@ -1,29 +1,23 @@
 #include "moves/moves_checks.h"
 
-#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <limits>
-#include <string_view>
 
 namespace kestrin {
 
 namespace {
 
-// Field `index` (0-based) of a CSV row, read as a number; NaN when it is not one.
-double RowNumber(std::string_view row, int index) {
-  for (int i = 0; i < index; ++i) {
-    const std::size_t comma = row.find(',');
-    if (comma == std::string_view::npos) return std::numeric_limits<double>::quiet_NaN();
-    row.remove_prefix(comma + 1);
-  }
-  row = row.substr(0, row.find(','));
-  while (!row.empty() && row.front() == ' ') row.remove_prefix(1);
-  double value = 0;
-  const auto [end, error] = std::from_chars(row.data(), row.data() + row.size(), value);
-  if (error != std::errc() || end != row.data() + row.size()) {
-    return std::numeric_limits<double>::quiet_NaN();
-  }
-  return value;
+// `value` as the CSV row shows it: rounded to `decimals` (0 or 1) places
+// as FormatMovesCsvRow rounds it, the exact binary value with ties to even.
+// A float times 10 is exact in a double, so nearbyint (which rounds ties to
+// even in the default rounding mode) rounds as the row does. NaN for a
+// value the row cannot show as a number.
+double ShownValue(float value, int decimals) {
+  const double scale = decimals == 0 ? 1.0 : 10.0;
+  const double scaled = static_cast<double>(value) * scale;
+  if (!std::isfinite(scaled)) return std::numeric_limits<double>::quiet_NaN();
+  return std::nearbyint(scaled) / scale;
 }
 
 void Note(MovesValueFinding& finding, const MonthHourRow& row, double value) {
@@ -53,7 +47,6 @@ std::string ValueLine(const char* what, const MovesValueFinding& finding, int de
 
 MovesImportFindings CheckMovesImport(const MonthHourTable& table) {
   MovesImportFindings findings;
-  char buffer[kMovesRowMax];
   for (std::size_t i = 0; i < table.rows.size(); ++i) {
     const MonthHourRow& row = table.rows[i];
     if (row.zone_id % 10 != 0 && !findings.zone_not_ending_in_zero) {
@@ -64,9 +57,8 @@ MovesImportFindings CheckMovesImport(const MonthHourTable& table) {
       findings.month_without_data[i / kHoursPerDay] = true;
       continue;
     }
-    const std::string_view text = FormatMovesCsvRow(row, buffer);
-    const double temperature = RowNumber(text, 3);
-    const double humidity = RowNumber(text, 4);
+    const double temperature = ShownValue(row.temperature, 1);
+    const double humidity = ShownValue(row.rel_humidity, 0);
     if (Outside(temperature, kMovesMinTemperature, kMovesMaxTemperature)) {
       Note(findings.temperature, row, temperature);
     }

@@ -38,7 +38,8 @@ struct MovesImportFindings {
 
 /// Checks the 288 rows as WriteCsv writes them: the values are compared as
 /// rounded in the CSV (1 decimal for the temperature, none for the
-/// humidity). Rows with monthID 0 count only as a month without data.
+/// humidity), and a finding keeps the value so rounded. Rows with monthID 0
+/// count only as a month without data.
 MovesImportFindings CheckMovesImport(const MonthHourTable& table);
 
 /// One line per kind of finding, each starting "kestrin: warning: " and

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <string>
+#include <string_view>
 
 namespace kestrin {
 namespace {
@@ -45,7 +48,13 @@ TEST(MovesChecksTest, ValuesAreJudgedAsTheCsvShowsThem) {
       {50.0f, 100.6f,
        "kestrin: warning: 1 row with a relative humidity above 100 (first: month 03 hour 07, "
        "101); the MOVES importer rejects such values with an error that blocks the run\n"},
-      {50.0f, -0.6f,  // written -1.
+      // Halves round to the even neighbour, as the row shows them.
+      {50.0f, 100.5f, ""},  // written 100.
+      {50.0f, 101.5f,
+       "kestrin: warning: 1 row with a relative humidity above 100 (first: month 03 hour 07, "
+       "102); the MOVES importer rejects such values with an error that blocks the run\n"},
+      {50.0f, -0.5f, ""},  // written 0.
+      {50.0f, -0.6f,       // written -1.
        "kestrin: warning: 1 row with a relative humidity below 0 (first: month 03 hour 07, -1); "
        "the MOVES importer gives only a warning for such values\n"},
   };
@@ -56,6 +65,65 @@ TEST(MovesChecksTest, ValuesAreJudgedAsTheCsvShowsThem) {
     EXPECT_EQ(FormatMovesWarnings(CheckMovesImport(table)), c.warnings)
         << c.temperature << " " << c.humidity;
   }
+}
+
+// Field `index` of a written row read back as a number, as the importer
+// reads the CSV; NaN when it is none.
+double WrittenNumber(std::string_view row, int index) {
+  for (int i = 0; i < index; ++i) row.remove_prefix(row.find(',') + 1);
+  row = row.substr(0, row.find(','));
+  while (!row.empty() && row.front() == ' ') row.remove_prefix(1);
+  double value = 0;
+  const auto [end, error] = std::from_chars(row.data(), row.data() + row.size(), value);
+  if (error != std::errc() || end != row.data() + row.size()) return std::nan("");
+  return value;
+}
+
+TEST(MovesChecksTest, ValuesAtTheLimitsAreJudgedAsTheWrittenRowReadsBack) {
+  // The 2000 floats on either side of each place where the written value
+  // steps across a limit (or rounds a half): the check must find exactly
+  // the values whose written row reads back outside the range, and report
+  // the value the row shows.
+  const auto around = [](float edge, const auto& check) {
+    float up = edge;
+    float down = edge;
+    for (int i = 0; i < 2000; ++i) {
+      check(up);
+      check(down);
+      up = std::nextafter(up, 1e9f);
+      down = std::nextafter(down, -1e9f);
+    }
+  };
+  char buffer[kMovesRowMax];
+  const auto check_temperature = [&](float v) {
+    MonthHourTable table = FullTable();
+    table.row(5, 9).temperature = v;
+    const double written = WrittenNumber(FormatMovesCsvRow(table.row(5, 9), buffer), 3);
+    const MovesImportFindings findings = CheckMovesImport(table);
+    const bool outside = written < kMovesMinTemperature || written > kMovesMaxTemperature;
+    ASSERT_EQ(findings.temperature.count, outside ? 1 : 0) << v;
+    if (outside) {
+      ASSERT_EQ(findings.temperature.value, written) << v;
+    }
+  };
+  const auto check_humidity = [&](float v) {
+    MonthHourTable table = FullTable();
+    table.row(5, 9).rel_humidity = v;
+    const double written = WrittenNumber(FormatMovesCsvRow(table.row(5, 9), buffer), 4);
+    const MovesImportFindings findings = CheckMovesImport(table);
+    ASSERT_EQ(findings.humidity_above.count, written > kMovesMaxHumidity ? 1 : 0) << v;
+    ASSERT_EQ(findings.humidity_below.count, written < kMovesMinHumidity ? 1 : 0) << v;
+    if (written > kMovesMaxHumidity) {
+      ASSERT_EQ(findings.humidity_above.value, written) << v;
+    }
+    if (written < kMovesMinHumidity) {
+      ASSERT_EQ(findings.humidity_below.value, written) << v;
+    }
+  };
+  for (float edge : {150.05f, 150.0f, 150.15f, -80.05f, -80.0f, -80.15f}) {
+    around(edge, check_temperature);
+  }
+  for (float edge : {100.5f, 101.5f, 99.5f, -0.5f, -1.5f, 0.5f}) around(edge, check_humidity);
 }
 
 TEST(MovesChecksTest, EachKindOfFindingIsOneLine) {

@@ -1,23 +1,6 @@
-// The names of the LCD files of a run.
+// The file table moved to the run (run/lcd_file_table.h), which reads it;
+// this header stays only for lcd_listing.h, which another branch is
+// changing at the same time. Remove it once that one includes the run's.
 #pragma once
 
-#include <array>
-#include <cstdint>
-
-#include "text/fixed_text.h"
-
-namespace kestrin {
-
-inline constexpr int kMaxLcdFiles = 100;
-
-/// Entries 1 to `count` of `names` are bare file names (no directory part),
-/// padded with blanks, in the order they are read.
-struct LcdFileTable {
-  std::int32_t count = 0;
-  std::array<FileNameText, kMaxLcdFiles> names;
-
-  /// Entry i, 1-based. REQUIRES: 1 <= i <= kMaxLcdFiles.
-  const FileNameText& entry(int i) const { return names[static_cast<std::size_t>(i - 1)]; }
-};
-
-}  // namespace kestrin
+#include "run/lcd_file_table.h"

@@ -14,9 +14,9 @@
 namespace kestrin {
 namespace {
 
-using testing::ScopedChdir;
-using testing::ScopedTempDir;
-using testing::WriteFileBytes;
+using test::ScopedChdir;
+using test::ScopedTempDir;
+using test::WriteFileBytes;
 
 // A scripted directory: names in the order given, then an end code.
 class FakeDirectoryPlatform final : public DirectoryPlatform {
@@ -67,7 +67,7 @@ TEST_P(ListLcdFilesTest, TakesRegularTxtFilesInByteOrder) {
   platform.names = c.listed;
   platform.end_code = c.end_code;
   auto table = std::make_unique<LcdFileTable>();
-  testing::CapturedConsole console;
+  test::CapturedConsole console;
   EXPECT_EQ(ListLcdFiles(platform, *table, console.console, "/data/lcd").ToString(), c.failure);
   EXPECT_EQ(platform.patterns, std::vector<std::string>{"*.txt"});
   EXPECT_EQ(Entries(*table), c.taken);
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                     5,
                     {"a.txt"},
                     "/data/lcd: cannot list the directory: Input/output error"}),
-    testing::CaseName());
+    test::CaseName());
 
 std::vector<std::pair<std::string, bool>> ManyNames(int count) {
   std::vector<std::pair<std::string, bool>> names;
@@ -142,7 +142,7 @@ TEST(ListLcdFilesTest, MoreThan100NamesTakesTheFirst100InByteOrder) {
   FakeDirectoryPlatform platform;
   platform.names = ManyNames(150);
   auto table = std::make_unique<LcdFileTable>();
-  testing::CapturedConsole console;
+  test::CapturedConsole console;
   ASSERT_TRUE(ListLcdFiles(platform, *table, console.console, "lcd").ok());
   ASSERT_EQ(table->count, 100);
   EXPECT_EQ(table->entry(1).trimmed(), "f001.txt");
@@ -157,7 +157,7 @@ TEST(ListLcdFilesTest, Exactly100NamesNeedNoMessage) {
   FakeDirectoryPlatform platform;
   platform.names = ManyNames(100);
   auto table = std::make_unique<LcdFileTable>();
-  testing::CapturedConsole console;
+  test::CapturedConsole console;
   ASSERT_TRUE(ListLcdFiles(platform, *table, console.console, "lcd").ok());
   EXPECT_EQ(table->count, 100);
   EXPECT_EQ(console.text(), "");
@@ -169,7 +169,7 @@ TEST(ListLcdFilesTest, AppendsAfterTheEntriesAlreadyCounted) {
   auto table = std::make_unique<LcdFileTable>();
   table->names[0].store("z.txt");
   table->count = 1;
-  testing::CapturedConsole console;
+  test::CapturedConsole console;
   ASSERT_TRUE(ListLcdFiles(platform, *table, console.console, "lcd").ok());
   EXPECT_EQ(Entries(*table), (std::vector<std::string>{"z.txt", "c.txt", "d.txt"}));
 }
@@ -212,7 +212,7 @@ TEST(PosixListingTest, RegularFilesAndLinksToThemInByteOrder) {
 
   PosixDirectoryPlatform platform;
   auto table = std::make_unique<LcdFileTable>();
-  testing::CapturedConsole console;
+  test::CapturedConsole console;
   ASSERT_TRUE(ListLcdFiles(platform, *table, console.console, "lcd").ok());
   EXPECT_EQ(Entries(*table),
             (std::vector<std::string>{".hidden.txt", "a.txt", "b.txt", "e.txt.TXT", "link.txt"}));
@@ -229,7 +229,7 @@ TEST(PosixListingTest, DirectoryWithoutReadPermissionIsAnIoError) {
   std::filesystem::permissions(dir.path(), std::filesystem::perms(0333));
   PosixDirectoryPlatform platform;
   auto table = std::make_unique<LcdFileTable>();
-  testing::CapturedConsole console;
+  test::CapturedConsole console;
   const Status s = ListLcdFiles(platform, *table, console.console, "the/dir");
   std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
   EXPECT_EQ(s.ToString(), "the/dir: cannot list the directory: Permission denied");
@@ -243,7 +243,7 @@ TEST(PosixListingTest, MoreThan100Files) {
   for (const auto& [name, regular] : ManyNames(101)) WriteFileBytes(dir.file(name), "");
   PosixDirectoryPlatform platform;
   auto table = std::make_unique<LcdFileTable>();
-  testing::CapturedConsole console;
+  test::CapturedConsole console;
   ASSERT_TRUE(ListLcdFiles(platform, *table, console.console, "lcd").ok());
   EXPECT_EQ(table->count, 100);
   EXPECT_EQ(table->entry(100).trimmed(), "f100.txt");

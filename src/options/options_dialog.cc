@@ -2,14 +2,11 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 
+#include "moves/zone_id.h"
 #include "options/lcd_listing.h"
-#include "run/batch.h"
-#include "run/run_lock.h"
 #include "text/fixed_text.h"
-#include "text/free_form.h"
 
 namespace kestrin {
 
@@ -64,14 +61,8 @@ void CheckZoneId(DialogState& s) {
   // is still too short.
   const FixedText<6> zone_text(s.box.ReadText(kZoneBox));
   std::int32_t zone = 0;
-  bool valid = false;
-  if (zone_text.chars[5] != ' ') {
-    const FreeFormTarget target = &zone;
-    const ConversionResult converted = convert_free_form(zone_text.view(), std::span(&target, 1));
-    // A text such as ",12345" converts without error but gives no value.
-    valid = converted.result == Result::ok && converted.stored == 1 && zone >= kMinZoneId &&
-            zone <= kMaxZoneId;
-  }
+  const bool valid =
+      zone_text.chars[5] != ' ' && ParseZoneId(zone_text.view(), ZoneIdText::kFreeForm, &zone);
   s.zone_valid = valid;
   if (valid) {
     s.box.SetText(kZoneMessageLabel, kZoneValidText);
@@ -206,48 +197,6 @@ RunOptions ShowOptionsDialog(DialogBox& box, OptionsPlatform& platform, RunConte
     options.failure = state.failure;
   }
   return options;
-}
-
-int RunDialogMode(DialogBox& box, OptionsPlatform& platform, RunContext& ctx) {
-  PosixDirectoryLock lock;
-  return RunDialogMode(box, platform, lock, ctx);
-}
-
-int RunDialogMode(DialogBox& box, OptionsPlatform& platform, DirectoryLock& lock, RunContext& ctx) {
-  const RunOptions options = ShowOptionsDialog(box, platform, ctx);
-  switch (options.ending) {
-    case DialogEnding::kCancelled:
-      return kExitCompleted;
-    case DialogEnding::kProgramEnded:
-      return kExitUserEnded;
-    case DialogEnding::kFatalError:
-      ReportFatalIoError(platform.console, options.failure);
-      return kExitFatal;
-    case DialogEnding::kAccepted:
-      break;
-  }
-  // The directory checks made the LCD directory the current one.
-  FileNameText directory;
-  if (platform.directories.FullPath(".", directory) == 0) directory.store(".");
-  Status locked;
-  switch (TakeRunLock(lock, ".", directory.trimmed(), &locked)) {
-    case DirectoryLock::Result::kTaken:
-      break;
-    case DirectoryLock::Result::kBusy:
-      (void)platform.console.write_line(RunLockRefusalText(directory.trimmed()));
-      return kExitLocked;
-    case DirectoryLock::Result::kFailed:
-      ReportFatalIoError(platform.console, locked);
-      return kExitFatal;
-  }
-  const Status run = RunConversion(ctx, platform.console);
-  lock.Release();
-  if (run.io_error()) {
-    ReportFatalIoError(platform.console, run);
-    return kExitFatal;
-  }
-  // A run abandoned for a bad file has said why in the log.
-  return kExitCompleted;
 }
 
 }  // namespace kestrin

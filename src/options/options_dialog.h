@@ -1,13 +1,12 @@
 // The options dialog: where the user names the directory of the LCD files and
-// enters the MOVES zone identifier, and the dialog mode of the program that
-// runs the conversion when the user confirms.
+// enters the MOVES zone identifier. It returns how it ended; the program's
+// entry (app/dialog_start.h) runs the conversion when the user confirmed.
 #pragma once
 
 #include <string_view>
 
 #include "options/dialog_platform.h"
 #include "run/run_driver.h"
-#include "text/directory_lock.h"
 #include "text/status.h"
 
 namespace kestrin {
@@ -19,7 +18,6 @@ inline constexpr std::string_view kZoneValidText = "Valid ZoneID Entry";
 inline constexpr std::string_view kZoneInvalidText =
     "INVALID ZoneID. Form= XXnnn0 (FIPS Code + \"O\"). Sample 261620. Note: May require leading "
     "zero.";
-inline constexpr std::string_view kDirectoryNotFoundAtStartText = "Directory Not Found !!";
 inline constexpr std::string_view kDirectoryExistsText = "Directory Exists";
 inline constexpr std::string_view kDirectoryNotFoundText = "Directory Not Found!!";
 inline constexpr std::string_view kDirectoryTooLongText = "Directory Too Long!!";
@@ -72,19 +70,5 @@ struct RunOptions {
 /// OK is enabled exactly when the last directory check succeeded and the zone
 /// box holds a valid zone identifier.
 RunOptions ShowOptionsDialog(DialogBox& box, OptionsPlatform& platform, RunContext& ctx);
-
-/// The dialog mode of the program: the options dialog, then, when it ended
-/// with OK, the conversion in the current working directory while holding
-/// its run lock (TakeRunLock through `lock`, released when both files are
-/// closed). A fatal I/O error (from the dialog, the lock or the run) is
-/// reported on platform.console; so is the refusal (RunLockRefusalText,
-/// naming the full path of the directory) when another run holds the lock.
-/// Returns the exit status: kExitCompleted after a completed, cancelled or
-/// abandoned run, kExitUserEnded when the user ended the program from the
-/// browse, kExitFatal after a fatal I/O error, kExitLocked when another run
-/// held the directory (no file was touched).
-int RunDialogMode(DialogBox& box, OptionsPlatform& platform, DirectoryLock& lock, RunContext& ctx);
-/// RunDialogMode with the system's directory lock.
-int RunDialogMode(DialogBox& box, OptionsPlatform& platform, RunContext& ctx);
 
 }  // namespace kestrin

@@ -26,10 +26,11 @@
 #include <string>
 #include <vector>
 
+#include "app/dialog_start.h"
+#include "app/exit_status.h"
 #include "options/lcd_listing.h"
 #include "options/options_dialog.h"
 #include "options/qt_dialog_platform.h"
-#include "run/batch.h"
 #include "text/directory_lock.h"
 
 namespace kestrin {
@@ -848,7 +849,7 @@ void OptionsDialogTest::okRunsConversion() {
     SetZone(ctx->table, 191530);
     QVERIFY(ListLcdFiles(directories, ctx->files, console.out, "direct").ok());
     QCOMPARE(ctx->files.count, 12);
-    QVERIFY(RunConversion(*ctx, console.out).ok());
+    QVERIFY(RunConversion(*ctx, RunInput{}, console.out).ok());
   }
   const QByteArray output = ReadFile(Tmp("year/KESTRIN.Output.CSV"));
   QCOMPARE(output.count('\n'), 289);

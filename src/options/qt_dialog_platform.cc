@@ -16,10 +16,9 @@
 #include <QPushButton>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
-#include "options/options_dialog.h"
-#include "run/batch.h"
 #include "ui_options_dialog.h"
 
 // The template's picture is compiled into this static library; its resources
@@ -270,32 +269,22 @@ DisplayChoice ChooseDisplay(const std::function<const char*(const char*)>& geten
   return choice;
 }
 
+QtDialogApplication::QtDialogApplication(char* argv0, std::string platforms)
+    : platforms_(std::move(platforms)),
+      args_{argv0, platform_option_.data(), platforms_.data(), nullptr},
+      app_(std::make_unique<QApplication>(argc_, args_.data())) {}
+
+QtDialogApplication::~QtDialogApplication() = default;
+
 // NOLINTNEXTLINE(readability-non-const-parameter): QApplication takes a char**
-int RunDialogProgram(char* argv0, OutputFile& console) {
-  auto no_display = [&console] {
-    (void)console.write_line(kNoDisplayText);
-    (void)console.write_line(kBatchHintText);
-    return static_cast<int>(kExitCompleted);
-  };
+std::unique_ptr<QtDialogApplication> QtDialogApplication::Start(char* argv0) {
   const DisplayChoice display = ChooseDisplay([](const char* name) { return std::getenv(name); });
-  if (!display.available) return no_display();
-
-  // Qt keeps argc and argv for the application's lifetime.
-  std::string platform_option = "-platform";
-  std::string platforms = display.platforms;
-  std::vector<char*> args{argv0, platform_option.data(), platforms.data(), nullptr};
-  int argc = 3;
-  QApplication app(argc, args.data());
+  if (!display.available) return nullptr;
+  std::unique_ptr<QtDialogApplication> qt(new QtDialogApplication(argv0, display.platforms));
   if (QGuiApplication::platformName() == QLatin1String("offscreen") && !display.offscreen_wanted) {
-    return no_display();  // the display could not be opened
+    return nullptr;  // the display could not be opened
   }
-
-  auto ctx = std::make_unique<RunContext>();
-  PosixDirectoryPlatform directories;
-  QtUserPrompts prompts;
-  OptionsPlatform platform{directories, NativePathRules(), prompts, console};
-  QtDialogBox box;
-  return RunDialogMode(box, platform, *ctx);
+  return qt;
 }
 
 }  // namespace kestrin

@@ -1,6 +1,6 @@
 // The dialog platform on Qt 6 Widgets: the options dialog loaded from its
 // Designer template, the file-open dialog and the message box, and the start
-// of the dialog mode with its check for a display.
+// of Qt with its check for a display.
 #pragma once
 
 #include <functional>
@@ -9,10 +9,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "options/dialog_platform.h"
 #include "text/output_file.h"
 
+class QApplication;
 class QDialog;
 class QObject;
 class QWidget;
@@ -83,18 +85,28 @@ struct DisplayChoice {
 /// that a display that cannot be opened does not make Qt abort the process.
 DisplayChoice ChooseDisplay(const std::function<const char*(const char*)>& getenv);
 
-/// The console lines that say the dialog cannot be shown.
-inline constexpr std::string_view kNoDisplayText =
-    "kestrin: no display is available, so the options dialog cannot be shown.";
-inline constexpr std::string_view kBatchHintText =
-    "To convert without the dialog, run: kestrin --lcd-dir DIR --zone ZONE "
-    "(or, for an LCD CSV file: kestrin --lcd-csv FILE --zone ZONE)";
+/// Qt started for the options dialog: the process's QApplication, on the
+/// platform ChooseDisplay picks from the environment. The dialog box and the
+/// prompts work while it lives.
+class QtDialogApplication {
+ public:
+  /// Starts Qt (program name `argv0`). Null when no display can be opened:
+  /// none is named in the environment, or the one named failed and only the
+  /// offscreen platform started.
+  static std::unique_ptr<QtDialogApplication> Start(char* argv0);
+  ~QtDialogApplication();
+  QtDialogApplication(const QtDialogApplication&) = delete;
+  QtDialogApplication& operator=(const QtDialogApplication&) = delete;
 
-/// The dialog mode of the program: starts Qt (program name `argv0`), shows
-/// the options dialog and runs the conversion (RunDialogMode) on the real
-/// platform, with `console` for every console line. When no display can be
-/// opened it writes kNoDisplayText and kBatchHintText on the console and ends
-/// as a cancelled run. Returns the exit status.
-int RunDialogProgram(char* argv0, OutputFile& console);
+ private:
+  explicit QtDialogApplication(char* argv0, std::string platforms);
+
+  // Qt keeps argc and argv for the application's lifetime.
+  std::string platform_option_ = "-platform";
+  std::string platforms_;
+  std::vector<char*> args_;
+  int argc_ = 3;
+  std::unique_ptr<QApplication> app_;
+};
 
 }  // namespace kestrin

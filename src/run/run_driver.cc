@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "run/run_lock.h"
+#include "run/run_log.h"
+
 namespace kestrin {
 
 Status CloseRunFiles(OutputFile& output, OutputFile& log, Status s) {
@@ -19,23 +22,18 @@ Status CloseRunFiles(OutputFile& output, OutputFile& log, Status s) {
 
 namespace {
 
-Status Finish(RunContext& ctx, Status s) {
-  return CloseRunFiles(ctx.output, ctx.log, std::move(s));
+// What the summary lines of an LCD file give the table: hour,
+// temperature and relative humidity of each.
+MonthValues SummaryValues(const HourlyRecords& records) {
+  MonthValues values;
+  for (std::size_t h = 0; h < values.size(); ++h) {
+    values[h] = {records[h].hour, records[h].temperature(), records[h].rel_humidity()};
+  }
+  return values;
 }
 
-}  // namespace
-
-Status RunConversion(RunContext& ctx, OutputFile& console) {
-  ctx.failure = RunFailure{};
-  // The table appears whole or not at all: its rows go to a temporary file
-  // that replaces the output file when it is closed.
-  Status s = ctx.output.open_for_replacing(kOutputFileName, kOutputFileName);
-  if (!s.ok()) return s;
-  // The log is the record of what happened: every line goes out at once.
-  s = ctx.log.open_for_writing(kLogFileName, kLogFileName, OutputFile::Flush::kEachLine);
-  if (!s.ok()) return Finish(ctx, s);
-
-  const RunSinks sinks{ctx.log, console};
+// Reads the LCD ASCII files of ctx.files, in table order, into ctx.table.
+Status ReadLcdFiles(RunContext& ctx, RunLogReporter& reporter) {
   LcdReadState& reader = ctx.reader;
   reader.header.month = 0;
   reader.identity.year = 0;
@@ -44,24 +42,96 @@ Status RunConversion(RunContext& ctx, OutputFile& console) {
   for (int i = 1; i <= count; ++i) {
     const FileNameText& entry = ctx.files.entry(i);
     const std::string_view name = entry.trimmed();
-    s = ctx.lcd.open_existing(name, name);
-    if (!s.ok()) return Finish(ctx, s);
+    Status s = ctx.lcd.open_existing(name, name);
+    if (!s.ok()) return s;
     reader.header.month = 0;
     s = WriteReadingFileRecord(ctx.log, entry);
-    if (s.ok()) s = RunHeaderPass(ctx.lcd, i, entry, reader, sinks, ctx.failure);
-    if (s.ok()) s = RunHourlyPass(ctx.lcd, entry, reader, sinks, ctx.failure);
+    if (s.ok()) s = ReadLcdHeader(ctx.lcd, i, entry, reader, reporter, ctx.failure);
+    if (s.ok()) s = ReadHourlySummary(ctx.lcd, entry, reader, reporter, ctx.failure);
     ctx.lcd.close_file();
-    if (!s.ok()) return Finish(ctx, s);
-    // A file that passed both passes has named its month in header line 1.
+    if (!s.ok()) return s;
+    // A file that passed both reads has named its month in header line 1.
     if (reader.header.month >= 1 && reader.header.month <= kMonths) {
-      FillMonth(ctx.table, reader.header.month, reader.hours);
+      FillMonth(ctx.table, reader.header.month, SummaryValues(reader.hours));
     }
   }
+  return Status::Ok();
+}
 
-  s = WriteCsv(ctx.table, ctx.output);
+// The name of the file at `path`, without its directory.
+std::string_view BareName(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// Reads the LCD CSV file of `input` into ctx.table.
+Status ReadLcdCsvFile(RunContext& ctx, const RunInput& input, RunLogReporter& reporter) {
+  const std::string& csv_path = input.csv_path;
+  const std::string_view bare_name = BareName(csv_path);
+  ctx.csv_state = LcdCsvState{};
+  Status s = ctx.csv.open_existing(csv_path, csv_path);
+  if (!s.ok()) return s;
+  s = WriteReadingFileRecord(ctx.log, FileNameText(bare_name));
+  if (s.ok()) s = ReadLcdCsv(ctx.csv, input.csv_options, ctx.csv_state, reporter);
+  ctx.csv.close_file();
+  if (s.ok()) s = ReportLcdCsvMonthCounts(ctx.csv_state, reporter);
+  if (s.ok()) {
+    s = FillTableFromLcdCsv(ctx.csv_state, input.csv_options.min_coverage_percent, ctx.table,
+                            reporter);
+  }
+  // A check that failed names the file as its "Reading File: " record does.
+  if (ctx.failure.kind != RunFailure::Kind::kNone) ctx.failure.file.store(bare_name);
+  return s;
+}
+
+}  // namespace
+
+Status RunConversion(RunContext& ctx, const RunInput& input, OutputFile& console) {
+  ctx.failure = RunFailure{};
+  const std::string output_path = ctx.directory + std::string(kOutputFileName);
+  const std::string output_name = ctx.display_directory + std::string(kOutputFileName);
+  const std::string log_path = ctx.directory + std::string(kLogFileName);
+  const std::string log_name = ctx.display_directory + std::string(kLogFileName);
+  RunLogReporter reporter(ctx.log, console, ctx.failure);
+
+  // The table appears whole or not at all: its rows go to a temporary file
+  // that replaces the output file when it is closed.
+  Status s = ctx.output.open_for_replacing(output_path, output_name);
+  // The log is the record of what happened: every line goes out at once.
+  if (s.ok()) s = ctx.log.open_for_writing(log_path, log_name, OutputFile::Flush::kEachLine);
+  if (s.ok()) {
+    s = input.kind == RunInput::Kind::kLcdCsvFile ? ReadLcdCsvFile(ctx, input, reporter)
+                                                  : ReadLcdFiles(ctx, reporter);
+  }
+  if (s.ok()) s = WriteCsv(ctx.table, ctx.output);
   if (s.ok()) s = ctx.output.close_file();
   if (s.ok()) s = ctx.log.close_file();
-  return Finish(ctx, s);
+  return CloseRunFiles(ctx.output, ctx.log, std::move(s));
+}
+
+RunOutcome RunOutcome::Of(Status s) {
+  using Ending = RunOutcome::Ending;
+  const Ending ending = s.ok()          ? Ending::kCompleted
+                        : s.abandoned() ? Ending::kAbandoned
+                                        : Ending::kFatalError;
+  return RunOutcome{ending, std::move(s)};
+}
+
+RunOutcome RunHoldingLock(DirectoryLock& lock, std::string_view lock_path,
+                          std::string_view dir_name, RunContext& ctx, const RunInput& input,
+                          OutputFile& console) {
+  Status s;
+  switch (TakeRunLock(lock, lock_path, dir_name, &s)) {
+    case DirectoryLock::Result::kTaken:
+      break;
+    case DirectoryLock::Result::kBusy:
+      return RunOutcome{RunOutcome::Ending::kLocked, Status::Ok()};
+    case DirectoryLock::Result::kFailed:
+      return RunOutcome::Of(std::move(s));
+  }
+  s = RunConversion(ctx, input, console);
+  lock.Release();
+  return RunOutcome::Of(std::move(s));
 }
 
 }  // namespace kestrin

@@ -1,13 +1,19 @@
-// The run: reads every LCD file of the file table and writes the MOVES
-// table "KESTRIN.Output.CSV" and the log "KESTRIN.Logging.CSV".
+// The run: reads the LCD input (the monthly ASCII files of a directory, or
+// one LCD CSV file) and writes the MOVES table "KESTRIN.Output.CSV" and the
+// log "KESTRIN.Logging.CSV". One driver for both inputs: the same opening of
+// the two files, the same whole-or-nothing output, the same end.
 #pragma once
 
+#include <string>
 #include <string_view>
 
+#include "lcd/csv_stream.h"
+#include "lcd/lcd_csv_reader.h"
 #include "lcd/lcd_reader.h"
 #include "lcd/run_failure.h"
 #include "moves/month_hour_table.h"
-#include "options/lcd_file_table.h"
+#include "run/lcd_file_table.h"
+#include "text/directory_lock.h"
 #include "text/input_file.h"
 #include "text/output_file.h"
 #include "text/status.h"
@@ -17,16 +23,42 @@ namespace kestrin {
 inline constexpr std::string_view kOutputFileName = "KESTRIN.Output.CSV";
 inline constexpr std::string_view kLogFileName = "KESTRIN.Logging.CSV";
 
-/// Everything one run owns. Large (about 150 KB): make one per run, on the
-/// heap or as a static, and pass it by reference.
+/// What a run reads.
+struct RunInput {
+  enum class Kind {
+    kLcdFiles,    // the LCD ASCII files named in the run context's file table
+    kLcdCsvFile,  // one LCD CSV file
+  };
+  Kind kind = Kind::kLcdFiles;
+  std::string csv_path;       // for kLcdCsvFile: the file, as the user named it
+  LcdCsvOptions csv_options;  // for kLcdCsvFile
+};
+
+/// Everything one run owns, whatever its input: about 265 KB, most of it
+/// the two read buffers (64 KB each), the ASCII reader's field table (50 KB)
+/// and the file table (25 KB). Make one per run, on the heap, and pass it by
+/// reference.
 struct RunContext {
-  LcdFileTable files;
-  MonthHourTable table;
-  LcdReadState reader;
-  InputFile lcd;
+  /// Where the run opens its two files: the directory followed by its
+  /// separator, or empty for the current directory.
+  std::string directory;
+  /// What the failures of the two files call the directory: the same as
+  /// `directory` in the user's own words, or empty where the run's summary
+  /// names the directory already (the failure then names the bare file).
+  std::string display_directory;
+  MonthHourTable table;  // the zone is set before the run (SetZone)
   OutputFile output;
   OutputFile log;
-  RunFailure failure;  // why the reader stopped the run, when it did
+  RunFailure failure;  // why a reader stopped the run, when one did
+
+  // The LCD ASCII files: their names, and what the reader keeps.
+  LcdFileTable files;
+  LcdReadState reader;
+  InputFile lcd;
+
+  // The LCD CSV file, and what its reader gathers.
+  CsvStream csv;
+  LcdCsvState csv_state;
 };
 
 /// Ends a run's use of its two files. When `s` is ok, closes the output
@@ -35,23 +67,53 @@ struct RunContext {
 /// log. Returns `s`, or the first closing failure when `s` is ok.
 Status CloseRunFiles(OutputFile& output, OutputFile& log, Status s);
 
-/// Runs the conversion in the current working directory, where the file
-/// names of ctx.files are resolved and the two files are written. The zone
-/// is already in ctx.table (SetZone). Read-error reports and other console
-/// lines go to `console`.
+/// Runs the conversion of `input` into the two files of ctx.directory. The
+/// zone is already in ctx.table (SetZone); the ASCII files are ctx.files,
+/// whose names are opened as they stand (relative to the current directory).
+/// Read-error reports and other console lines go to `console`.
 ///
 /// Opens (creating where missing) the output file and then the log; an
 /// existing file keeps its content until this run writes its first line to
 /// it. The output table appears whole or not at all: its lines go to a
 /// temporary file beside the output file, moved over it once the table is
 /// complete; a run that fails or is abandoned leaves its old content.
-/// Reads the files in table order; a later file of the same month replaces
-/// the earlier one's rows.
+/// - ASCII files: writes the "Reading File: " record of each, with its whole
+///   table entry, before reading it; reads them in table order; a later file
+///   of the same month replaces the earlier one's rows.
+/// - A CSV file: writes the "Reading File: " record with its bare name,
+///   reads it, reports the counts of each month, checks the coverage and
+///   fills the table (FillTableFromLcdCsv).
+/// Then writes the table and closes both files, on every way out.
 /// Returns Ok after the table has been written and both files closed;
-/// Abandoned when a file failed a check (the log says why, ctx.failure too;
-/// the output file has received nothing); an I/O failure that names the file
-/// otherwise (ctx.failure also says where, for a text value that cannot be
-/// read).
-Status RunConversion(RunContext& ctx, OutputFile& console);
+/// Abandoned when a file failed a check (the log says why, ctx.failure too,
+/// naming the file as the "Reading File: " record does; the output file has
+/// received nothing); an I/O failure that names the file otherwise
+/// (ctx.failure also says where, for a text value that cannot be read).
+Status RunConversion(RunContext& ctx, const RunInput& input, OutputFile& console);
+
+/// How a run ended: what the program's exit status tells.
+struct RunOutcome {
+  enum class Ending {
+    kCompleted,   // the table was written
+    kAbandoned,   // a file failed a check; the log says why
+    kFatalError,  // an I/O failure: `status` says what failed
+    kLocked,      // another run holds the directory; nothing was touched
+  };
+  Ending ending = Ending::kCompleted;
+  Status status;  // the run's own: Ok, Abandoned or the I/O failure
+
+  /// The outcome of a run (or of what stopped it before it began) that
+  /// ended with `s`.
+  static RunOutcome Of(Status s);
+};
+
+/// Runs the conversion (RunConversion) while holding the run lock of the
+/// directory at `lock_path`, which the user knows as `dir_name`: takes it
+/// through `lock` without waiting (TakeRunLock) and releases it once both
+/// files are closed. kLocked, with nothing touched, when another run holds
+/// it; kFatalError, with nothing touched, when it cannot be taken.
+RunOutcome RunHoldingLock(DirectoryLock& lock, std::string_view lock_path,
+                          std::string_view dir_name, RunContext& ctx, const RunInput& input,
+                          OutputFile& console);
 
 }  // namespace kestrin

@@ -11,15 +11,15 @@
 namespace kestrin {
 namespace {
 
-using testing::LcdFileShape;
-using testing::MakeLcdText;
-using testing::ReadFileBytes;
-using testing::ScopedChdir;
-using testing::ScopedTempDir;
-using testing::Snapshot;
-using testing::SplitLines;
-using testing::StandardSummary;
-using testing::WriteFileBytes;
+using test::LcdFileShape;
+using test::MakeLcdText;
+using test::ReadFileBytes;
+using test::ScopedChdir;
+using test::ScopedTempDir;
+using test::Snapshot;
+using test::SplitLines;
+using test::StandardSummary;
+using test::WriteFileBytes;
 
 const std::string kHeader = " monthID, zoneID, hourID, temperature, relHumidity";
 const std::string kEmptyRow = "00, 191530,00, 0.0,  0.";
@@ -42,7 +42,7 @@ class RunDriverTest : public ::testing::Test {
     shape.summary = StandardSummary(base);
     return MakeLcdText(shape);
   }
-  Status Run() { return RunConversion(*ctx_, console_.console); }
+  Status Run() { return RunConversion(*ctx_, RunInput{}, console_.console); }
   std::string Output() { return ReadFileBytes(dir_.file("KESTRIN.Output.CSV")); }
   std::vector<std::string> LogLines() {
     return SplitLines(ReadFileBytes(dir_.file("KESTRIN.Logging.CSV")));
@@ -51,7 +51,7 @@ class RunDriverTest : public ::testing::Test {
   ScopedTempDir dir_;
   ScopedChdir cwd_;
   std::unique_ptr<RunContext> ctx_ = std::make_unique<RunContext>();
-  testing::CapturedConsole console_;
+  test::CapturedConsole console_;
 };
 
 // The 27 log lines of a file that passes.

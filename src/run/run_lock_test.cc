@@ -11,23 +11,23 @@
 #include <utility>
 #include <vector>
 
+#include "app/batch.h"
 #include "options/platform.h"
-#include "run/batch.h"
 #include "test_util.h"
 
 namespace kestrin {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::CapturedConsole;
-using testing::LcdFileShape;
-using testing::MakeLcdText;
-using testing::ReadFileBytes;
-using testing::RunKestrin;
-using testing::ScopedChdir;
-using testing::ScopedTempDir;
-using testing::Snapshot;
-using testing::WriteFileBytes;
+using test::CapturedConsole;
+using test::LcdFileShape;
+using test::MakeLcdText;
+using test::ReadFileBytes;
+using test::RunKestrin;
+using test::ScopedChdir;
+using test::ScopedTempDir;
+using test::Snapshot;
+using test::WriteFileBytes;
 using Result = DirectoryLock::Result;
 
 const fs::path kCsvFixtures = fs::path(KESTRIN_SOURCE_DIR) / "tests" / "fixtures-csv";
@@ -164,7 +164,7 @@ class BatchRunLockTest : public ::testing::TestWithParam<BatchInput> {
     if (GetParam().csv) {
       const CommandLine command = ParseCommandLine(std::vector<std::string_view>{
           "--lcd-csv", csv_path_, "--zone", "131210", "--min-coverage", "0"});
-      auto ctx = std::make_unique<LcdCsvRunContext>();
+      auto ctx = std::make_unique<RunContext>();
       return RunCsvBatch(command, lock, *ctx, console_.console, err_.get());
     }
     const CommandLine command =
@@ -210,7 +210,7 @@ TEST_P(BatchRunLockTest, LockThatCannotBeTakenIsAFatalIoErrorAndTouchesNothing) 
 
 INSTANTIATE_TEST_SUITE_P(Inputs, BatchRunLockTest,
                          ::testing::Values(BatchInput{"LcdDir", false}, BatchInput{"LcdCsv", true}),
-                         testing::CaseName());
+                         test::CaseName());
 
 // ---------------------------------------------------------------------------
 // The program, refused while another process holds the directory.
@@ -237,7 +237,7 @@ TEST_P(RefusedRunTest, SecondRunRefusesAtOnceAndTouchesNothing) {
     PosixDirectoryLock other_run;
     Status failure;
     ASSERT_EQ(other_run.TryLock(dir.path().string(), &failure), Result::kTaken);
-    const testing::ProgramRun run = RunKestrin(c.args(dir));
+    const test::ProgramRun run = RunKestrin(c.args(dir));
     EXPECT_EQ(run.exit_status, kExitLocked);
     EXPECT_EQ(run.err, "kestrin: another run holds " + c.named(dir) +
                            "; nothing was touched, run again once it has ended\n");
@@ -246,7 +246,7 @@ TEST_P(RefusedRunTest, SecondRunRefusesAtOnceAndTouchesNothing) {
   }
   // Once the other run has ended, the same run goes ahead, and removes what
   // a killed run left.
-  const testing::ProgramRun run = RunKestrin(c.args(dir));
+  const test::ProgramRun run = RunKestrin(c.args(dir));
   EXPECT_EQ(run.exit_status, kExitCompleted) << run.err;
   EXPECT_FALSE(fs::exists(dir.path() / kLeftover));
   EXPECT_NE(ReadFileBytes(dir.path() / kOutputFileName), "old output\r\n");
@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                          "--zone", "131210", "--min-coverage=0"};
                        },
                        [](const ScopedTempDir& d) { return d.path().string(); }}),
-    testing::CaseName());
+    test::CaseName());
 
 }  // namespace
 }  // namespace kestrin

@@ -1,7 +1,5 @@
 #include "run/run_log.h"
 
-#include "text/line_layout.h"
-
 namespace kestrin {
 
 namespace {
@@ -48,8 +46,8 @@ Status WriteStationMismatchRecord(OutputFile& log, std::int32_t this_wban,
                        ". Only One Station Allowed");
 }
 
-Status WriteReadErrorReport(RunSinks sinks, const FileNameText& entry, std::int32_t hour,
-                            std::string_view line_text) {
+Status WriteReadErrorReport(OutputFile& log, OutputFile& console, const FileNameText& entry,
+                            std::int32_t hour, std::string_view line_text) {
   LineLayout first;
   first.text("File: ").text(entry.view());
   LineLayout hour_line;
@@ -60,14 +58,167 @@ Status WriteReadErrorReport(RunSinks sinks, const FileNameText& entry, std::int3
   record_line.text(" LCD Record: ").text(trimmed(line_text));
 
   for (const LineLayout* line : {&first, &hour_line, &file_line, &record_line}) {
-    Status s = sinks.console.write_line(line->view());
+    Status s = console.write_line(line->view());
     if (!s.ok()) return s;
   }
   for (const LineLayout* line : {&hour_line, &file_line, &record_line}) {
-    Status s = sinks.log.write_line(line->view());
+    Status s = log.write_line(line->view());
     if (!s.ok()) return s;
   }
   return Status::Ok();
+}
+
+Status RunLogReporter::HeaderLineEcho(std::string_view line_text) {
+  return WriteLcdLineEcho(log_, line_text);
+}
+
+Status RunLogReporter::SummaryLineEcho(std::string_view line_text) {
+  return WriteLcdLineEcho(log_, line_text);
+}
+
+Status RunLogReporter::YearMismatch(std::int32_t this_year, std::int32_t first_year) {
+  return WriteYearMismatchRecord(log_, this_year, first_year);
+}
+
+Status RunLogReporter::CityMismatch(std::string_view this_city, std::string_view first_city) {
+  return WriteCityMismatchRecord(log_, this_city, first_city);
+}
+
+Status RunLogReporter::StationMismatch(std::int32_t this_wban, std::int32_t first_wban) {
+  return WriteStationMismatchRecord(log_, this_wban, first_wban);
+}
+
+Status RunLogReporter::ReadError(const FileNameText& entry, std::int32_t hour,
+                                 std::string_view line_text) {
+  return WriteReadErrorReport(log_, console_, entry, hour, line_text);
+}
+
+Status RunLogReporter::Units(std::string_view station, TemperatureUnits units, bool given) {
+  LineLayout line;
+  line.text(units == TemperatureUnits::kCelsius ? "Units: degrees C converted to degrees F"
+                                                : "Units: degrees F")
+      .text(" (station ")
+      .text(station);
+  if (given) {
+    line.text(", as given by --units ").text(units == TemperatureUnits::kCelsius ? "C" : "F");
+  } else {
+    line.text(units == TemperatureUnits::kCelsius ? ", version 2" : ", first CSV version");
+  }
+  line.text(")");
+  return log_.write_line(line.view());
+}
+
+Status RunLogReporter::MonthCounts(int month, const LcdCsvMonth& counts) {
+  LineLayout line;
+  line.text("Month ")
+      .integer(month, 2, 2)
+      .text(": ")
+      .integer(counts.reports, 1)
+      .text(" FM-15 Reports; Temperature ")
+      .integer(counts.temperature.used, 1)
+      .text(" Used, ")
+      .integer(counts.temperature.suspect, 1)
+      .text(" Suspect, ")
+      .integer(counts.temperature.missing, 1)
+      .text(" Missing; Humidity ")
+      .integer(counts.humidity.used, 1)
+      .text(" Used, ")
+      .integer(counts.humidity.suspect, 1)
+      .text(" Suspect, ")
+      .integer(counts.humidity.missing, 1)
+      .text(" Missing");
+  return log_.write_line(line.view());
+}
+
+Status RunLogReporter::CsvCheckFailed(const LineLayout& line) {
+  failure_ = RunFailure{};
+  failure_.kind = RunFailure::Kind::kCsvCheck;
+  failure_.text.store(line.view());
+  return log_.write_line(line.view());
+}
+
+Status RunLogReporter::ColumnMissing(std::string_view name) {
+  LineLayout line;
+  line.text("Error: Column ").text(name).text(" Not in File Header");
+  return CsvCheckFailed(line);
+}
+
+Status RunLogReporter::QuoteNotClosed(std::int64_t line_number) {
+  LineLayout line;
+  line.text("Error: Quoted Field Not Closed at End of File. Its Record Starts at Line ")
+      .integer(line_number, 1);
+  return CsvCheckFailed(line);
+}
+
+Status RunLogReporter::BadDate(std::string_view date_text, std::int64_t line_number) {
+  LineLayout line;
+  line.text("Error: Bad DATE '")
+      .text(date_text)
+      .text("' at Line ")
+      .integer(line_number, 1)
+      .text(". Expected YYYY-MM-DDTHH:MM:SS");
+  return CsvCheckFailed(line);
+}
+
+Status RunLogReporter::StationWithoutUnits(std::string_view station) {
+  LineLayout line;
+  line.text("Error: Station '")
+      .text(station)
+      .text("' Is Neither 11 Digits Nor a GHCN Identifier. Give --units F or C");
+  return CsvCheckFailed(line);
+}
+
+Status RunLogReporter::SecondStation(std::string_view station, std::string_view first_station,
+                                     std::int64_t line_number) {
+  LineLayout line;
+  line.text("Error: >1 Stations in File ")
+      .text(station)
+      .skip()
+      .text(first_station)
+      .text(" at Line ")
+      .integer(line_number, 1)
+      .text(". Only One Station Allowed");
+  return CsvCheckFailed(line);
+}
+
+Status RunLogReporter::SecondYear(int year, int first_year, std::int64_t line_number) {
+  LineLayout line;
+  line.text("Error: Multiple Years in File ")
+      .integer(year, 4)
+      .skip()
+      .integer(first_year, 4)
+      .text(" at Line ")
+      .integer(line_number, 1)
+      .text(". Only One Year Allowed");
+  return CsvCheckFailed(line);
+}
+
+Status RunLogReporter::NoHourlyReport() {
+  LineLayout line;
+  line.text("Error: No FM-15 Report in File. Only Routine Hourly Reports Are Used");
+  return CsvCheckFailed(line);
+}
+
+Status RunLogReporter::TooFewDays(int month, int hour, std::string_view value_name, int days,
+                                  int days_in_month, int percent) {
+  LineLayout line;
+  line.text("Error: Month ")
+      .integer(month, 2, 2)
+      .text(" Hour ")
+      .integer(hour, 2, 2)
+      .skip()
+      .text(value_name)
+      .text(" on ")
+      .integer(days, 1)
+      .text(" of ")
+      .integer(days_in_month, 1)
+      .text(" Days. ");
+  if (days == 0) {
+    line.text("No Value to Average");
+  } else {
+    line.text("At Least ").integer(percent, 1).text("% Required");
+  }
+  return CsvCheckFailed(line);
 }
 
 }  // namespace kestrin

@@ -10,8 +10,8 @@
 namespace kestrin {
 namespace {
 
-using testing::ReadFileBytes;
-using testing::ScopedTempDir;
+using test::ReadFileBytes;
+using test::ScopedTempDir;
 
 // The bytes one record writes to a fresh log.
 std::string LogBytes(const std::function<Status(OutputFile&)>& write) {
@@ -98,16 +98,16 @@ INSTANTIATE_TEST_SUITE_P(
                          },
                          "Error: Multiple Cities in Run " + std::string(40, 'A') + " " +
                              std::string(40, 'B') + ". Only One City Expected"}),
-    testing::CaseName());
+    test::CaseName());
 
 TEST(RunLogTest, ReadErrorReportFourConsoleLinesThreeLogLines) {
   ScopedTempDir dir;
   OutputFile log;
   ASSERT_TRUE(log.open_for_writing(dir.file("log"), "log", OutputFile::Flush::kEachLine).ok());
-  testing::CapturedConsole console;
+  test::CapturedConsole console;
   const FileNameText entry("LCD_93822_201203.txt");
   const LineText text("13,1,1,xx,1,1,80,1,1,1,1,1,1");
-  ASSERT_TRUE(WriteReadErrorReport(RunSinks{log, console.console}, entry, 3, text.view()).ok());
+  ASSERT_TRUE(WriteReadErrorReport(log, console.console, entry, 3, text.view()).ok());
   ASSERT_TRUE(log.close_file().ok());
 
   EXPECT_EQ(console.text(), "File: LCD_93822_201203.txt" + std::string(235, ' ') +
@@ -125,9 +125,8 @@ TEST(RunLogTest, ReadErrorReportHourThirteenAndEmptyRecord) {
   ScopedTempDir dir;
   OutputFile log;
   ASSERT_TRUE(log.open_for_writing(dir.file("log"), "log", OutputFile::Flush::kEachLine).ok());
-  testing::CapturedConsole console;
-  ASSERT_TRUE(
-      WriteReadErrorReport(RunSinks{log, console.console}, FileNameText("x.txt"), 13, "    ").ok());
+  test::CapturedConsole console;
+  ASSERT_TRUE(WriteReadErrorReport(log, console.console, FileNameText("x.txt"), 13, "    ").ok());
   ASSERT_TRUE(log.close_file().ok());
   EXPECT_EQ(ReadFileBytes(dir.file("log")),
             " LCD Read Error at Hour: 13\r\n File: x.txt\r\n LCD Record: \r\n");
@@ -138,9 +137,8 @@ TEST(RunLogTest, FailedLogWriteIsReturned) {
   OutputFile log;
   ASSERT_TRUE(
       log.open_for_writing("/dev/full", "KESTRIN.Logging.CSV", OutputFile::Flush::kEachLine).ok());
-  testing::CapturedConsole console;
-  const Status s =
-      WriteReadErrorReport(RunSinks{log, console.console}, FileNameText("x.txt"), 1, "line");
+  test::CapturedConsole console;
+  const Status s = WriteReadErrorReport(log, console.console, FileNameText("x.txt"), 1, "line");
   ASSERT_TRUE(s.io_error());
   EXPECT_EQ(s.file(), "KESTRIN.Logging.CSV");
   EXPECT_TRUE(WriteYearMismatchRecord(log, 1, 2).io_error());

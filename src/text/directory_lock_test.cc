@@ -18,9 +18,9 @@ extern char** environ;
 namespace kestrin {
 namespace {
 
-using testing::ScopedTempDir;
-using testing::Snapshot;
-using testing::WriteFileBytes;
+using test::ScopedTempDir;
+using test::Snapshot;
+using test::WriteFileBytes;
 using Result = DirectoryLock::Result;
 using Clock = std::chrono::steady_clock;
 

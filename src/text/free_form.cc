@@ -12,34 +12,55 @@ bool IsGap(char c) { return c == ' ' || c == '\t'; }
 bool EndsValue(char c) { return IsGap(c) || c == ',' || c == '/'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Rewrites a free-form real into the form std::from_chars reads; false when
-// the value is not a number. `out` must hold value.size() + 3 characters.
-bool NormalizeReal(std::string_view value, char* out, std::size_t* out_len) {
+// The length of the decimal number at the start of `text`: an optional
+// sign, digits with at most one decimal point; 0 when it has no digit.
+std::size_t DecimalLength(std::string_view text) {
   std::size_t i = 0;
-  std::size_t n = 0;
-  if (i < value.size() && (value[i] == '+' || value[i] == '-')) {
-    if (value[i] == '-') out[n++] = '-';
-    ++i;
-  }
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
   bool digits = false;
   bool point = false;
-  const std::size_t mantissa_start = n;
-  for (; i < value.size(); ++i) {
-    const char c = value[i];
-    if (IsDigit(c)) {
+  for (; i < text.size(); ++i) {
+    if (IsDigit(text[i])) {
       digits = true;
-      out[n++] = c;
-    } else if (c == '.' && !point) {
+    } else if (text[i] == '.' && !point) {
       point = true;
-      if (!digits) out[n++] = '0';
-      out[n++] = '.';
     } else {
       break;
     }
   }
-  if (!digits) return false;
+  return digits ? i : 0;
+}
+
+// The value of `digits` (digits only, at least one) when it is at most
+// `limit`.
+bool DigitsValue(std::string_view digits, std::int64_t limit, std::int64_t* out) {
+  if (digits.empty()) return false;
+  std::int64_t value = 0;
+  for (char c : digits) {
+    if (!IsDigit(c)) return false;
+    value = value * 10 + (c - '0');
+    if (value > limit) return false;
+  }
+  *out = value;
+  return true;
+}
+
+// Rewrites a free-form real into the form std::from_chars reads (no plus
+// sign, a digit on both sides of the point, "e" for the exponent); false
+// when the value is not a number. `out` must hold value.size() + 3
+// characters.
+bool NormalizeReal(std::string_view value, char* out, std::size_t* out_len) {
+  const std::size_t mantissa = DecimalLength(value);
+  if (mantissa == 0) return false;
+  std::size_t i = 0;
+  std::size_t n = 0;
+  if (value[0] == '+' || value[0] == '-') {
+    if (value[0] == '-') out[n++] = '-';
+    ++i;
+  }
+  if (value[i] == '.') out[n++] = '0';
+  for (; i < mantissa; ++i) out[n++] = value[i];
   if (out[n - 1] == '.') out[n++] = '0';
-  (void)mantissa_start;
   if (i < value.size()) {
     const char e = value[i];
     if (e != 'E' && e != 'e' && e != 'D' && e != 'd' && e != 'Q' && e != 'q') return false;
@@ -119,11 +140,13 @@ FreeFormItem FreeFormScanner::take_one() {
     std::uint64_t count = 0;
     for (std::size_t i = 0; i < star; ++i) {
       count = count * 10 + static_cast<std::uint64_t>(value[i] - '0');
-      if (count > 1000000) count = 1000000;  // far more than any list has targets
+      // A count, not a number of parse_digits: one past any list's targets
+      // means "all the rest", so it is capped rather than refused.
+      if (count > 1000000) count = 1000000;
     }
     const std::string_view rest = value.substr(star + 1);
-    FreeFormItem item = rest.empty() ? FreeFormItem{Kind::kEmpty, {}}
-                                     : FreeFormItem{Kind::kValue, rest};
+    FreeFormItem item =
+        rest.empty() ? FreeFormItem{Kind::kEmpty, {}} : FreeFormItem{Kind::kValue, rest};
     if (count == 0) return {Kind::kValue, value};  // "0*x" is no valid count: malformed
     repeated_ = item;
     repeats_left_ = count - 1;
@@ -146,20 +169,26 @@ FreeFormItem FreeFormScanner::next() {
   return item;
 }
 
+bool parse_digits(std::string_view text, std::int32_t* out) {
+  std::int64_t value = 0;
+  if (!DigitsValue(text, std::numeric_limits<std::int32_t>::max(), &value)) return false;
+  *out = static_cast<std::int32_t>(value);
+  return true;
+}
+
+bool is_decimal_number(std::string_view text) {
+  return !text.empty() && DecimalLength(text) == text.size();
+}
+
 bool parse_free_form_int(std::string_view value, std::int32_t* out) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < value.size() && (value[i] == '+' || value[i] == '-')) negative = value[i++] == '-';
-  if (i == value.size()) return false;
+  const bool negative = !value.empty() && value.front() == '-';
+  if (!value.empty() && (value.front() == '+' || value.front() == '-')) value.remove_prefix(1);
+  // The magnitude of the smallest int32 is one more than that of the largest.
+  const std::int64_t limit =
+      std::int64_t{std::numeric_limits<std::int32_t>::max()} + (negative ? 1 : 0);
   std::int64_t magnitude = 0;
-  for (; i < value.size(); ++i) {
-    if (!IsDigit(value[i])) return false;
-    magnitude = magnitude * 10 + (value[i] - '0');
-    if (magnitude > 2147483648LL) return false;
-  }
-  const std::int64_t v = negative ? -magnitude : magnitude;
-  if (v > std::numeric_limits<std::int32_t>::max()) return false;
-  *out = static_cast<std::int32_t>(v);
+  if (!DigitsValue(value, limit, &magnitude)) return false;
+  *out = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
   return true;
 }
 
@@ -175,7 +204,7 @@ ConversionResult convert_free_form(std::string_view source,
   for (const FreeFormTarget& target : targets) {
     const FreeFormItem item = scanner.next();
     if (item.kind == Kind::kEnd) {
-      result.result = Result::end;
+      result.result = ReadResult::end;
       return result;
     }
     if (item.kind == Kind::kSlash) return result;
@@ -197,7 +226,7 @@ ConversionResult convert_free_form(std::string_view source,
         },
         target);
     if (!converted) {
-      result.result = Result::error;
+      result.result = ReadResult::error;
       return result;
     }
     ++result.stored;

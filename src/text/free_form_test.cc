@@ -14,7 +14,7 @@ constexpr std::int32_t kUnchanged = -77;
 
 struct IntCase {
   std::string source;
-  Result result;
+  ReadResult result;
   std::int32_t value;  // kUnchanged when the target keeps its content
 };
 
@@ -32,27 +32,30 @@ TEST_P(ConvertOneIntegerTest, ResultAndTarget) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConvertOneIntegerTest,
     ::testing::Values(
-        IntCase{"   2014", Result::ok, 2014}, IntCase{"2014,", Result::ok, 2014},
-        IntCase{"+07", Result::ok, 7}, IntCase{"0054", Result::ok, 54},
-        IntCase{"\t-12 99", Result::ok, -12}, IntCase{"2147483647", Result::ok, 2147483647},
-        IntCase{"-2147483648", Result::ok, -2147483647 - 1}, IntCase{"3*41", Result::ok, 41},
+        IntCase{"   2014", ReadResult::ok, 2014}, IntCase{"2014,", ReadResult::ok, 2014},
+        IntCase{"+07", ReadResult::ok, 7}, IntCase{"0054", ReadResult::ok, 54},
+        IntCase{"\t-12 99", ReadResult::ok, -12}, IntCase{"2147483647", ReadResult::ok, 2147483647},
+        IntCase{"-2147483648", ReadResult::ok, -2147483647 - 1},
+        IntCase{"3*41", ReadResult::ok, 41},
         // Empty values and a slash leave the target as it was.
-        IntCase{",5", Result::ok, kUnchanged}, IntCase{" , 5", Result::ok, kUnchanged},
-        IntCase{"/", Result::ok, kUnchanged}, IntCase{"/ 5", Result::ok, kUnchanged},
-        IntCase{"3*", Result::ok, kUnchanged},
+        IntCase{",5", ReadResult::ok, kUnchanged}, IntCase{" , 5", ReadResult::ok, kUnchanged},
+        IntCase{"/", ReadResult::ok, kUnchanged}, IntCase{"/ 5", ReadResult::ok, kUnchanged},
+        IntCase{"3*", ReadResult::ok, kUnchanged},
         // The text runs out before a value.
-        IntCase{"   ", Result::end, kUnchanged}, IntCase{"", Result::end, kUnchanged},
-        IntCase{" \t ", Result::end, kUnchanged},
+        IntCase{"   ", ReadResult::end, kUnchanged}, IntCase{"", ReadResult::end, kUnchanged},
+        IntCase{" \t ", ReadResult::end, kUnchanged},
         // Malformed for a whole number.
-        IntCase{"12.5", Result::error, kUnchanged}, IntCase{"1E3", Result::error, kUnchanged},
-        IntCase{"M", Result::error, kUnchanged}, IntCase{"2012X", Result::error, kUnchanged},
-        IntCase{"2147483648", Result::error, kUnchanged},
-        IntCase{"-2147483649", Result::error, kUnchanged},
-        IntCase{"99999999999999999999", Result::error, kUnchanged},
-        IntCase{"+", Result::error, kUnchanged}, IntCase{"-", Result::error, kUnchanged},
-        IntCase{"--1", Result::error, kUnchanged}, IntCase{"1-", Result::error, kUnchanged},
-        IntCase{"'12'", Result::error, kUnchanged}, IntCase{"*5", Result::error, kUnchanged},
-        IntCase{"0*5", Result::error, kUnchanged}));
+        IntCase{"12.5", ReadResult::error, kUnchanged},
+        IntCase{"1E3", ReadResult::error, kUnchanged}, IntCase{"M", ReadResult::error, kUnchanged},
+        IntCase{"2012X", ReadResult::error, kUnchanged},
+        IntCase{"2147483648", ReadResult::error, kUnchanged},
+        IntCase{"-2147483649", ReadResult::error, kUnchanged},
+        IntCase{"99999999999999999999", ReadResult::error, kUnchanged},
+        IntCase{"+", ReadResult::error, kUnchanged}, IntCase{"-", ReadResult::error, kUnchanged},
+        IntCase{"--1", ReadResult::error, kUnchanged}, IntCase{"1-", ReadResult::error, kUnchanged},
+        IntCase{"'12'", ReadResult::error, kUnchanged},
+        IntCase{"*5", ReadResult::error, kUnchanged},
+        IntCase{"0*5", ReadResult::error, kUnchanged}));
 
 struct RealCase {
   std::string source;
@@ -68,10 +71,10 @@ TEST_P(ConvertOneRealTest, ResultAndTarget) {
   const FreeFormTarget t = &target;
   const ConversionResult r = convert_free_form(c.source, std::span(&t, 1));
   if (c.good) {
-    EXPECT_EQ(r.result, Result::ok) << '"' << c.source << '"';
+    EXPECT_EQ(r.result, ReadResult::ok) << '"' << c.source << '"';
     EXPECT_EQ(target, c.value) << '"' << c.source << '"';
   } else {
-    EXPECT_EQ(r.result, Result::error) << '"' << c.source << '"';
+    EXPECT_EQ(r.result, ReadResult::error) << '"' << c.source << '"';
     EXPECT_EQ(target, -77.0f) << '"' << c.source << '"';
   }
 }
@@ -105,19 +108,19 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ConvertFreeFormTest, DoubleTargetTakesWhatAFloatCannot) {
   double wide = 0;
   const FreeFormTarget t = &wide;
-  EXPECT_EQ(convert_free_form("3.5E38", std::span(&t, 1)).result, Result::ok);
+  EXPECT_EQ(convert_free_form("3.5E38", std::span(&t, 1)).result, ReadResult::ok);
   EXPECT_EQ(wide, 3.5e38);
-  EXPECT_EQ(convert_free_form("1D300", std::span(&t, 1)).result, Result::ok);
+  EXPECT_EQ(convert_free_form("1D300", std::span(&t, 1)).result, ReadResult::ok);
   EXPECT_EQ(wide, 1e300);
-  EXPECT_EQ(convert_free_form("1E400", std::span(&t, 1)).result, Result::error);
-  EXPECT_EQ(convert_free_form("nan", std::span(&t, 1)).result, Result::error);
+  EXPECT_EQ(convert_free_form("1E400", std::span(&t, 1)).result, ReadResult::error);
+  EXPECT_EQ(convert_free_form("nan", std::span(&t, 1)).result, ReadResult::error);
   EXPECT_EQ(wide, 1e300);
 }
 
 // Thirteen targets, as for a summary line: an integer and twelve reals.
 struct ListCase {
   std::string source;
-  Result result;
+  ReadResult result;
   int stored;
   std::vector<float> values;  // expected content of targets 1.., kKeep where unchanged
 };
@@ -145,24 +148,24 @@ TEST_P(ConvertListTest, TargetsBeforeTheStopGetValuesTheRestKeepTheirs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConvertListTest,
-    ::testing::Values(ListCase{"1 2 3", Result::end, 3, {1, 2, 3}},
-                      ListCase{"1,2,,4/", Result::ok, 3, {1, 2, kKeep, 4}},
-                      ListCase{"1 2 X 4", Result::error, 2, {1, 2}},
-                      ListCase{"1 , 2\t,\t3", Result::end, 3, {1, 2, 3}},
-                      ListCase{",,3", Result::end, 1, {kKeep, kKeep, 3}},
-                      ListCase{"1, ,3", Result::end, 2, {1, kKeep, 3}},
-                      ListCase{"1,2,", Result::end, 2, {1, 2}},
-                      ListCase{"5,2*7,3*,9", Result::end, 4, {5, 7, 7, kKeep, kKeep, kKeep, 9}},
-                      ListCase{"2*4", Result::end, 2, {4, 4}},
+    ::testing::Values(ListCase{"1 2 3", ReadResult::end, 3, {1, 2, 3}},
+                      ListCase{"1,2,,4/", ReadResult::ok, 3, {1, 2, kKeep, 4}},
+                      ListCase{"1 2 X 4", ReadResult::error, 2, {1, 2}},
+                      ListCase{"1 , 2\t,\t3", ReadResult::end, 3, {1, 2, 3}},
+                      ListCase{",,3", ReadResult::end, 1, {kKeep, kKeep, 3}},
+                      ListCase{"1, ,3", ReadResult::end, 2, {1, kKeep, 3}},
+                      ListCase{"1,2,", ReadResult::end, 2, {1, 2}},
+                      ListCase{"5,2*7,3*,9", ReadResult::end, 4, {5, 7, 7, kKeep, kKeep, kKeep, 9}},
+                      ListCase{"2*4", ReadResult::end, 2, {4, 4}},
                       ListCase{"7 13*2.5",
-                               Result::ok,
+                               ReadResult::ok,
                                13,
                                {7, 2.5, 2.5, 2.5, 2.5, 2.5, 2.5, 2.5, 2.5, 2.5, 2.5, 2.5, 2.5}},
                       ListCase{"1 2 3 4 5 6 7 8 9 10 11 12 13 junk",
-                               Result::ok,
+                               ReadResult::ok,
                                13,
                                {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
-                      ListCase{"1.5 2", Result::error, 0, {}}));
+                      ListCase{"1.5 2", ReadResult::error, 0, {}}));
 
 using Kind = FreeFormItem::Kind;
 
@@ -223,6 +226,49 @@ TEST(ParseFreeFormTest, IntegerAndRealHelpers) {
   double d = 0;
   EXPECT_TRUE(parse_free_form_double("-1.25q-1", &d));
   EXPECT_EQ(d, -0.125);
+}
+
+// The two forms every number of the program is made of.
+TEST(NumberGrammarTest, DigitsAreUnsignedWholeNumbersWithinInt32) {
+  struct Case {
+    std::string text;
+    bool valid;
+    std::int32_t value;
+  };
+  const Case cases[] = {
+      {"0", true, 0},
+      {"075", true, 75},
+      {"2147483647", true, 2147483647},
+      {"0000000000261620", true, 261620},  // leading zeros take no room
+      {"2147483648", false, 0},
+      {"99999999999999999999", false, 0},
+      {"", false, 0},
+      {"+1", false, 0},
+      {"-1", false, 0},
+      {" 1", false, 0},
+      {"1 ", false, 0},
+      {"7.5", false, 0},
+      {"1e3", false, 0},
+  };
+  for (const Case& c : cases) {
+    std::int32_t value = kUnchanged;
+    EXPECT_EQ(parse_digits(c.text, &value), c.valid) << '"' << c.text << '"';
+    EXPECT_EQ(value, c.valid ? c.value : kUnchanged) << '"' << c.text << '"';
+  }
+}
+
+TEST(NumberGrammarTest, DecimalNumbersHaveASignDigitsAndOnePoint) {
+  for (const std::string text : {"0", "-3.3", "+72", ".5", "5.", "-.5", "007.250"}) {
+    EXPECT_TRUE(is_decimal_number(text)) << text;
+  }
+  // The exponent belongs to the free-form real only.
+  for (const std::string text : {"", "+", "-", ".", "-.", "1.2.3", "1e3", "1E-2", "12V", " 1", "1 ",
+                                 "1,5", "--1", "inf", "nan", "0x10"}) {
+    EXPECT_FALSE(is_decimal_number(text)) << text;
+  }
+  double d = 0;
+  EXPECT_TRUE(parse_free_form_double("1e3", &d));
+  EXPECT_EQ(d, 1000.0);
 }
 
 }  // namespace

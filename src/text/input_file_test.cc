@@ -14,9 +14,9 @@
 namespace kestrin {
 namespace {
 
-using testing::ReadFileBytes;
-using testing::ScopedTempDir;
-using testing::WriteFileBytes;
+using test::ReadFileBytes;
+using test::ScopedTempDir;
+using test::WriteFileBytes;
 
 std::string Padded(std::string_view text) {
   std::string out(text.substr(0, 1024));
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "c\n",
                       {"\xEF\xBB\xBF"
                        "c"}}),
-    testing::CaseName());
+    test::CaseName());
 
 TEST(ReadWholeLineTest, EndLeavesTheTextUnchanged) {
   FileOver file("only\n");
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextValueCase{"ByteOrderMarkAlone", "\xEF\xBB\xBF", {{Result::end, "PRIOR"}}},
         TextValueCase{
             "ByteOrderMarkAndBlankLines", "\xEF\xBB\xBF  \r\n\r\n", {{Result::end, "PRIOR"}}}),
-    testing::CaseName());
+    test::CaseName());
 
 TEST(ReadTextValueTest, NullTextChecksWithoutStoring) {
   FileOver file("first\nsecond\n");
@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   Result::error, InputFile::Failure::kValueTooLong},
                       TooLongCase{"QuotedNotClosed", "'vvv\nvvv\n", Result::error,
                                   InputFile::Failure::kQuoteNotClosed}),
-    testing::CaseName());
+    test::CaseName());
 
 // ---------------------------------------------------------------------------
 // Line numbers
@@ -313,7 +313,7 @@ std::vector<std::string> NumberedLines(int count) {
 }
 
 std::string Join(const std::vector<std::string>& lines, std::string_view eol, bool final_eol) {
-  std::string text = testing::JoinLines(lines, eol);
+  std::string text = test::JoinLines(lines, eol);
   if (!final_eol) text.resize(text.size() - eol.size());
   return text;
 }
@@ -420,7 +420,7 @@ INSTANTIATE_TEST_SUITE_P(LineEnds, StepBackTest,
                                            LineEndCase{"CrLf", "\r\n", true},
                                            LineEndCase{"LfNoFinalLineEnd", "\n", false},
                                            LineEndCase{"CrLfNoFinalLineEnd", "\r\n", false}),
-                         testing::CaseName());
+                         test::CaseName());
 
 TEST(StepBackLineTest, AtTheFirstLineDoesNothing) {
   FileOver file("first\nsecond\n");

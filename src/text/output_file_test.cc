@@ -15,12 +15,12 @@
 namespace kestrin {
 namespace {
 
-using testing::JoinLines;
-using testing::ReadFileBytes;
-using testing::ScopedTempDir;
-using testing::Snapshot;
-using testing::SplitLines;
-using testing::WriteFileBytes;
+using test::JoinLines;
+using test::ReadFileBytes;
+using test::ScopedTempDir;
+using test::Snapshot;
+using test::SplitLines;
+using test::WriteFileBytes;
 
 std::string Letters(std::size_t n) {
   std::string text;
@@ -107,7 +107,7 @@ TEST(OutputFileTest, EachLineFlushReachesTheFileBeforeClose) {
 }
 
 TEST(OutputFileTest, AttachedConsoleUsesItsOwnLineEnd) {
-  testing::CapturedConsole captured;
+  test::CapturedConsole captured;
   ASSERT_TRUE(captured.console.write_line("File: x").ok());
   ASSERT_TRUE(captured.console.write_free_text("Out of memory").ok());
   EXPECT_EQ(captured.text(), "File: x\n Out of memory\n");

@@ -47,7 +47,13 @@ class Status {
 /// "ACTION: the system's text for `err`", the `what` of an I/O failure.
 std::string ErrnoText(std::string_view action, int err);
 
-/// Result of a read or a conversion.
-enum class Result { ok, end, error };
+/// The outcome of a read or a conversion: `ok`, `end` (nothing more to
+/// read), `error` (what failed is kept by the reader). Kept apart from
+/// Status, which says how a run goes on.
+enum class ReadResult { ok, end, error };
+
+// The old name, for input_file.* and csv_stream.*, which another branch is
+// rewriting at the same time; remove once they say ReadResult.
+using Result = ReadResult;
 
 }  // namespace kestrin

@@ -1,4 +1,4 @@
-#include "run/batch.h"
+#include "app/batch.h"
 
 #include <gtest/gtest.h>
 
@@ -15,33 +15,6 @@ namespace {
 
 using Action = CommandLine::Action;
 namespace fs = std::filesystem;
-
-struct ZoneCase {
-  std::string text;
-  bool valid;
-  std::int32_t zone = 0;
-};
-
-class ZoneArgumentTest : public ::testing::TestWithParam<ZoneCase> {};
-
-TEST_P(ZoneArgumentTest, DigitsOnlyFrom10010To565000) {
-  const ZoneCase& c = GetParam();
-  std::int32_t zone = -1;
-  EXPECT_EQ(ParseZoneArgument(c.text, &zone), c.valid) << '"' << c.text << '"';
-  EXPECT_EQ(zone, c.valid ? c.zone : -1) << '"' << c.text << '"';
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ZoneArgumentTest,
-    ::testing::Values(ZoneCase{"261620", true, 261620}, ZoneCase{"10010", true, 10010},
-                      ZoneCase{"010010", true, 10010}, ZoneCase{"565000", true, 565000},
-                      ZoneCase{"0000000000261620", true, 261620}, ZoneCase{"10009", false},
-                      ZoneCase{"565001", false}, ZoneCase{"0", false}, ZoneCase{"", false},
-                      ZoneCase{"12a45", false}, ZoneCase{"-10010", false},
-                      ZoneCase{"+10010", false}, ZoneCase{" 10010", false},
-                      ZoneCase{"10010 ", false}, ZoneCase{"261620.0", false},
-                      ZoneCase{"99999999999999999999", false},
-                      ZoneCase{"4294967296261620", false}));
 
 struct CommandCase {
   std::vector<std::string_view> args;
@@ -145,17 +118,17 @@ TEST(RunBatchTest, DirectoryThatCannotBeListedIsAFatalIoErrorAndTouchesNothing) 
                         {{"a.txt"}, EIO, "Input/output error"},
                         {{"a.txt"}, ENOMEM, "Cannot allocate memory"}};
   for (const Case& c : cases) {
-    testing::ScopedTempDir dir;
-    testing::WriteFileBytes(dir.file("a.txt"), testing::MakeLcdText(testing::LcdFileShape{}));
-    const auto before = testing::Snapshot(dir.path());
-    testing::ScopedChdir back(fs::current_path());
+    test::ScopedTempDir dir;
+    test::WriteFileBytes(dir.file("a.txt"), test::MakeLcdText(test::LcdFileShape{}));
+    const auto before = test::Snapshot(dir.path());
+    test::ScopedChdir back(fs::current_path());
     FailingListing platform;
     platform.names = c.names;
     platform.code = c.code;
     const std::string path = dir.path().string();
     const std::vector<std::string_view> args = {"--lcd-dir", path, "--zone", "191530"};
     auto ctx = std::make_unique<RunContext>();
-    testing::CapturedConsole console;
+    test::CapturedConsole console;
     std::FILE* err = std::tmpfile();
     ASSERT_NE(err, nullptr);
 
@@ -164,7 +137,7 @@ TEST(RunBatchTest, DirectoryThatCannotBeListedIsAFatalIoErrorAndTouchesNothing) 
         "kestrin: fatal I/O error: " + path + ": cannot list the directory: " + c.reason + "\n";
     EXPECT_EQ(Written(err), line);
     EXPECT_EQ(console.text(), line);
-    EXPECT_EQ(testing::Snapshot(dir.path()), before);
+    EXPECT_EQ(test::Snapshot(dir.path()), before);
     std::fclose(err);
   }
 }

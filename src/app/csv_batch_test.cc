@@ -5,18 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "run/batch.h"
+#include "app/batch.h"
 #include "test_util.h"
 
 namespace kestrin {
 namespace {
 
-using testing::ReadFileBytes;
-using testing::RunKestrin;
-using testing::ScopedChdir;
-using testing::ScopedTempDir;
-using testing::Snapshot;
-using testing::SplitLines;
+using test::ReadFileBytes;
+using test::RunKestrin;
+using test::ScopedChdir;
+using test::ScopedTempDir;
+using test::Snapshot;
+using test::SplitLines;
 namespace fs = std::filesystem;
 
 const fs::path kFixtures = fs::path(KESTRIN_SOURCE_DIR) / "tests" / "fixtures-csv";
@@ -92,7 +92,7 @@ struct CopiedFixture {
 
 TEST(CsvBatchTest, CompletedRunWritesBesideTheFileAndWarns) {
   CopiedFixture v2("v2-two-months.csv");
-  const testing::ProgramRun run =
+  const test::ProgramRun run =
       RunKestrin({"--lcd-csv", v2.path, "--zone", "131215", "--min-coverage", "0"});
   ASSERT_EQ(run.exit_status, 0) << run.err;
   const std::string dir = v2.dir.path().string();
@@ -119,7 +119,7 @@ TEST(CsvBatchTest, CompletedRunWritesBesideTheFileAndWarns) {
 TEST(CsvBatchTest, BareFileNameWritesIntoTheCurrentDirectory) {
   CopiedFixture v1("v1-two-days.csv");
   ScopedChdir here(v1.dir.path());
-  const testing::ProgramRun run =
+  const test::ProgramRun run =
       RunKestrin({"--lcd-csv", "v1-two-days.csv", "--zone", "131210", "--min-coverage=0"});
   ASSERT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(ReadFileBytes(v1.dir.path() / "KESTRIN.Output.CSV"),
@@ -147,7 +147,7 @@ TEST(CsvBatchTest, UsageErrorsTouchNoFile) {
        "kestrin: --units must be F or C, not 'K'; try 'kestrin --help'\n"},
   };
   for (const Case& c : cases) {
-    const testing::ProgramRun run = RunKestrin(c.args);
+    const test::ProgramRun run = RunKestrin(c.args);
     EXPECT_EQ(run.exit_status, 2) << c.err;
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(Snapshot(v1.dir.path()), before) << c.err;
@@ -157,7 +157,7 @@ TEST(CsvBatchTest, UsageErrorsTouchNoFile) {
 TEST(CsvBatchTest, AbandonedRunEndsWithStatus3AndNoWarnings) {
   // Two days of January are far from 75 % of its days.
   CopiedFixture v1("v1-two-days.csv");
-  const testing::ProgramRun run = RunKestrin({"--lcd-csv", v1.path, "--zone", "131210"});
+  const test::ProgramRun run = RunKestrin({"--lcd-csv", v1.path, "--zone", "131210"});
   EXPECT_EQ(run.exit_status, 3);
   EXPECT_EQ(run.err,
             "kestrin: run abandoned: v1-two-days.csv: Error: Month 01 Hour 01 Temperature on 1 "
@@ -174,7 +174,7 @@ TEST(CsvBatchTest, AbandonedRunEndsWithStatus3AndNoWarnings) {
 TEST(CsvBatchTest, UnwritableOutputIsAFatalError) {
   CopiedFixture v1("v1-two-days.csv");
   fs::create_directory(v1.dir.path() / "KESTRIN.Output.CSV");
-  const testing::ProgramRun run =
+  const test::ProgramRun run =
       RunKestrin({"--lcd-csv", v1.path, "--zone", "131210", "--min-coverage", "0"});
   EXPECT_EQ(run.exit_status, 4);
   EXPECT_NE(run.out.find("kestrin: fatal I/O error: " + v1.dir.path().string() +
@@ -190,8 +190,7 @@ TEST(CsvBatchTest, DirectoryRunWarnsAfterItsSummary) {
        {"LCD_14933_201201.txt", "LCD_14933_201202.txt", "LCD_14933_201203.txt"}) {
     fs::copy_file(fs::path(KESTRIN_SOURCE_DIR) / "examples" / "lcd" / name, dir.path() / name);
   }
-  const testing::ProgramRun run =
-      RunKestrin({"--lcd-dir", dir.path().string(), "--zone", "191535"});
+  const test::ProgramRun run = RunKestrin({"--lcd-dir", dir.path().string(), "--zone", "191535"});
   ASSERT_EQ(run.exit_status, 0) << run.err;
   const std::vector<std::string> err = SplitLines(run.err, "\n");
   ASSERT_EQ(err.size(), 3u) << run.err;

@@ -1,158 +1,15 @@
-#include "run/batch.h"
+#include "app/batch.h"
 
 #include <sys/stat.h>
 
 #include <string>
 
 #include "moves/moves_checks.h"
+#include "moves/zone_id.h"
 #include "options/lcd_listing.h"
 #include "run/run_lock.h"
 
 namespace kestrin {
-
-namespace {
-
-constexpr std::string_view kUsage =
-    "Usage: kestrin                                  show the options dialog\n"
-    "       kestrin --lcd-dir DIR --zone ZONE        convert without the dialog\n"
-    "       kestrin --lcd-csv FILE --zone ZONE [--units F|C] [--min-coverage PCT]\n"
-    "       kestrin --help | --version\n"
-    "\n"
-    "Reads the LCD ASCII files (*.txt) of DIR, or one LCD CSV file of NCEI,\n"
-    "and writes KESTRIN.Output.CSV (the MOVES zone-month-hour temperature and\n"
-    "humidity table) and KESTRIN.Logging.CSV (the run log) into DIR, or into\n"
-    "the directory of FILE.\n"
-    "\n"
-    "  --lcd-dir DIR       directory that holds one station's monthly LCD files\n"
-    "  --lcd-csv FILE      LCD CSV file of one station and one year (first CSV\n"
-    "                      version in degrees F, or version 2 in degrees C)\n"
-    "  --zone ZONE         MOVES zone identifier, digits only, 10010 to 565000\n"
-    "                      (county FIPS code followed by 0, e.g. 261620)\n"
-    "  --units F|C         temperature units of the CSV file; by default taken\n"
-    "                      from its STATION (11 digits: F; GHCN id: C)\n"
-    "  --min-coverage PCT  share of a month's days, 0 to 100, on which every\n"
-    "                      hour needs a temperature and a humidity (default 75)\n"
-    "\n"
-    "After a completed run, warnings on standard error name what MOVES would\n"
-    "object to: months without data (an error in a MOVES run that selects\n"
-    "them), humidities above 100 (an import error) or below 0 (an import\n"
-    "warning), temperatures outside -80 to 150 F (flagged by the NEI QA\n"
-    "checks, not by the importer), a zone that does not end in 0.\n"
-    "\n"
-    "Only one run at a time writes into a directory: a run started while\n"
-    "another holds the directory ends at once and touches nothing.\n"
-    "\n"
-    "Exit status: 0 completed, 2 bad arguments or nothing to convert, 3 run\n"
-    "abandoned (standard error and the log say why), 4 fatal I/O error,\n"
-    "5 another run holds the directory.\n";
-
-}  // namespace
-
-std::string_view UsageText() { return kUsage; }
-std::string_view VersionText() { return "kestrin 1.0.0\n"; }
-
-bool ParseZoneArgument(std::string_view text, std::int32_t* zone) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  // Leading zeros do not change the zone ("010010" is 10010); what is left
-  // must be short enough not to overflow.
-  while (text.size() > 1 && text.front() == '0') text.remove_prefix(1);
-  if (text.size() > 9) return false;
-  std::int32_t value = 0;
-  for (char c : text) value = value * 10 + (c - '0');
-  if (value < kMinZoneId || value > kMaxZoneId) return false;
-  *zone = value;
-  return true;
-}
-
-CommandLine ParseCommandLine(std::span<const std::string_view> args) {
-  CommandLine command;
-  if (args.empty()) return command;
-  auto usage_error = [&command](std::string message) {
-    command.action = CommandLine::Action::kUsageError;
-    command.error = std::move(message);
-    return command;
-  };
-  bool have_dir = false;
-  bool have_csv = false;
-  bool have_zone = false;
-  bool have_units = false;
-  bool have_coverage = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string_view arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      command.action = CommandLine::Action::kHelp;
-      return command;
-    }
-    if (arg == "--version") {
-      command.action = CommandLine::Action::kVersion;
-      return command;
-    }
-    std::string_view value;
-    std::string_view option = arg;
-    const std::size_t eq = arg.find('=');
-    const bool inline_value = arg.starts_with("--") && eq != std::string_view::npos;
-    if (inline_value) {
-      option = arg.substr(0, eq);
-      value = arg.substr(eq + 1);
-    }
-    if (option != "--lcd-dir" && option != "--lcd-csv" && option != "--zone" &&
-        option != "--units" && option != "--min-coverage") {
-      return usage_error("unknown argument '" + std::string(arg) + "'");
-    }
-    if (!inline_value) {
-      if (i + 1 == args.size()) return usage_error(std::string(option) + " needs a value");
-      value = args[++i];
-    }
-    if (option == "--lcd-dir") {
-      if (have_dir) return usage_error("--lcd-dir given twice");
-      have_dir = true;
-      command.lcd_dir = std::string(value);
-    } else if (option == "--lcd-csv") {
-      if (have_csv) return usage_error("--lcd-csv given twice");
-      have_csv = true;
-      command.lcd_csv = std::string(value);
-    } else if (option == "--units") {
-      if (have_units) return usage_error("--units given twice");
-      have_units = true;
-      if (value == "F" || value == "f") {
-        command.csv_options.units = TemperatureUnits::kFahrenheit;
-      } else if (value == "C" || value == "c") {
-        command.csv_options.units = TemperatureUnits::kCelsius;
-      } else {
-        return usage_error("--units must be F or C, not '" + std::string(value) + "'");
-      }
-    } else if (option == "--min-coverage") {
-      if (have_coverage) return usage_error("--min-coverage given twice");
-      have_coverage = true;
-      int percent = 0;
-      bool digits = !value.empty() && value.size() <= 3;
-      for (char c : value) {
-        digits = digits && c >= '0' && c <= '9';
-        if (digits) percent = percent * 10 + (c - '0');
-      }
-      if (!digits || percent > 100) {
-        return usage_error("--min-coverage must be a whole number from 0 to 100, not '" +
-                           std::string(value) + "'");
-      }
-      command.csv_options.min_coverage_percent = percent;
-    } else {
-      if (have_zone) return usage_error("--zone given twice");
-      have_zone = true;
-      command.zone_text = std::string(value);
-    }
-  }
-  if (have_dir && have_csv) return usage_error("--lcd-dir and --lcd-csv exclude each other");
-  if (!have_dir && !have_csv) return usage_error("--lcd-dir DIR or --lcd-csv FILE is required");
-  if (have_dir && (have_units || have_coverage)) {
-    return usage_error("--units and --min-coverage go with --lcd-csv only");
-  }
-  if (!have_zone) return usage_error("--zone ZONE is required");
-  command.action = have_csv ? CommandLine::Action::kCsvBatch : CommandLine::Action::kBatch;
-  return command;
-}
 
 namespace {
 
@@ -256,7 +113,7 @@ const char* ValueName(int value) {
 
 // The zone of the command line; an invalid one is refused with one line.
 bool CheckZone(const std::string& text, std::int32_t* zone, std::FILE* err) {
-  if (ParseZoneArgument(text, zone)) return true;
+  if (ParseZoneId(text, ZoneIdText::kDigits, zone)) return true;
   std::fprintf(err,
                "kestrin: invalid zone '%s': digits only, from 10010 to 565000 "
                "(county FIPS code followed by 0)\n",
@@ -264,21 +121,13 @@ bool CheckZone(const std::string& text, std::int32_t* zone, std::FILE* err) {
   return false;
 }
 
-// Takes the run lock of the directory at `path` (named `dir` on the
-// command line). False when another run holds it: the refusal has been
-// written on `err`. Otherwise `*s` is Ok, or the failure to take the lock.
-bool LockRunDirectory(DirectoryLock& lock, std::string_view path, const std::string& dir,
-                      std::FILE* err, Status* s) {
-  if (TakeRunLock(lock, path, dir, s) != DirectoryLock::Result::kBusy) return true;
+// The one line of a run that found its directory held by another.
+int RefuseLockedDirectory(const std::string& dir, std::FILE* err) {
   std::fprintf(err, "%s\n", RunLockRefusalText(dir).c_str());
-  return false;
+  return kExitLocked;
 }
 
 }  // namespace
-
-void ReportFatalIoError(OutputFile& console, const Status& failure) {
-  (void)console.write_line("kestrin: fatal I/O error: " + failure.ToString());
-}
 
 std::string DescribeRunFailure(const RunFailure& f) {
   using Kind = RunFailure::Kind;
@@ -348,11 +197,13 @@ std::string DescribeRunFailure(const RunFailure& f) {
   return {};
 }
 
-int EndBatchRun(const Status& s, const RunFailure& failure, const MonthHourTable& table,
+int EndBatchRun(const RunOutcome& outcome, const RunFailure& failure, const MonthHourTable& table,
                 const std::string& dir, const std::string& source, OutputFile& console,
                 std::FILE* err) {
   using Kind = RunFailure::Kind;
-  if (s.io_error()) {
+  using Ending = RunOutcome::Ending;
+  const Status& s = outcome.status;
+  if (outcome.ending == Ending::kFatalError) {
     ReportFatalIoError(console, s);
     // A text value the file cannot give is best shown where it starts.
     const bool text_value =
@@ -363,13 +214,13 @@ int EndBatchRun(const Status& s, const RunFailure& failure, const MonthHourTable
     } else {
       std::fprintf(err, "kestrin: fatal I/O error in %s: %s\n", dir.c_str(), what.c_str());
     }
-    return kExitFatal;
+    return BatchExitStatus(outcome.ending);
   }
-  if (s.abandoned()) {
+  if (outcome.ending == Ending::kAbandoned) {
     std::string why = DescribeRunFailure(failure);
     if (why.empty()) why = "the reason is in " + InDirectory(dir, kLogFileName);
     std::fprintf(err, "kestrin: run abandoned: %s\n", why.c_str());
-    return kExitAbandoned;
+    return BatchExitStatus(outcome.ending);
   }
   std::string filled;
   std::string missing;
@@ -378,7 +229,7 @@ int EndBatchRun(const Status& s, const RunFailure& failure, const MonthHourTable
                InDirectory(dir, kOutputFileName).c_str(), source.c_str(), filled.c_str(),
                missing.c_str());
   WriteMovesWarnings(table, err);
-  return kExitCompleted;
+  return BatchExitStatus(outcome.ending);
 }
 
 int RunBatch(const CommandLine& command, DirectoryPlatform& platform, RunContext& ctx,
@@ -409,21 +260,22 @@ int RunBatch(const CommandLine& command, DirectoryPlatform& platform, DirectoryL
     std::fprintf(err, "%s\n", line.c_str());
     return kExitUsage;
   }
-  // The directory is the current one now. Listing it touches no file.
-  if (s.ok() && !LockRunDirectory(lock, ".", command.lcd_dir, err, &s)) return kExitLocked;
-  if (s.ok()) s = RunConversion(ctx, console);
-  lock.Release();
+  // The directory is the current one now. Listing it touched no file.
+  RunOutcome outcome = RunOutcome::Of(s);
+  if (s.ok()) outcome = RunHoldingLock(lock, ".", command.lcd_dir, ctx, RunInput{}, console);
+  if (outcome.ending == RunOutcome::Ending::kLocked) {
+    return RefuseLockedDirectory(command.lcd_dir, err);
+  }
   const std::string source = std::to_string(ctx.files.count) + " file(s)";
-  return EndBatchRun(s, ctx.failure, ctx.table, command.lcd_dir, source, console, err);
+  return EndBatchRun(outcome, ctx.failure, ctx.table, command.lcd_dir, source, console, err);
 }
 
-int RunCsvBatch(const CommandLine& command, LcdCsvRunContext& ctx, OutputFile& console,
-                std::FILE* err) {
+int RunCsvBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, std::FILE* err) {
   PosixDirectoryLock lock;
   return RunCsvBatch(command, lock, ctx, console, err);
 }
 
-int RunCsvBatch(const CommandLine& command, DirectoryLock& lock, LcdCsvRunContext& ctx,
+int RunCsvBatch(const CommandLine& command, DirectoryLock& lock, RunContext& ctx,
                 OutputFile& console, std::FILE* err) {
   std::int32_t zone = 0;
   if (!CheckZone(command.zone_text, &zone, err)) return kExitUsage;
@@ -438,17 +290,20 @@ int RunCsvBatch(const CommandLine& command, DirectoryLock& lock, LcdCsvRunContex
   const std::string dir = slash == std::string::npos ? "."
                           : slash == 0               ? "/"
                                                      : file.substr(0, slash);
-  Status s;
-  if (!LockRunDirectory(lock, dir, dir, err, &s)) return kExitLocked;
-
   SetZone(ctx.table, zone);
-  if (s.ok()) s = RunLcdCsvConversion(ctx, file, dir, command.csv_options);
-  lock.Release();
+  RunInput input;
+  input.kind = RunInput::Kind::kLcdCsvFile;
+  input.csv_path = file;
+  input.csv_options = command.csv_options;
+  ctx.directory = InDirectory(dir, "");
+  ctx.display_directory = ctx.directory;
+  const RunOutcome outcome = RunHoldingLock(lock, dir, dir, ctx, input, console);
+  if (outcome.ending == RunOutcome::Ending::kLocked) return RefuseLockedDirectory(dir, err);
   // A completed run has FM-15 rows, hence units.
   const char* units_text =
-      ctx.state.units == TemperatureUnits::kCelsius ? "degrees C converted to F" : "degrees F";
+      ctx.csv_state.units == TemperatureUnits::kCelsius ? "degrees C converted to F" : "degrees F";
   const std::string source = file + " (" + units_text + ")";
-  return EndBatchRun(s, ctx.failure, ctx.table, dir, source, console, err);
+  return EndBatchRun(outcome, ctx.failure, ctx.table, dir, source, console, err);
 }
 
 }  // namespace kestrin

@@ -1,0 +1,176 @@
+#include "app/command_line.h"
+
+#include <array>
+#include <cstddef>
+#include <utility>
+
+#include "text/free_form.h"
+
+namespace kestrin {
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: kestrin                                  show the options dialog\n"
+    "       kestrin --lcd-dir DIR --zone ZONE        convert without the dialog\n"
+    "       kestrin --lcd-csv FILE --zone ZONE [--units F|C] [--min-coverage PCT]\n"
+    "       kestrin --help | --version\n"
+    "\n"
+    "Reads the LCD ASCII files (*.txt) of DIR, or one LCD CSV file of NCEI,\n"
+    "and writes KESTRIN.Output.CSV (the MOVES zone-month-hour temperature and\n"
+    "humidity table) and KESTRIN.Logging.CSV (the run log) into DIR, or into\n"
+    "the directory of FILE.\n"
+    "\n"
+    "  --lcd-dir DIR       directory that holds one station's monthly LCD files\n"
+    "  --lcd-csv FILE      LCD CSV file of one station and one year (first CSV\n"
+    "                      version in degrees F, or version 2 in degrees C)\n"
+    "  --zone ZONE         MOVES zone identifier, digits only, 10010 to 565000\n"
+    "                      (county FIPS code followed by 0, e.g. 261620)\n"
+    "  --units F|C         temperature units of the CSV file; by default taken\n"
+    "                      from its STATION (11 digits: F; GHCN id: C)\n"
+    "  --min-coverage PCT  share of a month's days, 0 to 100, on which every\n"
+    "                      hour needs a temperature and a humidity (default 75)\n"
+    "\n"
+    "After a completed run, warnings on standard error name what MOVES would\n"
+    "object to: months without data (an error in a MOVES run that selects\n"
+    "them), humidities above 100 (an import error) or below 0 (an import\n"
+    "warning), temperatures outside -80 to 150 F (flagged by the NEI QA\n"
+    "checks, not by the importer), a zone that does not end in 0.\n"
+    "\n"
+    "Only one run at a time writes into a directory: a run started while\n"
+    "another holds the directory ends at once and touches nothing.\n"
+    "\n"
+    "Exit status: 0 completed, 2 bad arguments or nothing to convert, 3 run\n"
+    "abandoned (standard error and the log say why), 4 fatal I/O error,\n"
+    "5 another run holds the directory.\n";
+
+// The options of the batch modes.
+enum Option { kLcdDirOption, kLcdCsvOption, kZoneOption, kUnitsOption, kCoverageOption, kOptions };
+
+constexpr std::array<std::string_view, kOptions> kOptionNames = {"--lcd-dir", "--lcd-csv", "--zone",
+                                                                 "--units", "--min-coverage"};
+
+// Which options the arguments have given so far.
+using GivenOptions = std::array<bool, kOptions>;
+
+// The option named `name`, or kOptions for none.
+Option FindOption(std::string_view name) {
+  for (std::size_t i = 0; i < kOptionNames.size(); ++i) {
+    if (kOptionNames[i] == name) return static_cast<Option>(i);
+  }
+  return kOptions;
+}
+
+// One argument that names an option: "--name=value", or "--name" with the
+// value in the next argument.
+struct OptionArgument {
+  std::string_view name;
+  std::string_view value;
+  bool has_value = false;
+};
+
+OptionArgument SplitOptionArgument(std::string_view arg) {
+  const std::size_t eq = arg.find('=');
+  if (!arg.starts_with("--") || eq == std::string_view::npos) return {arg, {}, false};
+  return {arg.substr(0, eq), arg.substr(eq + 1), true};
+}
+
+// The value of --min-coverage: a percentage, written with at most three
+// digits (100 is the largest).
+bool ParseCoverage(std::string_view value, int* percent) {
+  std::int32_t number = 0;
+  if (value.size() > 3 || !parse_digits(value, &number) || number > 100) return false;
+  *percent = number;
+  return true;
+}
+
+// Stores `value` for `option`. Returns what is wrong with it, or nothing.
+std::string TakeOptionValue(Option option, std::string_view value, CommandLine& command) {
+  switch (option) {
+    case kLcdDirOption:
+      command.lcd_dir = std::string(value);
+      break;
+    case kLcdCsvOption:
+      command.lcd_csv = std::string(value);
+      break;
+    case kZoneOption:
+      command.zone_text = std::string(value);
+      break;
+    case kUnitsOption:
+      if (value == "F" || value == "f") {
+        command.csv_options.units = TemperatureUnits::kFahrenheit;
+      } else if (value == "C" || value == "c") {
+        command.csv_options.units = TemperatureUnits::kCelsius;
+      } else {
+        return "--units must be F or C, not '" + std::string(value) + "'";
+      }
+      break;
+    case kCoverageOption:
+      if (!ParseCoverage(value, &command.csv_options.min_coverage_percent)) {
+        return "--min-coverage must be a whole number from 0 to 100, not '" + std::string(value) +
+               "'";
+      }
+      break;
+    case kOptions:
+      break;
+  }
+  return {};
+}
+
+// What is wrong with the options given together, or nothing.
+std::string CheckOptionsTogether(const GivenOptions& given) {
+  const bool dir = given[kLcdDirOption];
+  const bool csv = given[kLcdCsvOption];
+  if (dir && csv) return "--lcd-dir and --lcd-csv exclude each other";
+  if (!dir && !csv) return "--lcd-dir DIR or --lcd-csv FILE is required";
+  if (dir && (given[kUnitsOption] || given[kCoverageOption])) {
+    return "--units and --min-coverage go with --lcd-csv only";
+  }
+  if (!given[kZoneOption]) return "--zone ZONE is required";
+  return {};
+}
+
+CommandLine WithAction(CommandLine command, CommandLine::Action action) {
+  command.action = action;
+  return command;
+}
+
+CommandLine UsageError(CommandLine command, std::string error) {
+  command.error = std::move(error);
+  return WithAction(std::move(command), CommandLine::Action::kUsageError);
+}
+
+}  // namespace
+
+std::string_view UsageText() { return kUsage; }
+std::string_view VersionText() { return "kestrin 1.0.0\n"; }
+
+CommandLine ParseCommandLine(std::span<const std::string_view> args) {
+  using Action = CommandLine::Action;
+  CommandLine command;
+  if (args.empty()) return command;
+  GivenOptions given{};
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (arg == "--help" || arg == "-h") return WithAction(std::move(command), Action::kHelp);
+    if (arg == "--version") return WithAction(std::move(command), Action::kVersion);
+    OptionArgument taken = SplitOptionArgument(arg);
+    const Option option = FindOption(taken.name);
+    const std::string name(taken.name);
+    if (option == kOptions)
+      return UsageError(std::move(command), "unknown argument '" + std::string(arg) + "'");
+    if (!taken.has_value) {
+      if (i + 1 == args.size()) return UsageError(std::move(command), name + " needs a value");
+      taken.value = args[++i];
+    }
+    if (given[option]) return UsageError(std::move(command), name + " given twice");
+    given[option] = true;
+    std::string error = TakeOptionValue(option, taken.value, command);
+    if (!error.empty()) return UsageError(std::move(command), std::move(error));
+  }
+  std::string error = CheckOptionsTogether(given);
+  if (!error.empty()) return UsageError(std::move(command), std::move(error));
+  return WithAction(std::move(command), given[kLcdCsvOption] ? Action::kCsvBatch : Action::kBatch);
+}
+
+}  // namespace kestrin

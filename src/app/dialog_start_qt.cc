@@ -1,0 +1,27 @@
+// The dialog mode on Qt: built only where Qt 6 Widgets was found.
+#include <memory>
+
+#include "app/dialog_start.h"
+#include "app/exit_status.h"
+#include "options/platform.h"
+#include "options/qt_dialog_platform.h"
+
+namespace kestrin {
+
+// NOLINTNEXTLINE(readability-non-const-parameter): QApplication takes a char**
+int RunDialogProgram(char* argv0, OutputFile& console) {
+  const std::unique_ptr<QtDialogApplication> qt = QtDialogApplication::Start(argv0);
+  if (!qt) {
+    (void)console.write_line(kNoDisplayText);
+    (void)console.write_line(kBatchHintText);
+    return DialogExitStatus(DialogEnding::kCancelled);
+  }
+  auto ctx = std::make_unique<RunContext>();
+  PosixDirectoryPlatform directories;
+  QtUserPrompts prompts;
+  OptionsPlatform platform{directories, NativePathRules(), prompts, console};
+  QtDialogBox box;
+  return RunDialogMode(box, platform, *ctx);
+}
+
+}  // namespace kestrin

@@ -9,7 +9,8 @@
 // "YYYY-MM-DDTHH:MM:SS": the report belongs to month MM and to MOVES hour
 // HH + 1. Each hour of a month gets the mean of its dry-bulb temperatures
 // (degrees F) and of its relative humidities; a value too large for the
-// table's single-precision numbers counts as missing.
+// table's single-precision numbers counts as missing. The reader writes no
+// file: it reports what it meets through the LcdCsvReporter it is given.
 #pragma once
 
 #include <array>

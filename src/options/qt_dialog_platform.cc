@@ -269,6 +269,7 @@ DisplayChoice ChooseDisplay(const std::function<const char*(const char*)>& geten
   return choice;
 }
 
+// NOLINTNEXTLINE(readability-non-const-parameter): QApplication takes a char**
 QtDialogApplication::QtDialogApplication(char* argv0, std::string platforms)
     : platforms_(std::move(platforms)),
       args_{argv0, platform_option_.data(), platforms_.data(), nullptr},

@@ -144,7 +144,7 @@ struct Model {
 
 struct Scratch {
   MemoryFile content;
-  InputFile file;
+  InputFile file{kestrin::SystemFileSystem()};
 };
 
 std::string Expand(std::string_view raw) {

@@ -1,12 +1,11 @@
 // kestrin: LCD ASCII files in, the MOVES zone-month-hour table out.
-#include <unistd.h>
-
 #include <cstdio>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 #include "options/platform.h"
+#include "platform/file_system.h"
 #ifdef KESTRIN_HAVE_DIALOG
 #include "options/qt_dialog_platform.h"
 #endif
@@ -14,6 +13,7 @@
 
 int main(int argc, char** argv) {
   using kestrin::CommandLine;
+  kestrin::FileSystem& fs = kestrin::SystemFileSystem();
   std::vector<std::string_view> args(argv + 1, argv + argc);
   const CommandLine command = kestrin::ParseCommandLine(args);
   switch (command.action) {
@@ -29,9 +29,9 @@ int main(int argc, char** argv) {
       return kestrin::kExitUsage;
     case CommandLine::Action::kDialog: {
 #ifdef KESTRIN_HAVE_DIALOG
-      kestrin::OutputFile console;
-      console.attach(STDOUT_FILENO, "standard output", "\n");
-      return kestrin::RunDialogProgram(argv[0], console);
+      kestrin::OutputFile console(fs);
+      console.attach(fs.StandardOutput(), "standard output", "\n");
+      return kestrin::RunDialogProgram(argv[0], fs, console);
 #else
       // Built without Qt: there is no dialog to show.
       std::fwrite(kestrin::UsageText().data(), 1, kestrin::UsageText().size(), stderr);
@@ -41,15 +41,15 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kBatch:
       break;
     case CommandLine::Action::kCsvBatch: {
-      auto csv = std::make_unique<kestrin::LcdCsvRunContext>();
-      kestrin::OutputFile console;
-      console.attach(STDOUT_FILENO, "standard output", "\n");
+      auto csv = std::make_unique<kestrin::LcdCsvRunContext>(fs);
+      kestrin::OutputFile console(fs);
+      console.attach(fs.StandardOutput(), "standard output", "\n");
       return kestrin::RunCsvBatch(command, *csv, console, stderr);
     }
   }
-  auto ctx = std::make_unique<kestrin::RunContext>();
-  kestrin::OutputFile console;
-  console.attach(STDOUT_FILENO, "standard output", "\n");
+  auto ctx = std::make_unique<kestrin::RunContext>(fs);
+  kestrin::OutputFile console(fs);
+  console.attach(fs.StandardOutput(), "standard output", "\n");
   kestrin::PosixDirectoryPlatform platform;
   return kestrin::RunBatch(command, platform, *ctx, console, stderr);
 }

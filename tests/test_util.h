@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "text/output_file.h"
 
 extern char** environ;
@@ -144,7 +145,7 @@ class CapturedConsole {
     return out;
   }
 
-  OutputFile console;
+  OutputFile console{SystemFileSystem()};
 
  private:
   std::FILE* file_;

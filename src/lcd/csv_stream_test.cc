@@ -19,7 +19,7 @@ using Records = std::vector<std::vector<std::string>>;
 Records ReadAll(std::string_view bytes, Result* result = nullptr, CsvStream* stream = nullptr) {
   ScopedTempDir dir;
   WriteFileBytes(dir.path() / "in.csv", bytes);
-  CsvStream own;
+  CsvStream own(SystemFileSystem());
   CsvStream& in = stream != nullptr ? *stream : own;
   EXPECT_TRUE(in.open_existing(dir.file("in.csv"), "in.csv").ok());
   Records records;
@@ -69,7 +69,7 @@ TEST(CsvStreamTest, ReadsRecordsAsRfc4180Says) {
 TEST(CsvStreamTest, RecordLineCountsLineEndsInsideQuotes) {
   ScopedTempDir dir;
   WriteFileBytes(dir.path() / "in.csv", "h\r\n\"a\nb\"\r\nc\rd\n");
-  CsvStream in;
+  CsvStream in(SystemFileSystem());
   ASSERT_TRUE(in.open_existing(dir.file("in.csv"), "in.csv").ok());
   CsvField field;
   std::vector<std::int64_t> lines;
@@ -86,7 +86,7 @@ TEST(CsvStreamTest, LongFieldKeepsItsStartAndTheRestIsPassedOver) {
   const std::string bytes = "first," + huge + ",last\nnext\n";
   ScopedTempDir dir;
   WriteFileBytes(dir.path() / "in.csv", bytes);
-  CsvStream in;
+  CsvStream in(SystemFileSystem());
   ASSERT_TRUE(in.open_existing(dir.file("in.csv"), "in.csv").ok());
   CsvField field;
   ASSERT_EQ(in.read_field(&field), Result::ok);
@@ -118,7 +118,7 @@ TEST(CsvStreamTest, FieldsAcrossTheBufferBoundary) {
 }
 
 TEST(CsvStreamTest, QuoteStillOpenAtTheEndIsAnError) {
-  CsvStream in;
+  CsvStream in(SystemFileSystem());
   Result end = Result::ok;
   const Records records = ReadAll("a,b\nc,\"d,e\nf\n", &end, &in);
   EXPECT_EQ(records, (Records{{"a", "b"}, {"c"}}));
@@ -130,7 +130,7 @@ TEST(CsvStreamTest, QuoteStillOpenAtTheEndIsAnError) {
 
 TEST(CsvStreamTest, OpenFailuresNameTheFile) {
   ScopedTempDir dir;
-  CsvStream in;
+  CsvStream in(SystemFileSystem());
   Status s = in.open_existing(dir.file("none.csv"), "none.csv");
   EXPECT_TRUE(s.io_error());
   EXPECT_EQ(s.file(), "none.csv");

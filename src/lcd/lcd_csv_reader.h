@@ -19,6 +19,7 @@
 #include "lcd/csv_stream.h"
 #include "lcd/run_failure.h"
 #include "moves/month_hour_table.h"
+#include "platform/file_system.h"
 #include "text/fixed_text.h"
 #include "text/output_file.h"
 #include "text/status.h"
@@ -123,6 +124,11 @@ Status FillTableFromLcdCsv(const LcdCsvState& state, int min_coverage_percent,
 /// Everything one conversion of an LCD CSV file owns (about 90 KB): make one
 /// per run, on the heap, and pass it by reference.
 struct LcdCsvRunContext {
+  /// Every file of the run is reached through `fs`, which must outlive the
+  /// context.
+  explicit LcdCsvRunContext(FileSystem& fs) : file_system(fs), csv(fs), output(fs), log(fs) {}
+
+  FileSystem& file_system;
   MonthHourTable table;  // the zone is set before the run (SetZone)
   CsvStream csv;
   LcdCsvState state;

@@ -61,7 +61,7 @@ Conversion ConvertFile(const std::string& csv_path, LcdCsvOptions options = {},
                        std::string_view old_output = {}) {
   ScopedTempDir out;
   if (!old_output.empty()) WriteFileBytes(out.path() / "KESTRIN.Output.CSV", old_output);
-  auto ctx = std::make_unique<LcdCsvRunContext>();
+  auto ctx = std::make_unique<LcdCsvRunContext>(SystemFileSystem());
   SetZone(ctx->table, kZone);
   Conversion c;
   c.status = RunLcdCsvConversion(*ctx, csv_path, out.path().string(), options);

@@ -37,11 +37,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   QApplication app(argc, argv);
-  auto ctx = std::make_unique<kestrin::RunContext>();
+  kestrin::FileSystem& fs = kestrin::SystemFileSystem();
+  auto ctx = std::make_unique<kestrin::RunContext>(fs);
   kestrin::PosixDirectoryPlatform directories;
   kestrin::QtUserPrompts prompts;
-  kestrin::OutputFile console;
-  console.attach(1, "standard output", "\n");
+  kestrin::OutputFile console(fs);
+  console.attach(fs.StandardOutput(), "standard output", "\n");
   kestrin::OptionsPlatform platform{directories, kestrin::NativePathRules(), prompts, console};
   kestrin::QtDialogBox box;
   bool saved = false;

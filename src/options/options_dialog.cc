@@ -230,7 +230,7 @@ int RunDialogMode(DialogBox& box, OptionsPlatform& platform, DirectoryLock& lock
   FileNameText directory;
   if (platform.directories.FullPath(".", directory) == 0) directory.store(".");
   Status locked;
-  switch (TakeRunLock(lock, ".", directory.trimmed(), &locked)) {
+  switch (TakeRunLock(lock, ctx.file_system, ".", directory.trimmed(), &locked)) {
     case DirectoryLock::Result::kTaken:
       break;
     case DirectoryLock::Result::kBusy:

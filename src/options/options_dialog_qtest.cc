@@ -102,7 +102,7 @@ class CapturedConsole {
     reader.open(QIODevice::ReadOnly);
     return reader.readAll();
   }
-  OutputFile out;
+  OutputFile out{SystemFileSystem()};
 
  private:
   QTemporaryFile file_;
@@ -155,7 +155,7 @@ class DialogUnderTest {
   explicit DialogUnderTest(const PathRules& paths)
       : platform{directories, paths, prompts, console.out} {}
 
-  std::unique_ptr<RunContext> ctx = std::make_unique<RunContext>();
+  std::unique_ptr<RunContext> ctx = std::make_unique<RunContext>(SystemFileSystem());
   TestDirectories directories;
   ScriptedPrompts prompts;
   CapturedConsole console;
@@ -841,7 +841,7 @@ void OptionsDialogTest::okRunsConversion() {
 
   // The same files converted without the dialog.
   {
-    auto ctx = std::make_unique<RunContext>();
+    auto ctx = std::make_unique<RunContext>(SystemFileSystem());
     PosixDirectoryPlatform directories;
     CapturedConsole console;
     QVERIFY(directories.ChangeDirectory(Tmp("direct").toStdString()));

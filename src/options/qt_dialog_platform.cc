@@ -271,7 +271,7 @@ DisplayChoice ChooseDisplay(const std::function<const char*(const char*)>& geten
 }
 
 // NOLINTNEXTLINE(readability-non-const-parameter): QApplication takes a char**
-int RunDialogProgram(char* argv0, OutputFile& console) {
+int RunDialogProgram(char* argv0, FileSystem& fs, OutputFile& console) {
   auto no_display = [&console] {
     (void)console.write_line(kNoDisplayText);
     (void)console.write_line(kBatchHintText);
@@ -290,7 +290,7 @@ int RunDialogProgram(char* argv0, OutputFile& console) {
     return no_display();  // the display could not be opened
   }
 
-  auto ctx = std::make_unique<RunContext>();
+  auto ctx = std::make_unique<RunContext>(fs);
   PosixDirectoryPlatform directories;
   QtUserPrompts prompts;
   OptionsPlatform platform{directories, NativePathRules(), prompts, console};

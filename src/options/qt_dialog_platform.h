@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "options/dialog_platform.h"
+#include "platform/file_system.h"
 #include "text/output_file.h"
 
 class QDialog;
@@ -91,10 +92,10 @@ inline constexpr std::string_view kBatchHintText =
     "(or, for an LCD CSV file: kestrin --lcd-csv FILE --zone ZONE)";
 
 /// The dialog mode of the program: starts Qt (program name `argv0`), shows
-/// the options dialog and runs the conversion (RunDialogMode) on the real
-/// platform, with `console` for every console line. When no display can be
+/// the options dialog and runs the conversion (RunDialogMode) with the files
+/// of `fs`, and `console` for every console line. When no display can be
 /// opened it writes kNoDisplayText and kBatchHintText on the console and ends
 /// as a cancelled run. Returns the exit status.
-int RunDialogProgram(char* argv0, OutputFile& console);
+int RunDialogProgram(char* argv0, FileSystem& fs, OutputFile& console);
 
 }  // namespace kestrin

@@ -262,9 +262,9 @@ bool CheckZone(const std::string& text, std::int32_t* zone, std::FILE* err) {
 // Takes the run lock of the directory at `path` (named `dir` on the
 // command line). False when another run holds it: the refusal has been
 // written on `err`. Otherwise `*s` is Ok, or the failure to take the lock.
-bool LockRunDirectory(DirectoryLock& lock, std::string_view path, const std::string& dir,
-                      std::FILE* err, Status* s) {
-  if (TakeRunLock(lock, path, dir, s) != DirectoryLock::Result::kBusy) return true;
+bool LockRunDirectory(DirectoryLock& lock, FileSystem& fs, std::string_view path,
+                      const std::string& dir, std::FILE* err, Status* s) {
+  if (TakeRunLock(lock, fs, path, dir, s) != DirectoryLock::Result::kBusy) return true;
   std::fprintf(err, "%s\n", RunLockRefusalText(dir).c_str());
   return false;
 }
@@ -405,7 +405,9 @@ int RunBatch(const CommandLine& command, DirectoryPlatform& platform, DirectoryL
     return kExitUsage;
   }
   // The directory is the current one now. Listing it touches no file.
-  if (s.ok() && !LockRunDirectory(lock, ".", command.lcd_dir, err, &s)) return kExitLocked;
+  if (s.ok() && !LockRunDirectory(lock, ctx.file_system, ".", command.lcd_dir, err, &s)) {
+    return kExitLocked;
+  }
   if (s.ok()) s = RunConversion(ctx, console);
   lock.Release();
   const std::string source = std::to_string(ctx.files.count) + " file(s)";
@@ -434,7 +436,7 @@ int RunCsvBatch(const CommandLine& command, DirectoryLock& lock, LcdCsvRunContex
                           : slash == 0               ? "/"
                                                      : file.substr(0, slash);
   Status s;
-  if (!LockRunDirectory(lock, dir, dir, err, &s)) return kExitLocked;
+  if (!LockRunDirectory(lock, ctx.file_system, dir, dir, err, &s)) return kExitLocked;
 
   SetZone(ctx.table, zone);
   if (s.ok()) s = RunLcdCsvConversion(ctx, file, dir, command.csv_options);

@@ -154,7 +154,7 @@ TEST(RunBatchTest, DirectoryThatCannotBeListedIsAFatalIoErrorAndTouchesNothing) 
     platform.code = c.code;
     const std::string path = dir.path().string();
     const std::vector<std::string_view> args = {"--lcd-dir", path, "--zone", "191530"};
-    auto ctx = std::make_unique<RunContext>();
+    auto ctx = std::make_unique<RunContext>(SystemFileSystem());
     testing::CapturedConsole console;
     std::FILE* err = std::tmpfile();
     ASSERT_NE(err, nullptr);

@@ -8,6 +8,7 @@
 #include "lcd/run_failure.h"
 #include "moves/month_hour_table.h"
 #include "options/lcd_file_table.h"
+#include "platform/file_system.h"
 #include "text/input_file.h"
 #include "text/output_file.h"
 #include "text/status.h"
@@ -20,6 +21,11 @@ inline constexpr std::string_view kLogFileName = "KESTRIN.Logging.CSV";
 /// Everything one run owns. Large (about 150 KB): make one per run, on the
 /// heap or as a static, and pass it by reference.
 struct RunContext {
+  /// Every file of the run is reached through `fs`, which must outlive the
+  /// context.
+  explicit RunContext(FileSystem& fs) : file_system(fs), lcd(fs), output(fs), log(fs) {}
+
+  FileSystem& file_system;
   LcdFileTable files;
   MonthHourTable table;
   LcdReadState reader;

@@ -50,7 +50,7 @@ class RunDriverTest : public ::testing::Test {
 
   ScopedTempDir dir_;
   ScopedChdir cwd_;
-  std::unique_ptr<RunContext> ctx_ = std::make_unique<RunContext>();
+  std::unique_ptr<RunContext> ctx_ = std::make_unique<RunContext>(SystemFileSystem());
   testing::CapturedConsole console_;
 };
 

@@ -5,7 +5,7 @@
 
 namespace kestrin {
 
-DirectoryLock::Result TakeRunLock(DirectoryLock& lock, std::string_view path,
+DirectoryLock::Result TakeRunLock(DirectoryLock& lock, FileSystem& fs, std::string_view path,
                                   std::string_view dir_name, Status* failure) {
   Status why;
   const DirectoryLock::Result result = lock.TryLock(path, &why);
@@ -17,7 +17,7 @@ DirectoryLock::Result TakeRunLock(DirectoryLock& lock, std::string_view path,
   // lock, so one found now was left by a run that was killed before it
   // closed the output. (An output that is a link into another directory
   // makes its temporary file there, where this lock does not reach.)
-  (void)RemoveReplacementTemporaries(path, kOutputFileName);
+  (void)RemoveReplacementTemporaries(fs, path, kOutputFileName);
   return result;
 }
 

@@ -55,7 +55,8 @@ TEST(TakeRunLockTest, TakenLockRemovesTheLeftoversOfKilledRunsOnly) {
 
   PosixDirectoryLock lock;
   Status failure;
-  EXPECT_EQ(TakeRunLock(lock, dir.path().string(), "DIR", &failure), Result::kTaken);
+  EXPECT_EQ(TakeRunLock(lock, SystemFileSystem(), dir.path().string(), "DIR", &failure),
+            Result::kTaken);
   EXPECT_TRUE(failure.ok());
   EXPECT_EQ(Snapshot(dir.path()), expected);
 }
@@ -69,7 +70,8 @@ TEST(TakeRunLockTest, LockHeldByAnotherRunTouchesNothing) {
   ASSERT_EQ(other_run.TryLock(dir.path().string(), &failure), Result::kTaken);
 
   PosixDirectoryLock lock;
-  EXPECT_EQ(TakeRunLock(lock, dir.path().string(), "DIR", &failure), Result::kBusy);
+  EXPECT_EQ(TakeRunLock(lock, SystemFileSystem(), dir.path().string(), "DIR", &failure),
+            Result::kBusy);
   EXPECT_TRUE(failure.ok());
   // The leftover may belong to the run that holds the lock.
   EXPECT_EQ(Snapshot(dir.path()), before);
@@ -80,7 +82,8 @@ TEST(TakeRunLockTest, FailureNamesTheDirectoryAsTheUserKnowsIt) {
   ScopedChdir in(dir.path());
   PosixDirectoryLock lock;
   Status failure;
-  EXPECT_EQ(TakeRunLock(lock, "missing", "/data/lcd/missing", &failure), Result::kFailed);
+  EXPECT_EQ(TakeRunLock(lock, SystemFileSystem(), "missing", "/data/lcd/missing", &failure),
+            Result::kFailed);
   EXPECT_EQ(failure.ToString(),
             "/data/lcd/missing: cannot open the directory to lock it: No such file or directory");
 }
@@ -164,13 +167,13 @@ class BatchRunLockTest : public ::testing::TestWithParam<BatchInput> {
     if (GetParam().csv) {
       const CommandLine command = ParseCommandLine(std::vector<std::string_view>{
           "--lcd-csv", csv_path_, "--zone", "131210", "--min-coverage", "0"});
-      auto ctx = std::make_unique<LcdCsvRunContext>();
+      auto ctx = std::make_unique<LcdCsvRunContext>(SystemFileSystem());
       return RunCsvBatch(command, lock, *ctx, console_.console, err_.get());
     }
     const CommandLine command =
         ParseCommandLine(std::vector<std::string_view>{"--lcd-dir", dir, "--zone", "191530"});
     PosixDirectoryPlatform platform;
-    auto ctx = std::make_unique<RunContext>();
+    auto ctx = std::make_unique<RunContext>(SystemFileSystem());
     return RunBatch(command, platform, lock, *ctx, console_.console, err_.get());
   }
 

@@ -1,68 +1,79 @@
 #include "text/input_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include <algorithm>
+#include <optional>
 
 namespace kestrin {
 
-InputFile::~InputFile() { close_file(); }
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// What lies between values: blanks, tabs and line feeds (a carriage return
+// only as part of a line end).
+bool IsGap(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+// The bytes an unquoted value never holds; a carriage return ends it only
+// before a line feed.
+bool StopsPlainValue(char c) {
+  return c == ' ' || c == '\t' || c == ',' || c == '/' || c == '\n' || c == '\r';
+}
+
+constexpr std::string_view kValueTooLongText = "text value longer than 2049 characters";
+
+}  // namespace
+
+// The characters of a value as they are taken: the first LineText::kCapacity
+// kept in the line text (when there is one), all of them counted.
+class InputFile::ValueText {
+ public:
+  explicit ValueText(LineText* text) : text_(text) {}
+
+  // False once the value is longer than kMaxTextValue.
+  bool add(std::string_view run) {
+    if (text_ != nullptr && length_ < kCapacity) {
+      const std::size_t kept = std::min(run.size(), kCapacity - length_);
+      std::copy_n(run.data(), kept, text_->chars.data() + length_);
+    }
+    length_ += run.size();
+    return length_ <= kMaxTextValue;
+  }
+  bool add(char c) { return add(std::string_view(&c, 1)); }
+  // Blanks after the value, to the end of the line text.
+  void pad() {
+    if (text_ == nullptr) return;
+    std::fill(text_->chars.begin() + static_cast<std::ptrdiff_t>(std::min(length_, kCapacity)),
+              text_->chars.end(), ' ');
+  }
+
+ private:
+  static constexpr std::size_t kCapacity = LineText::kCapacity;
+  LineText* text_;
+  std::size_t length_ = 0;
+};
 
 Status InputFile::open_existing(std::string_view path, std::string_view display_name) {
-  close_file();
-  // Fixed buffers only: opening a file allocates nothing.
-  name_len_ = display_name.size() < kMaxName ? display_name.size() : kMaxName;
-  std::memcpy(name_.data(), display_name.data(), name_len_);
   failure_ = Status::Ok();
   failure_kind_ = Failure::kDevice;
-  start_ = 0;
   pos_ = 0;
   line_ = 1;
   value_line_ = 0;
   eof_ = false;
-  window_start_ = 0;
-  window_len_ = 0;
-  std::array<char, kMaxName + 1> path_text;
-  if (path.size() > kMaxName || path.find('\0') != std::string_view::npos) {
-    return Status::IoError(name(), "cannot open for reading: invalid or too long name");
-  }
-  std::memcpy(path_text.data(), path.data(), path.size());
-  // path_text holds kMaxName + 1 characters; cppcheck takes it for kMaxName.
-  // cppcheck-suppress containerOutOfBounds
-  path_text[path.size()] = '\0';
-  int fd;
-  do {
-    fd = ::open(path_text.data(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return Status::IoError(name(), ErrnoText("cannot open for reading", errno));
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    const int err = errno;
-    ::close(fd);
-    return Status::IoError(name(), ErrnoText("cannot open for reading", err));
-  }
-  if (S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return Status::IoError(name(), "cannot open for reading: is a directory");
-  }
-  fd_ = fd;
-  // Editors on Windows start UTF-8 files with a byte-order mark. A file whose
-  // start cannot be read here fails at its first read instead.
-  std::array<char, 3> head{};
-  ssize_t got;
-  do {
-    got = ::pread(fd_, head.data(), head.size(), 0);
-  } while (got < 0 && errno == EINTR);
-  if (got == 3 && head[0] == '\xEF' && head[1] == '\xBB' && head[2] == '\xBF') start_ = pos_ = 3;
-  return Status::Ok();
+  Status s = window_.open(path, display_name);
+  pos_ = window_.start();
+  return s;
 }
 
-void InputFile::close_file() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+Result InputFile::end_or_failure() {
+  if (!window_.failure().ok()) return device_failure();
+  eof_ = true;
+  return Result::end;
+}
+
+Result InputFile::device_failure() {
+  failure_ = window_.failure();
+  failure_kind_ = Failure::kDevice;
+  return Result::error;
 }
 
 Result InputFile::fail(Failure kind, std::string_view what) {
@@ -71,95 +82,54 @@ Result InputFile::fail(Failure kind, std::string_view what) {
   return Result::error;
 }
 
-bool InputFile::load_forward(off_t offset) {
-  ssize_t got;
-  do {
-    got = ::pread(fd_, buffer_.data(), buffer_.size(), offset);
-  } while (got < 0 && errno == EINTR);
-  if (got < 0) {
-    failure_ = Status::IoError(name(), ErrnoText("read failed", errno));
-    failure_kind_ = Failure::kDevice;
-    window_len_ = 0;
-    return false;
+Result InputFile::line_end_at(std::int64_t at, int* length) {
+  *length = 0;
+  const std::optional<char> c = window_.byte_at(at);
+  if (!c) return window_.failure().ok() ? Result::ok : device_failure();
+  if (*c == '\n') {
+    *length = 1;
+  } else if (*c == '\r') {
+    const std::optional<char> next = window_.byte_at(at + 1);
+    if (!next && !window_.failure().ok()) return device_failure();
+    if (next == '\n') *length = 2;
   }
-  window_start_ = offset;
-  window_len_ = got;
-  return got > 0;
+  return Result::ok;
 }
 
-bool InputFile::load_backward(off_t end_offset) {
-  const off_t size = static_cast<off_t>(buffer_.size());
-  const off_t start = end_offset > size ? end_offset - size : 0;
-  const std::size_t wanted = static_cast<std::size_t>(end_offset - start);
-  ssize_t got;
-  do {
-    got = ::pread(fd_, buffer_.data(), wanted, start);
-  } while (got < 0 && errno == EINTR);
-  if (got < 0) {
-    failure_ = Status::IoError(name(), ErrnoText("read failed", errno));
-    failure_kind_ = Failure::kDevice;
-    window_len_ = 0;
-    return false;
-  }
-  if (static_cast<std::size_t>(got) < wanted) {
-    // Stepping back only ever covers bytes that were read before.
-    failure_ = Status::IoError(name(), "read failed: the file became shorter while it was read");
-    failure_kind_ = Failure::kDevice;
-    window_len_ = 0;
-    return false;
-  }
-  window_start_ = start;
-  window_len_ = got;
-  return true;
-}
-
-bool InputFile::skip_rest_of_line() {
+Result InputFile::skip_rest_of_line() {
   for (;;) {
-    if (pos_ < window_start_ || pos_ >= window_start_ + window_len_) {
-      if (!load_forward(pos_)) return failure_.ok();
-    }
-    const char* from = buffer_.data() + (pos_ - window_start_);
-    const std::size_t avail = static_cast<std::size_t>(window_start_ + window_len_ - pos_);
-    const void* hit = std::memchr(from, '\n', avail);
-    if (hit != nullptr) {
-      pos_ += static_cast<const char*>(hit) - from + 1;
+    const std::string_view ahead = window_.from(pos_);
+    if (ahead.empty()) return window_.failure().ok() ? Result::ok : device_failure();
+    const std::size_t line_feed = ahead.find('\n');
+    if (line_feed != std::string_view::npos) {
+      pos_ += static_cast<std::int64_t>(line_feed) + 1;
       ++line_;
-      return true;
+      return Result::ok;
     }
-    pos_ += static_cast<off_t>(avail);
+    pos_ += static_cast<std::int64_t>(ahead.size());
   }
 }
 
 Result InputFile::read_whole_line(LineText& text) {
-  const int first = byte_at(pos_);
-  if (first == -2) return Result::error;
-  if (first == -1) {
-    eof_ = true;
-    return Result::end;
-  }
+  if (window_.from(pos_).empty()) return end_or_failure();
   constexpr std::size_t kCap = LineText::kCapacity;
   std::size_t total = 0;
   std::size_t copied = 0;
   bool line_feed = false;
   for (;;) {
-    if (pos_ < window_start_ || pos_ >= window_start_ + window_len_) {
-      if (!load_forward(pos_)) {
-        if (!failure_.ok()) return Result::error;
-        break;  // last line without a line end
-      }
+    const std::string_view ahead = window_.from(pos_);
+    if (ahead.empty()) {
+      if (!window_.failure().ok()) return device_failure();
+      break;  // last line without a line end
     }
-    const char* from = buffer_.data() + (pos_ - window_start_);
-    const std::size_t avail = static_cast<std::size_t>(window_start_ + window_len_ - pos_);
-    const void* hit = std::memchr(from, '\n', avail);
-    const std::size_t segment =
-        hit != nullptr ? static_cast<std::size_t>(static_cast<const char*>(hit) - from) : avail;
-    const std::size_t room = kCap - copied;
-    const std::size_t take = segment < room ? segment : room;
-    std::memcpy(text.chars.data() + copied, from, take);
+    const std::size_t hit = ahead.find('\n');
+    const std::size_t segment = hit != std::string_view::npos ? hit : ahead.size();
+    const std::size_t take = std::min(segment, kCap - copied);
+    std::copy_n(ahead.data(), take, text.chars.data() + copied);
     copied += take;
     total += segment;
-    pos_ += static_cast<off_t>(segment);
-    if (hit != nullptr) {
+    pos_ += static_cast<std::int64_t>(segment);
+    if (hit != std::string_view::npos) {
       ++pos_;
       ++line_;
       line_feed = true;
@@ -167,176 +137,150 @@ Result InputFile::read_whole_line(LineText& text) {
     }
   }
   if (line_feed && total > 0 && total <= kCap && text.chars[total - 1] == '\r') --copied;
-  for (std::size_t i = copied; i < kCap; ++i) text.chars[i] = ' ';
+  std::fill(text.chars.begin() + static_cast<std::ptrdiff_t>(copied), text.chars.end(), ' ');
   return Result::ok;
 }
 
-Result InputFile::read_text_value(LineText* text, bool* empty) {
-  *empty = false;
-  // The bytes from `at` to the end of the loaded window (none when the
-  // window does not hold `at`). The scans below run over them without a
-  // call per byte and leave the byte where they stop, the window's end and
-  // the carriage return to the general steps.
-  auto in_window = [this](off_t at) -> std::string_view {
-    if (at < window_start_ || at >= window_start_ + window_len_) return {};
-    return {buffer_.data() + (at - window_start_),
-            static_cast<std::size_t>(window_start_ + window_len_ - at)};
-  };
-
-  // Pass over blanks, tabs and line ends.
-  int c;
+Result InputFile::skip_to_value(char* first) {
   for (;;) {
-    const std::string_view ahead = in_window(pos_);
+    // Most of the gap lies in the loaded window: pass over it without a
+    // call per byte, and leave the window's end to the general step.
+    const std::string_view ahead = window_.loaded_from(pos_);
     std::size_t gap = 0;
-    while (gap < ahead.size() && (ahead[gap] == ' ' || ahead[gap] == '\t' || ahead[gap] == '\n')) {
+    for (; gap < ahead.size() && IsGap(ahead[gap]); ++gap) {
       if (ahead[gap] == '\n') ++line_;
-      ++gap;
     }
-    pos_ += static_cast<off_t>(gap);
-    c = byte_at(pos_);
-    if (c == -2) return Result::error;
-    if (c == -1) {
-      eof_ = true;
-      return Result::end;
-    }
-    if (c == ' ' || c == '\t' || c == '\n') {
-      if (c == '\n') ++line_;
+    pos_ += static_cast<std::int64_t>(gap);
+    const std::optional<char> c = window_.byte_at(pos_);
+    if (!c) return end_or_failure();
+    if (IsGap(*c)) {
+      if (*c == '\n') ++line_;
       ++pos_;
       continue;
     }
-    if (c == '\r') {
-      const int next = byte_at(pos_ + 1);
-      if (next == -2) return Result::error;
-      if (next == '\n') {
+    if (*c == '\r') {
+      int line_end = 0;
+      if (line_end_at(pos_, &line_end) == Result::error) return Result::error;
+      if (line_end == 2) {
         pos_ += 2;
         ++line_;
         continue;
       }
     }
-    break;
+    *first = *c;
+    return Result::ok;
   }
-  value_line_ = line_;
+}
 
-  auto ends_value = [this](off_t at, int ch, bool* failed) {
-    if (ch == -1 || ch == ' ' || ch == '\t' || ch == ',' || ch == '/' || ch == '\n') return true;
-    if (ch == -2) {
-      *failed = true;
-      return true;
-    }
-    if (ch == '\r') {
-      const int next = byte_at(at + 1);
-      if (next == -2) *failed = true;
-      return next == '\n' || next == -2;
-    }
-    return false;
-  };
-  auto finish_empty = [&]() {
-    *empty = true;
-    return skip_rest_of_line() ? Result::ok : Result::error;
-  };
-
-  if (c == ',' || c == '/') return finish_empty();
-
-  // A repeat count ("3*") before the value is dropped.
-  if (c >= '0' && c <= '9') {
-    off_t q = pos_;
-    int d = c;
-    while (d >= '0' && d <= '9') {
-      const std::string_view ahead = in_window(q + 1);
-      std::size_t digits = 0;
-      while (digits < ahead.size() && ahead[digits] >= '0' && ahead[digits] <= '9') ++digits;
-      q += static_cast<off_t>(digits);
-      d = byte_at(++q);
-    }
-    if (d == -2) return Result::error;
-    if (d == '*') {
-      pos_ = q + 1;
-      c = byte_at(pos_);
-      bool failed = false;
-      if (ends_value(pos_, c, &failed)) {
-        if (failed) return Result::error;
-        return finish_empty();
-      }
-    }
+Result InputFile::ends_plain_value(std::int64_t at, char* byte, bool* ends) {
+  *ends = true;
+  const std::optional<char> c = window_.byte_at(at);
+  if (!c) return window_.failure().ok() ? Result::ok : device_failure();
+  *byte = *c;
+  if (*c == '\r') {
+    // A carriage return alone is part of the value.
+    int line_end = 0;
+    if (line_end_at(at, &line_end) == Result::error) return Result::error;
+    *ends = line_end == 2;
+    return Result::ok;
   }
+  *ends = StopsPlainValue(*c);
+  return Result::ok;
+}
 
-  constexpr std::size_t kCap = LineText::kCapacity;
-  std::size_t len = 0;
-  auto append = [&](int ch) {
-    if (text != nullptr && len < kCap) text->chars[len] = static_cast<char>(ch);
-    ++len;
-    return len <= kMaxTextValue;
-  };
-  const char* too_long = "text value longer than 2049 characters";
+Result InputFile::skip_repeat_count(char* first, bool* empty) {
+  *empty = false;
+  std::int64_t at = pos_;
+  std::optional<char> c = *first;
+  while (c && IsDigit(*c)) {
+    const std::string_view ahead = window_.loaded_from(at + 1);
+    std::size_t digits = 0;
+    while (digits < ahead.size() && IsDigit(ahead[digits])) ++digits;
+    at += static_cast<std::int64_t>(digits) + 1;
+    c = window_.byte_at(at);
+  }
+  if (!c && !window_.failure().ok()) return device_failure();
+  if (c != '*') return Result::ok;  // digits that begin the value itself
+  pos_ = at + 1;
+  return ends_plain_value(pos_, first, empty);
+}
 
-  if (c == '"' || c == '\'') {
-    const int mark = c;
-    ++pos_;
-    for (;;) {
-      c = byte_at(pos_);
-      if (c == -2) return Result::error;
-      if (c == -1) {
-        return fail(Failure::kQuoteNotClosed, "quoted text not closed before the end of the file");
-      }
-      if (c == mark) {
-        const int next = byte_at(pos_ + 1);
-        if (next == -2) return Result::error;
-        if (next == mark) {
-          if (!append(mark)) return fail(Failure::kValueTooLong, too_long);
-          pos_ += 2;
-          continue;
-        }
+Result InputFile::take_quoted_value(char mark, ValueText& value) {
+  ++pos_;
+  for (;;) {
+    const std::optional<char> c = window_.byte_at(pos_);
+    if (!c) {
+      if (!window_.failure().ok()) return device_failure();
+      return fail(Failure::kQuoteNotClosed, "quoted text not closed before the end of the file");
+    }
+    if (*c == mark) {
+      // A doubled mark is one mark of the value; a single one closes it.
+      const std::optional<char> next = window_.byte_at(pos_ + 1);
+      if (!next && !window_.failure().ok()) return device_failure();
+      if (next != mark) {
         ++pos_;
-        break;
+        return Result::ok;
       }
-      if (c == '\n') {
-        ++pos_;
+      if (!value.add(mark)) return fail(Failure::kValueTooLong, kValueTooLongText);
+      pos_ += 2;
+      continue;
+    }
+    if (*c == '\n' || *c == '\r') {
+      // A line end inside the quotes adds nothing to the value.
+      int line_end = 0;
+      if (line_end_at(pos_, &line_end) == Result::error) return Result::error;
+      if (line_end > 0) {
+        pos_ += line_end;
         ++line_;
         continue;
       }
-      if (c == '\r') {
-        const int next = byte_at(pos_ + 1);
-        if (next == -2) return Result::error;
-        if (next == '\n') {
-          pos_ += 2;
-          ++line_;
-          continue;
-        }
-      }
-      if (!append(c)) return fail(Failure::kValueTooLong, too_long);
-      ++pos_;
     }
-  } else {
-    for (;;) {
-      const std::string_view ahead = in_window(pos_);
-      std::size_t run = 0;
-      while (run < ahead.size()) {
-        const char ch = ahead[run];
-        if (ch == ' ' || ch == '\t' || ch == ',' || ch == '/' || ch == '\n' || ch == '\r') break;
-        ++run;
-      }
-      if (run > 0) {
-        if (text != nullptr && len < kCap) {
-          std::memcpy(text->chars.data() + len, ahead.data(), run < kCap - len ? run : kCap - len);
-        }
-        len += run;
-        if (len > kMaxTextValue) return fail(Failure::kValueTooLong, too_long);
-        pos_ += static_cast<off_t>(run);
-      }
-      c = byte_at(pos_);
-      bool failed = false;
-      if (ends_value(pos_, c, &failed)) {
-        if (failed) return Result::error;
-        break;
-      }
-      if (!append(c)) return fail(Failure::kValueTooLong, too_long);
-      ++pos_;
+    if (!value.add(*c)) return fail(Failure::kValueTooLong, kValueTooLongText);
+    ++pos_;
+  }
+}
+
+Result InputFile::take_plain_value(ValueText& value) {
+  for (;;) {
+    // The run of ordinary bytes in the loaded window, in one step.
+    const std::string_view ahead = window_.loaded_from(pos_);
+    std::size_t run = 0;
+    while (run < ahead.size() && !StopsPlainValue(ahead[run])) ++run;
+    if (run > 0) {
+      if (!value.add(ahead.substr(0, run))) return fail(Failure::kValueTooLong, kValueTooLongText);
+      pos_ += static_cast<std::int64_t>(run);
     }
+    char c = 0;
+    bool ends = false;
+    if (ends_plain_value(pos_, &c, &ends) == Result::error) return Result::error;
+    if (ends) return Result::ok;
+    // A lone carriage return, or a byte past the window's end.
+    if (!value.add(c)) return fail(Failure::kValueTooLong, kValueTooLongText);
+    ++pos_;
   }
-  if (text != nullptr) {
-    for (std::size_t i = len < kCap ? len : kCap; i < kCap; ++i) text->chars[i] = ' ';
+}
+
+Result InputFile::read_text_value(LineText* text, bool* empty) {
+  *empty = false;
+  char first = 0;
+  const Result found = skip_to_value(&first);
+  if (found != Result::ok) return found;
+  value_line_ = line_;
+
+  bool nothing = first == ',' || first == '/';
+  if (!nothing && IsDigit(first) && skip_repeat_count(&first, &nothing) == Result::error) {
+    return Result::error;
   }
-  return skip_rest_of_line() ? Result::ok : Result::error;
+  if (nothing) {
+    *empty = true;
+    return skip_rest_of_line();
+  }
+  ValueText value(text);
+  const Result taken =
+      first == '"' || first == '\'' ? take_quoted_value(first, value) : take_plain_value(value);
+  if (taken != Result::ok) return taken;
+  value.pad();
+  return skip_rest_of_line();
 }
 
 Result InputFile::step_back_line() {
@@ -345,28 +289,27 @@ Result InputFile::step_back_line() {
     return Result::ok;
   }
   // The byte-order mark is not part of the first line.
-  if (pos_ <= start_) return Result::ok;
-  auto covers = [this](off_t offset) {
-    return offset >= window_start_ && offset < window_start_ + window_len_;
-  };
-  off_t end = pos_;
-  if (!covers(end - 1) && !load_backward(end)) return Result::error;
-  if (buffer_[static_cast<std::size_t>(end - 1 - window_start_)] == '\n') {
+  const std::int64_t start = window_.start();
+  if (pos_ <= start) return Result::ok;
+  std::string_view behind = window_.before(pos_);
+  if (behind.empty()) return device_failure();
+  std::int64_t end = pos_;
+  if (behind.back() == '\n') {
     --end;
     --line_;
   }
-  while (end > start_) {
-    if (!covers(end - 1) && !load_backward(end)) return Result::error;
-    const char* base = buffer_.data();
-    const std::size_t n = static_cast<std::size_t>(end - window_start_);
-    const void* hit = ::memrchr(base, '\n', n);
-    if (hit != nullptr) {
-      pos_ = window_start_ + (static_cast<const char*>(hit) - base) + 1;
+  while (end > start) {
+    behind = window_.before(end);
+    if (behind.empty()) return device_failure();
+    const std::size_t line_feed = behind.rfind('\n');
+    const std::int64_t window_start = end - static_cast<std::int64_t>(behind.size());
+    if (line_feed != std::string_view::npos) {
+      pos_ = window_start + static_cast<std::int64_t>(line_feed) + 1;
       return Result::ok;
     }
-    end = window_start_;
+    end = window_start;
   }
-  pos_ = start_;
+  pos_ = start;
   return Result::ok;
 }
 

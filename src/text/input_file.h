@@ -4,18 +4,18 @@
 // A line ends at a line feed; one carriage return directly before the line
 // feed is not part of the line. A last line without a line end is still a
 // line. A UTF-8 byte-order mark (EF BB BF) at the start of the file is not
-// part of its first line: the file is read as if it began after it. The file is never read into
-// memory whole: one buffer of `kBufferSize` bytes serves every read and every step back, so memory
-// use is the same for a file of one kilobyte and one of a gigabyte.
+// part of its first line: the file is read as if it began after it. The file
+// is never read into memory whole: one window of `kBufferSize` bytes
+// (FileWindow) serves every read and every step back, so memory use is the
+// same for a file of one kilobyte and one of a gigabyte.
 #pragma once
 
-#include <sys/types.h>
-
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "platform/file_system.h"
+#include "text/file_window.h"
 #include "text/fixed_text.h"
 #include "text/status.h"
 
@@ -23,12 +23,12 @@ namespace kestrin {
 
 class InputFile {
  public:
-  static constexpr std::size_t kBufferSize = 64 * 1024;
+  static constexpr std::size_t kBufferSize = FileWindow::kSize;
   /// A free-form text value longer than this is an error.
   static constexpr std::size_t kMaxTextValue = 2049;
 
-  InputFile() = default;
-  ~InputFile();
+  /// Reads through `fs`, which must outlive this object.
+  explicit InputFile(FileSystem& fs) : window_(fs) {}
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
@@ -45,10 +45,10 @@ class InputFile {
   /// directory.
   Status open_existing(std::string_view path, std::string_view display_name);
   /// Closes the file if one is open. Never fails.
-  void close_file();
-  bool is_open() const { return fd_ >= 0; }
+  void close_file() { window_.close(); }
+  bool is_open() const { return window_.is_open(); }
   /// The display name given to open_existing.
-  std::string_view name() const { return {name_.data(), name_len_}; }
+  std::string_view name() const { return window_.name(); }
 
   /// Reads the next line into `text`: its first 1024 characters, padded with
   /// blanks; the rest of a longer line is passed over.
@@ -92,40 +92,44 @@ class InputFile {
   std::int64_t value_line() const { return value_line_; }
 
  private:
-  // Makes the byte at `offset` available in the buffer, loading a window that
-  // starts there. False at the end of the file or on a failure (failure_ set).
-  bool load_forward(off_t offset);
-  // Loads the window that ends at `end_offset` (exclusive).
-  bool load_backward(off_t end_offset);
-  // The byte at `offset`, or -1 at the end of the file, -2 on a failure.
-  int byte_at(off_t offset) {
-    if (offset >= window_start_ && offset < window_start_ + window_len_) {
-      return static_cast<unsigned char>(buffer_[static_cast<std::size_t>(offset - window_start_)]);
-    }
-    if (!load_forward(offset)) return failure_.ok() ? -1 : -2;
-    return static_cast<unsigned char>(buffer_[0]);
-  }
+  class ValueText;
+
+  // The steps of read_text_value, each from pos_. Every one returns `error`
+  // after a failure (failure_ set).
+  // Passes over blanks, tabs and line ends: `ok` with the byte where a value
+  // starts in `*first`, or `end` (the end-of-file flag set).
+  Result skip_to_value(char* first);
+  // Passes over a repeat count ("3*") that starts at pos_ with `*first`:
+  // `*first` is then the byte after it, and `*empty` tells whether the value
+  // ends there. Without a count nothing moves.
+  Result skip_repeat_count(char* first, bool* empty);
+  // Takes a value quoted by `mark` (at pos_) up to its closing mark.
+  Result take_quoted_value(char mark, ValueText& value);
+  // Takes an unquoted value up to the byte that ends it.
+  Result take_plain_value(ValueText& value);
+  // Whether the byte at `at` ends an unquoted value: a blank, tab, comma,
+  // slash, line end, or the end of the file. `*byte` is the byte, where
+  // there is one.
+  Result ends_plain_value(std::int64_t at, char* byte, bool* ends);
+  // The length of the line end at `at`: 1 for a line feed, 2 for a carriage
+  // return and a line feed, 0 for anything else.
+  Result line_end_at(std::int64_t at, int* length);
   // Moves pos_ past the next line feed (or to the end of the file).
-  // False on a device failure.
-  bool skip_rest_of_line();
+  Result skip_rest_of_line();
+
+  // `end` (the end-of-file flag set) where the window found the end of the
+  // file, `error` where a read failed.
+  Result end_or_failure();
+  Result device_failure();
   Result fail(Failure kind, std::string_view what);
 
-  // Longest path or display name kept; a longer one is refused at opening.
-  static constexpr std::size_t kMaxName = 4096;
-
-  int fd_ = -1;
-  std::array<char, kMaxName + 1> name_{};
-  std::size_t name_len_ = 0;
-  off_t start_ = 0;  // the first byte after a byte-order mark
-  off_t pos_ = 0;
+  FileWindow window_;
+  std::int64_t pos_ = 0;
   std::int64_t line_ = 1;
   std::int64_t value_line_ = 0;
   bool eof_ = false;
   Status failure_;
   Failure failure_kind_ = Failure::kDevice;
-  off_t window_start_ = 0;
-  off_t window_len_ = 0;
-  std::array<char, kBufferSize> buffer_;
 };
 
 }  // namespace kestrin

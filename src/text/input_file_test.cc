@@ -28,7 +28,7 @@ std::string Padded(std::string_view text) {
 class FileOver {
  public:
   explicit FileOver(std::string_view bytes, std::string_view name = "in.txt")
-      : file_(std::make_unique<InputFile>()) {
+      : file_(std::make_unique<InputFile>(SystemFileSystem())) {
     WriteFileBytes(dir_.file(name), bytes);
     const Status s = file_->open_existing(dir_.file(name), name);
     if (!s.ok()) throw std::runtime_error(s.ToString());
@@ -499,7 +499,7 @@ TEST(StepBackLineTest, StepsBackWithoutReReadingTheFile) {
 
 TEST(InputFileTest, OpenFailuresNameTheFile) {
   ScopedTempDir dir;
-  InputFile file;
+  InputFile file(SystemFileSystem());
   Status s = file.open_existing(dir.file("gone.txt"), "gone.txt");
   ASSERT_TRUE(s.io_error());
   EXPECT_EQ(s.file(), "gone.txt");
@@ -515,7 +515,7 @@ TEST(InputFileTest, OpenFailuresNameTheFile) {
 // Reading the process's own memory at offset 0 fails with an I/O error: a
 // device that fails on every read.
 TEST(InputFileTest, DeviceFailureIsAnErrorThatNamesTheFile) {
-  InputFile file;
+  InputFile file(SystemFileSystem());
   if (!file.open_existing("/proc/self/mem", "LCD_93822_201201.txt").ok()) {
     GTEST_SKIP() << "no /proc/self/mem to fail reads";
   }

@@ -24,6 +24,14 @@ class Status {
   static Status IoError(std::string_view file, std::string_view what) {
     return Status(Code::kIoError, std::string(file), std::string(what));
   }
+  /// A failure that the system explained: `what` is "ACTION: REASON", with
+  /// `reason` the system's own text (FileSystem::ErrorText).
+  static Status IoError(std::string_view file, std::string_view action, std::string_view reason) {
+    std::string what(action);
+    what += ": ";
+    what += reason;
+    return Status(Code::kIoError, std::string(file), std::move(what));
+  }
 
   bool ok() const { return code_ == Code::kOk; }
   bool abandoned() const { return code_ == Code::kAbandoned; }

@@ -4,7 +4,6 @@
 #include <string_view>
 #include <vector>
 
-#include "options/platform.h"
 #include "platform/file_system.h"
 #ifdef KESTRIN_HAVE_DIALOG
 #include "options/qt_dialog_platform.h"
@@ -50,6 +49,5 @@ int main(int argc, char** argv) {
   auto ctx = std::make_unique<kestrin::RunContext>(fs);
   kestrin::OutputFile console(fs);
   console.attach(fs.StandardOutput(), "standard output", "\n");
-  kestrin::PosixDirectoryPlatform platform;
-  return kestrin::RunBatch(command, platform, *ctx, console, stderr);
+  return kestrin::RunBatch(command, *ctx, console, stderr);
 }

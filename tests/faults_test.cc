@@ -26,7 +26,7 @@
 
 #include "moves/month_hour_table.h"
 #include "options/lcd_listing.h"
-#include "options/platform.h"
+#include "platform/file_system.h"
 #include "run/batch.h"
 #include "run/run_driver.h"
 #include "test_util.h"
@@ -42,7 +42,6 @@ using testing::LcdFileShape;
 using testing::MakeLcdText;
 using testing::ProgramCopyForAllUsers;
 using testing::ReadFileBytes;
-using testing::ScopedChdir;
 using testing::ScopedTempDir;
 using testing::Snapshot;
 using testing::SplitLines;
@@ -405,11 +404,11 @@ TEST(LcdFileFaults, FileRemovedBetweenTheListingAndTheRunIsAFatalIoError) {
   WriteFileBytes(dir.file("b.txt"), MonthFile("FEBRUARY"));
   WriteFileBytes(dir.file("c.txt"), MonthFile("MARCH"));
   WriteFileBytes(dir.file(std::string(kOutputFileName)), OldOutput());
-  ScopedChdir here(dir.path());
   auto ctx = std::make_unique<RunContext>(SystemFileSystem());
+  ctx->directory = dir.directory();
   testing::CapturedConsole console;
-  PosixDirectoryPlatform platform;
-  ASSERT_TRUE(ListLcdFiles(platform, ctx->files, console.console, dir.path().string()).ok());
+  ASSERT_TRUE(
+      ListLcdFiles(ctx->file_system, ctx->directory, ctx->files, console.console, "lcd").ok());
   ASSERT_EQ(ctx->files.count, 3);
   fs::remove(dir.path() / "b.txt");
   SetZone(ctx->table, 191530);

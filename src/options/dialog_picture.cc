@@ -39,11 +39,10 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   kestrin::FileSystem& fs = kestrin::SystemFileSystem();
   auto ctx = std::make_unique<kestrin::RunContext>(fs);
-  kestrin::PosixDirectoryPlatform directories;
   kestrin::QtUserPrompts prompts;
   kestrin::OutputFile console(fs);
   console.attach(fs.StandardOutput(), "standard output", "\n");
-  kestrin::OptionsPlatform platform{directories, kestrin::NativePathRules(), prompts, console};
+  kestrin::DialogServices services{prompts, console};
   kestrin::QtDialogBox box;
   bool saved = false;
   QTimer::singleShot(0, [&] {
@@ -52,7 +51,7 @@ int main(int argc, char** argv) {
     saved = box.widget()->grab().save(QString::fromLocal8Bit(argv[1]), "PNG");
     box.widget()->reject();
   });
-  kestrin::ShowOptionsDialog(box, platform, *ctx);
+  kestrin::ShowOptionsDialog(box, services, *ctx);
   if (!saved) std::fprintf(stderr, "kestrin_dialog_picture: cannot write %s\n", argv[1]);
   return saved ? 0 : 1;
 }

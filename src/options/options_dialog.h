@@ -7,7 +7,6 @@
 
 #include "options/dialog_platform.h"
 #include "run/run_driver.h"
-#include "text/directory_lock.h"
 #include "text/status.h"
 
 namespace kestrin {
@@ -41,8 +40,8 @@ enum class DialogEnding {
 };
 
 /// The outcome of ShowOptionsDialog. The LCD file names are in the run
-/// context's file table, the zone in its month-hour table, and the LCD
-/// directory is the current working directory.
+/// context's file table, the zone in its month-hour table, and the full path
+/// of the LCD directory in its `directory`.
 struct RunOptions {
   bool cancelled = true;  // false only when the dialog ended with OK
   DialogEnding ending = DialogEnding::kCancelled;
@@ -57,11 +56,13 @@ struct RunOptions {
 ///   number from 10010 to 565000 is valid and is written at once into the
 ///   zoneID field of every row of ctx.table (the last valid one stays when
 ///   the entry turns invalid).
-/// - directory box: the typed directory is checked and, when it exists, made
-///   the current directory and its LCD files listed into ctx.files; a failed
-///   check leaves ctx.files empty and the current directory unchanged. A
-///   directory that can be entered but not listed counts as not found: the
-///   status label reads kDirectoryUnreadableText, the console line
+/// - directory box: the typed directory is checked (CheckLcdDirectory; a
+///   relative one is taken against the last directory found, at first the
+///   process's directory) and, when it exists, becomes ctx.directory and its
+///   LCD files are listed into ctx.files; a failed check leaves ctx.files
+///   empty and ctx.directory as it was. A directory that can be entered but
+///   not listed counts as not found: the status label reads
+///   kDirectoryUnreadableText, the console line
 ///   "kestrin: DIR: cannot list the directory: REASON" says why, and
 ///   ctx.files stays empty.
 /// - browse button: the file-open dialog; the chosen file's directory is
@@ -71,20 +72,19 @@ struct RunOptions {
 ///   dialog with kFatalError.
 /// OK is enabled exactly when the last directory check succeeded and the zone
 /// box holds a valid zone identifier.
-RunOptions ShowOptionsDialog(DialogBox& box, OptionsPlatform& platform, RunContext& ctx);
+/// Files and directories are reached through ctx.file_system.
+RunOptions ShowOptionsDialog(DialogBox& box, DialogServices& services, RunContext& ctx);
 
 /// The dialog mode of the program: the options dialog, then, when it ended
-/// with OK, the conversion in the current working directory while holding
-/// its run lock (TakeRunLock through `lock`, released when both files are
-/// closed). A fatal I/O error (from the dialog, the lock or the run) is
-/// reported on platform.console; so is the refusal (RunLockRefusalText,
-/// naming the full path of the directory) when another run holds the lock.
+/// with OK, the conversion in ctx.directory while holding its run lock
+/// (TakeRunLock, released when both files are closed). A fatal I/O error
+/// (from the dialog, the lock or the run) is reported on services.console;
+/// so is the refusal (RunLockRefusalText, naming the full path of the
+/// directory) when another run holds the lock.
 /// Returns the exit status: kExitCompleted after a completed, cancelled or
 /// abandoned run, kExitUserEnded when the user ended the program from the
 /// browse, kExitFatal after a fatal I/O error, kExitLocked when another run
 /// held the directory (no file was touched).
-int RunDialogMode(DialogBox& box, OptionsPlatform& platform, DirectoryLock& lock, RunContext& ctx);
-/// RunDialogMode with the system's directory lock.
-int RunDialogMode(DialogBox& box, OptionsPlatform& platform, RunContext& ctx);
+int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx);
 
 }  // namespace kestrin

@@ -291,11 +291,10 @@ int RunDialogProgram(char* argv0, FileSystem& fs, OutputFile& console) {
   }
 
   auto ctx = std::make_unique<RunContext>(fs);
-  PosixDirectoryPlatform directories;
   QtUserPrompts prompts;
-  OptionsPlatform platform{directories, NativePathRules(), prompts, console};
+  DialogServices services{prompts, console};
   QtDialogBox box;
-  return RunDialogMode(box, platform, *ctx);
+  return RunDialogMode(box, services, *ctx);
 }
 
 }  // namespace kestrin

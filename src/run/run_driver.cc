@@ -1,5 +1,6 @@
 #include "run/run_driver.h"
 
+#include <string>
 #include <utility>
 
 namespace kestrin {
@@ -29,10 +30,12 @@ Status RunConversion(RunContext& ctx, OutputFile& console) {
   ctx.failure = RunFailure{};
   // The table appears whole or not at all: its rows go to a temporary file
   // that replaces the output file when it is closed.
-  Status s = ctx.output.open_for_replacing(kOutputFileName, kOutputFileName);
+  Status s =
+      ctx.output.open_for_replacing(ctx.directory + std::string(kOutputFileName), kOutputFileName);
   if (!s.ok()) return s;
   // The log is the record of what happened: every line goes out at once.
-  s = ctx.log.open_for_writing(kLogFileName, kLogFileName, OutputFile::Flush::kEachLine);
+  s = ctx.log.open_for_writing(ctx.directory + std::string(kLogFileName), kLogFileName,
+                               OutputFile::Flush::kEachLine);
   if (!s.ok()) return Finish(ctx, s);
 
   const RunSinks sinks{ctx.log, console};
@@ -44,7 +47,7 @@ Status RunConversion(RunContext& ctx, OutputFile& console) {
   for (int i = 1; i <= count; ++i) {
     const FileNameText& entry = ctx.files.entry(i);
     const std::string_view name = entry.trimmed();
-    s = ctx.lcd.open_existing(name, name);
+    s = ctx.lcd.open_existing(ctx.directory + std::string(name), name);
     if (!s.ok()) return Finish(ctx, s);
     reader.header.month = 0;
     s = WriteReadingFileRecord(ctx.log, entry);

@@ -2,6 +2,7 @@
 // table "KESTRIN.Output.CSV" and the log "KESTRIN.Logging.CSV".
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "lcd/lcd_reader.h"
@@ -26,6 +27,9 @@ struct RunContext {
   explicit RunContext(FileSystem& fs) : file_system(fs), lcd(fs), output(fs), log(fs) {}
 
   FileSystem& file_system;
+  /// The full path of the LCD directory, with its final separator, as the
+  /// directory checks found it; empty for the process's directory.
+  std::string directory;
   LcdFileTable files;
   MonthHourTable table;
   LcdReadState reader;
@@ -41,10 +45,10 @@ struct RunContext {
 /// log. Returns `s`, or the first closing failure when `s` is ok.
 Status CloseRunFiles(OutputFile& output, OutputFile& log, Status s);
 
-/// Runs the conversion in the current working directory, where the file
-/// names of ctx.files are resolved and the two files are written. The zone
-/// is already in ctx.table (SetZone). Read-error reports and other console
-/// lines go to `console`.
+/// Runs the conversion in ctx.directory, where the file names of ctx.files
+/// are found and the two files are written. The zone is already in
+/// ctx.table (SetZone). Read-error reports and other console lines go to
+/// `console`.
 ///
 /// Opens (creating where missing) the output file and then the log; an
 /// existing file keeps its content until this run writes its first line to

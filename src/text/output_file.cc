@@ -3,6 +3,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/path_rules.h"
+
 namespace kestrin {
 
 namespace {
@@ -194,10 +196,7 @@ int RemoveReplacementTemporaries(FileSystem& fs, std::string_view directory,
     // Only what CreateTemporaryBeside made: a regular file, not a link that
     // leads to one.
     if (!item.regular_file || item.symbolic_link) return;
-    std::string path(directory);
-    if (!path.empty() && path.back() != '/') path += '/';
-    path += item.name;
-    if (fs.Remove(path).ok()) ++removed;
+    if (fs.Remove(JoinPath(directory, item.name)).ok()) ++removed;
   });
   return removed;
 }

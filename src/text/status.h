@@ -52,9 +52,6 @@ class Status {
   std::string what_;
 };
 
-/// "ACTION: the system's text for `err`", the `what` of an I/O failure.
-std::string ErrnoText(std::string_view action, int err);
-
 /// Result of a read or a conversion.
 enum class Result { ok, end, error };
 

@@ -18,7 +18,6 @@ inline constexpr std::string_view kZoneValidText = "Valid ZoneID Entry";
 inline constexpr std::string_view kZoneInvalidText =
     "INVALID ZoneID. Form= XXnnn0 (FIPS Code + \"O\"). Sample 261620. Note: May require leading "
     "zero.";
-inline constexpr std::string_view kDirectoryNotFoundAtStartText = "Directory Not Found !!";
 inline constexpr std::string_view kDirectoryExistsText = "Directory Exists";
 inline constexpr std::string_view kDirectoryNotFoundText = "Directory Not Found!!";
 inline constexpr std::string_view kDirectoryTooLongText = "Directory Too Long!!";

@@ -52,11 +52,6 @@ struct FixedText {
   std::string_view trimmed() const { return kestrin::trimmed(view()); }
 };
 
-template <std::size_t N>
-void store_text(FixedText<N>& target, std::string_view source) {
-  target.store(source);
-}
-
 /// The pieces one after another with nothing between them, padded or cut to N.
 template <std::size_t N>
 void join_into(FixedText<N>& target, std::initializer_list<std::string_view> pieces) {

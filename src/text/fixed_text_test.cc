@@ -10,9 +10,9 @@ namespace {
 TEST(FixedTextTest, StorePadsOrCuts) {
   FixedText<6> t;
   EXPECT_EQ(t.view(), "      ");
-  store_text(t, "ab");
+  t.store("ab");
   EXPECT_EQ(t.view(), "ab    ");
-  store_text(t, "abcdefgh");
+  t.store("abcdefgh");
   EXPECT_EQ(t.view(), "abcdef");
   EXPECT_EQ(FixedText<4>("a b ").trimmed(), "a b");
 }

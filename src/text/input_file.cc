@@ -19,24 +19,39 @@ bool StopsPlainValue(char c) {
   return c == ' ' || c == '\t' || c == ',' || c == '/' || c == '\n' || c == '\r';
 }
 
-constexpr std::string_view kValueTooLongText = "text value longer than 2049 characters";
+// The steps of reading a free-form text value, each from a position in the
+// file that it moves on, and how each ended.
+enum class Step {
+  kDone,
+  kEnd,  // the file ended before a value started
+  kDeviceFailure,
+  kValueTooLong,
+  kQuoteNotClosed,
+};
 
-}  // namespace
+// Where the steps stand: the offset of the next byte and the line it is on.
+struct Reading {
+  FileWindow& window;
+  std::int64_t pos;
+  std::int64_t line;
+};
+
+bool Failed(const FileWindow& window) { return !window.failure().ok(); }
 
 // The characters of a value as they are taken: the first LineText::kCapacity
 // kept in the line text (when there is one), all of them counted.
-class InputFile::ValueText {
+class ValueText {
  public:
   explicit ValueText(LineText* text) : text_(text) {}
 
-  // False once the value is longer than kMaxTextValue.
+  // False once the value is longer than InputFile::kMaxTextValue.
   bool add(std::string_view run) {
     if (text_ != nullptr && length_ < kCapacity) {
       const std::size_t kept = std::min(run.size(), kCapacity - length_);
       std::copy_n(run.data(), kept, text_->chars.data() + length_);
     }
     length_ += run.size();
-    return length_ <= kMaxTextValue;
+    return length_ <= InputFile::kMaxTextValue;
   }
   bool add(char c) { return add(std::string_view(&c, 1)); }
   // Blanks after the value, to the end of the line text.
@@ -51,6 +66,192 @@ class InputFile::ValueText {
   LineText* text_;
   std::size_t length_ = 0;
 };
+
+// The length of the line end at `at`: 1 for a line feed, 2 for a carriage
+// return and a line feed, 0 for anything else (also the end of the file).
+Step LineEndAt(FileWindow& window, std::int64_t at, int* length) {
+  *length = 0;
+  const std::optional<char> c = window.byte_at(at);
+  if (!c) return Failed(window) ? Step::kDeviceFailure : Step::kDone;
+  if (*c == '\n') {
+    *length = 1;
+  } else if (*c == '\r') {
+    const std::optional<char> next = window.byte_at(at + 1);
+    if (!next && Failed(window)) return Step::kDeviceFailure;
+    if (next == '\n') *length = 2;
+  }
+  return Step::kDone;
+}
+
+// Passes over blanks, tabs and line ends up to the byte where a value
+// starts, `*first`; kEnd when the file ends first.
+Step SkipToValue(Reading& r, char* first) {
+  for (;;) {
+    // Most of the gap lies in the loaded window: pass over it without a
+    // call per byte, and leave the window's end to the general step.
+    const std::string_view ahead = r.window.loaded_from(r.pos);
+    std::size_t gap = 0;
+    for (; gap < ahead.size() && IsGap(ahead[gap]); ++gap) {
+      if (ahead[gap] == '\n') ++r.line;
+    }
+    r.pos += static_cast<std::int64_t>(gap);
+    if (gap < ahead.size() && ahead[gap] != '\r') {
+      *first = ahead[gap];
+      return Step::kDone;
+    }
+    const std::optional<char> c = r.window.byte_at(r.pos);
+    if (!c) return Failed(r.window) ? Step::kDeviceFailure : Step::kEnd;
+    if (IsGap(*c)) {
+      if (*c == '\n') ++r.line;
+      ++r.pos;
+      continue;
+    }
+    if (*c == '\r') {
+      int line_end = 0;
+      if (LineEndAt(r.window, r.pos, &line_end) != Step::kDone) return Step::kDeviceFailure;
+      if (line_end == 2) {
+        r.pos += 2;
+        ++r.line;
+        continue;
+      }
+    }
+    *first = *c;
+    return Step::kDone;
+  }
+}
+
+// Whether the byte at `at` ends an unquoted value: a blank, tab, comma,
+// slash, line end, or the end of the file. `*byte` is the byte, where there
+// is one.
+Step EndsPlainValue(FileWindow& window, std::int64_t at, char* byte, bool* ends) {
+  *ends = true;
+  const std::optional<char> c = window.byte_at(at);
+  if (!c) return Failed(window) ? Step::kDeviceFailure : Step::kDone;
+  *byte = *c;
+  if (*c == '\r') {
+    // A carriage return alone is part of the value.
+    int line_end = 0;
+    if (LineEndAt(window, at, &line_end) != Step::kDone) return Step::kDeviceFailure;
+    *ends = line_end == 2;
+    return Step::kDone;
+  }
+  *ends = StopsPlainValue(*c);
+  return Step::kDone;
+}
+
+// Passes over a repeat count ("3*") that starts at r.pos with the digit
+// `*first`: `*first` is then the byte after it, and `*empty` tells whether
+// the value ends there. Digits without a "*" begin the value itself:
+// nothing moves.
+Step SkipRepeatCount(Reading& r, char* first, bool* empty) {
+  *empty = false;
+  std::int64_t at = r.pos;
+  std::optional<char> c = *first;
+  while (c && IsDigit(*c)) {
+    const std::string_view ahead = r.window.loaded_from(at + 1);
+    std::size_t digits = 0;
+    while (digits < ahead.size() && IsDigit(ahead[digits])) ++digits;
+    at += static_cast<std::int64_t>(digits) + 1;
+    c = digits < ahead.size() ? std::optional<char>(ahead[digits]) : r.window.byte_at(at);
+  }
+  if (!c && Failed(r.window)) return Step::kDeviceFailure;
+  if (c != '*') return Step::kDone;
+  r.pos = at + 1;
+  return EndsPlainValue(r.window, r.pos, first, empty);
+}
+
+// Takes a value quoted by `mark` (at r.pos) up to its closing mark.
+Step TakeQuotedValue(Reading& r, char mark, ValueText& value) {
+  ++r.pos;
+  for (;;) {
+    const std::optional<char> c = r.window.byte_at(r.pos);
+    if (!c) return Failed(r.window) ? Step::kDeviceFailure : Step::kQuoteNotClosed;
+    if (*c == mark) {
+      // A doubled mark is one mark of the value; a single one closes it.
+      const std::optional<char> next = r.window.byte_at(r.pos + 1);
+      if (!next && Failed(r.window)) return Step::kDeviceFailure;
+      if (next != mark) {
+        ++r.pos;
+        return Step::kDone;
+      }
+      if (!value.add(mark)) return Step::kValueTooLong;
+      r.pos += 2;
+      continue;
+    }
+    if (*c == '\n' || *c == '\r') {
+      // A line end inside the quotes adds nothing to the value.
+      int line_end = 0;
+      if (LineEndAt(r.window, r.pos, &line_end) != Step::kDone) return Step::kDeviceFailure;
+      if (line_end > 0) {
+        r.pos += line_end;
+        ++r.line;
+        continue;
+      }
+    }
+    if (!value.add(*c)) return Step::kValueTooLong;
+    ++r.pos;
+  }
+}
+
+// Takes an unquoted value (from r.pos) up to the byte that ends it.
+Step TakePlainValue(Reading& r, ValueText& value) {
+  for (;;) {
+    // The run of ordinary bytes in the loaded window, in one step.
+    const std::string_view ahead = r.window.loaded_from(r.pos);
+    std::size_t run = 0;
+    while (run < ahead.size() && !StopsPlainValue(ahead[run])) ++run;
+    if (run > 0) {
+      if (!value.add(ahead.substr(0, run))) return Step::kValueTooLong;
+      r.pos += static_cast<std::int64_t>(run);
+    }
+    // A blank, tab, comma, slash or line feed in the window ends the value.
+    if (run < ahead.size() && ahead[run] != '\r') return Step::kDone;
+    char c = 0;
+    bool ends = false;
+    if (EndsPlainValue(r.window, r.pos, &c, &ends) != Step::kDone) return Step::kDeviceFailure;
+    if (ends) return Step::kDone;
+    // A lone carriage return, or a byte past the window's end.
+    if (!value.add(c)) return Step::kValueTooLong;
+    ++r.pos;
+  }
+}
+
+// Moves past the next line feed (or to the end of the file).
+Step SkipRestOfLine(Reading& r) {
+  for (;;) {
+    const std::string_view ahead = r.window.from(r.pos);
+    if (ahead.empty()) return Failed(r.window) ? Step::kDeviceFailure : Step::kDone;
+    const std::size_t line_feed = ahead.find('\n');
+    if (line_feed != std::string_view::npos) {
+      r.pos += static_cast<std::int64_t>(line_feed) + 1;
+      ++r.line;
+      return Step::kDone;
+    }
+    r.pos += static_cast<std::int64_t>(ahead.size());
+  }
+}
+
+// The value that starts with `first` at r.pos, as read_text_value takes it,
+// and the rest of its line.
+Step TakeValue(Reading& r, char first, LineText* text, bool* empty) {
+  bool nothing = first == ',' || first == '/';
+  if (!nothing && IsDigit(first)) {
+    const Step counted = SkipRepeatCount(r, &first, &nothing);
+    if (counted != Step::kDone) return counted;
+  }
+  if (nothing) {
+    *empty = true;
+    return SkipRestOfLine(r);
+  }
+  ValueText value(text);
+  const Step taken =
+      first == '"' || first == '\'' ? TakeQuotedValue(r, first, value) : TakePlainValue(r, value);
+  if (taken != Step::kDone) return taken;
+  value.pad();
+  return SkipRestOfLine(r);
+}
+
+}  // namespace
 
 Status InputFile::open_existing(std::string_view path, std::string_view display_name) {
   failure_ = Status::Ok();
@@ -80,34 +281,6 @@ Result InputFile::fail(Failure kind, std::string_view what) {
   failure_ = Status::IoError(name(), what);
   failure_kind_ = kind;
   return Result::error;
-}
-
-Result InputFile::line_end_at(std::int64_t at, int* length) {
-  *length = 0;
-  const std::optional<char> c = window_.byte_at(at);
-  if (!c) return window_.failure().ok() ? Result::ok : device_failure();
-  if (*c == '\n') {
-    *length = 1;
-  } else if (*c == '\r') {
-    const std::optional<char> next = window_.byte_at(at + 1);
-    if (!next && !window_.failure().ok()) return device_failure();
-    if (next == '\n') *length = 2;
-  }
-  return Result::ok;
-}
-
-Result InputFile::skip_rest_of_line() {
-  for (;;) {
-    const std::string_view ahead = window_.from(pos_);
-    if (ahead.empty()) return window_.failure().ok() ? Result::ok : device_failure();
-    const std::size_t line_feed = ahead.find('\n');
-    if (line_feed != std::string_view::npos) {
-      pos_ += static_cast<std::int64_t>(line_feed) + 1;
-      ++line_;
-      return Result::ok;
-    }
-    pos_ += static_cast<std::int64_t>(ahead.size());
-  }
 }
 
 Result InputFile::read_whole_line(LineText& text) {
@@ -141,146 +314,31 @@ Result InputFile::read_whole_line(LineText& text) {
   return Result::ok;
 }
 
-Result InputFile::skip_to_value(char* first) {
-  for (;;) {
-    // Most of the gap lies in the loaded window: pass over it without a
-    // call per byte, and leave the window's end to the general step.
-    const std::string_view ahead = window_.loaded_from(pos_);
-    std::size_t gap = 0;
-    for (; gap < ahead.size() && IsGap(ahead[gap]); ++gap) {
-      if (ahead[gap] == '\n') ++line_;
-    }
-    pos_ += static_cast<std::int64_t>(gap);
-    const std::optional<char> c = window_.byte_at(pos_);
-    if (!c) return end_or_failure();
-    if (IsGap(*c)) {
-      if (*c == '\n') ++line_;
-      ++pos_;
-      continue;
-    }
-    if (*c == '\r') {
-      int line_end = 0;
-      if (line_end_at(pos_, &line_end) == Result::error) return Result::error;
-      if (line_end == 2) {
-        pos_ += 2;
-        ++line_;
-        continue;
-      }
-    }
-    *first = *c;
-    return Result::ok;
-  }
-}
-
-Result InputFile::ends_plain_value(std::int64_t at, char* byte, bool* ends) {
-  *ends = true;
-  const std::optional<char> c = window_.byte_at(at);
-  if (!c) return window_.failure().ok() ? Result::ok : device_failure();
-  *byte = *c;
-  if (*c == '\r') {
-    // A carriage return alone is part of the value.
-    int line_end = 0;
-    if (line_end_at(at, &line_end) == Result::error) return Result::error;
-    *ends = line_end == 2;
-    return Result::ok;
-  }
-  *ends = StopsPlainValue(*c);
-  return Result::ok;
-}
-
-Result InputFile::skip_repeat_count(char* first, bool* empty) {
-  *empty = false;
-  std::int64_t at = pos_;
-  std::optional<char> c = *first;
-  while (c && IsDigit(*c)) {
-    const std::string_view ahead = window_.loaded_from(at + 1);
-    std::size_t digits = 0;
-    while (digits < ahead.size() && IsDigit(ahead[digits])) ++digits;
-    at += static_cast<std::int64_t>(digits) + 1;
-    c = window_.byte_at(at);
-  }
-  if (!c && !window_.failure().ok()) return device_failure();
-  if (c != '*') return Result::ok;  // digits that begin the value itself
-  pos_ = at + 1;
-  return ends_plain_value(pos_, first, empty);
-}
-
-Result InputFile::take_quoted_value(char mark, ValueText& value) {
-  ++pos_;
-  for (;;) {
-    const std::optional<char> c = window_.byte_at(pos_);
-    if (!c) {
-      if (!window_.failure().ok()) return device_failure();
-      return fail(Failure::kQuoteNotClosed, "quoted text not closed before the end of the file");
-    }
-    if (*c == mark) {
-      // A doubled mark is one mark of the value; a single one closes it.
-      const std::optional<char> next = window_.byte_at(pos_ + 1);
-      if (!next && !window_.failure().ok()) return device_failure();
-      if (next != mark) {
-        ++pos_;
-        return Result::ok;
-      }
-      if (!value.add(mark)) return fail(Failure::kValueTooLong, kValueTooLongText);
-      pos_ += 2;
-      continue;
-    }
-    if (*c == '\n' || *c == '\r') {
-      // A line end inside the quotes adds nothing to the value.
-      int line_end = 0;
-      if (line_end_at(pos_, &line_end) == Result::error) return Result::error;
-      if (line_end > 0) {
-        pos_ += line_end;
-        ++line_;
-        continue;
-      }
-    }
-    if (!value.add(*c)) return fail(Failure::kValueTooLong, kValueTooLongText);
-    ++pos_;
-  }
-}
-
-Result InputFile::take_plain_value(ValueText& value) {
-  for (;;) {
-    // The run of ordinary bytes in the loaded window, in one step.
-    const std::string_view ahead = window_.loaded_from(pos_);
-    std::size_t run = 0;
-    while (run < ahead.size() && !StopsPlainValue(ahead[run])) ++run;
-    if (run > 0) {
-      if (!value.add(ahead.substr(0, run))) return fail(Failure::kValueTooLong, kValueTooLongText);
-      pos_ += static_cast<std::int64_t>(run);
-    }
-    char c = 0;
-    bool ends = false;
-    if (ends_plain_value(pos_, &c, &ends) == Result::error) return Result::error;
-    if (ends) return Result::ok;
-    // A lone carriage return, or a byte past the window's end.
-    if (!value.add(c)) return fail(Failure::kValueTooLong, kValueTooLongText);
-    ++pos_;
-  }
-}
-
 Result InputFile::read_text_value(LineText* text, bool* empty) {
   *empty = false;
+  Reading reading{window_, pos_, line_};
   char first = 0;
-  const Result found = skip_to_value(&first);
-  if (found != Result::ok) return found;
-  value_line_ = line_;
-
-  bool nothing = first == ',' || first == '/';
-  if (!nothing && IsDigit(first) && skip_repeat_count(&first, &nothing) == Result::error) {
-    return Result::error;
+  Step step = SkipToValue(reading, &first);
+  if (step == Step::kDone) {
+    value_line_ = reading.line;
+    step = TakeValue(reading, first, text, empty);
   }
-  if (nothing) {
-    *empty = true;
-    return skip_rest_of_line();
+  pos_ = reading.pos;
+  line_ = reading.line;
+  switch (step) {
+    case Step::kDone:
+      return Result::ok;
+    case Step::kEnd:
+      eof_ = true;
+      return Result::end;
+    case Step::kDeviceFailure:
+      return device_failure();
+    case Step::kValueTooLong:
+      return fail(Failure::kValueTooLong, "text value longer than 2049 characters");
+    case Step::kQuoteNotClosed:
+      break;
   }
-  ValueText value(text);
-  const Result taken =
-      first == '"' || first == '\'' ? take_quoted_value(first, value) : take_plain_value(value);
-  if (taken != Result::ok) return taken;
-  value.pad();
-  return skip_rest_of_line();
+  return fail(Failure::kQuoteNotClosed, "quoted text not closed before the end of the file");
 }
 
 Result InputFile::step_back_line() {

@@ -92,35 +92,16 @@ class InputFile {
   std::int64_t value_line() const { return value_line_; }
 
  private:
-  class ValueText;
-
-  // The steps of read_text_value, each from pos_. Every one returns `error`
-  // after a failure (failure_ set).
-  // Passes over blanks, tabs and line ends: `ok` with the byte where a value
-  // starts in `*first`, or `end` (the end-of-file flag set).
-  Result skip_to_value(char* first);
-  // Passes over a repeat count ("3*") that starts at pos_ with `*first`:
-  // `*first` is then the byte after it, and `*empty` tells whether the value
-  // ends there. Without a count nothing moves.
-  Result skip_repeat_count(char* first, bool* empty);
-  // Takes a value quoted by `mark` (at pos_) up to its closing mark.
-  Result take_quoted_value(char mark, ValueText& value);
-  // Takes an unquoted value up to the byte that ends it.
-  Result take_plain_value(ValueText& value);
-  // Whether the byte at `at` ends an unquoted value: a blank, tab, comma,
-  // slash, line end, or the end of the file. `*byte` is the byte, where
-  // there is one.
-  Result ends_plain_value(std::int64_t at, char* byte, bool* ends);
-  // The length of the line end at `at`: 1 for a line feed, 2 for a carriage
-  // return and a line feed, 0 for anything else.
-  Result line_end_at(std::int64_t at, int* length);
-  // Moves pos_ past the next line feed (or to the end of the file).
-  Result skip_rest_of_line();
+  // The steps of the value grammar lie in input_file.cc, as functions that
+  // move a position through the window; read_text_value turns how they
+  // ended into a Result.
 
   // `end` (the end-of-file flag set) where the window found the end of the
   // file, `error` where a read failed.
   Result end_or_failure();
+  // `error`, with the window's failure.
   Result device_failure();
+  // `error`, with a failure of the text that the file holds.
   Result fail(Failure kind, std::string_view what);
 
   FileWindow window_;

@@ -128,6 +128,35 @@ std::optional<std::string> ChooseLcdFile(DialogState& s) {
   }
 }
 
+// The chosen file must exist: opens it (without reading) to make sure.
+// A relative name is taken against the last directory found, as a typed
+// one is. Returns the file's path, or nothing when it cannot be opened: the
+// dialog then ends with that failure.
+std::optional<std::string> OpenChosenFile(DialogState& s, const std::string& chosen) {
+  std::string path = chosen;
+  if (IsRelativePath(path)) path.insert(0, s.base_directory);
+  const Status opened = s.ctx.lcd.open_existing(path, chosen);
+  s.ctx.lcd.close_file();
+  if (!opened.ok()) {
+    EndWithFailure(s, opened);
+    return std::nullopt;
+  }
+  return path;
+}
+
+// Shows the full name of the chosen file at `path` in the directory box,
+// and splits it into `*parts`. Returns the length of its directory part: 0
+// when it has none, or no full path can be formed.
+std::size_t ShowChosenFile(DialogState& s, std::string_view path, std::string_view chosen,
+                           PathParts* parts) {
+  FileSystem& fs = s.ctx.file_system;
+  std::string full;
+  FileNameText file_name(fs.FullPath(trimmed(path), &full).ok() ? std::string_view(full) : chosen);
+  left_justify(file_name);
+  s.box.SetText(kDirectoryBox, file_name.trimmed());
+  return fs.FullPath(file_name.trimmed(), &full).ok() ? SplitFullPath(full, parts) : 0;
+}
+
 void BrowseForLcdFile(DialogState& s) {
   s.ctx.files.count = 0;
   const std::optional<std::string> chosen = ChooseLcdFile(s);
@@ -136,29 +165,11 @@ void BrowseForLcdFile(DialogState& s) {
     s.box.End(kEndedByUser);
     return;
   }
+  const std::optional<std::string> path = OpenChosenFile(s, *chosen);
+  if (!path) return;
 
-  // The file must exist: open it (without reading) to make sure, and keep
-  // its full name. A relative name is taken against the last directory
-  // found, as a typed one is.
-  FileSystem& fs = s.ctx.file_system;
-  std::string path = *chosen;
-  if (IsRelativePath(path)) path.insert(0, s.base_directory);
-  const Status opened = s.ctx.lcd.open_existing(path, *chosen);
-  s.ctx.lcd.close_file();
-  if (!opened.ok()) {
-    EndWithFailure(s, opened);
-    return;
-  }
-  std::string full;
-  FileNameText file_name(fs.FullPath(trimmed(path), &full).ok() ? std::string_view(full)
-                                                                : std::string_view(*chosen));
-  left_justify(file_name);
-  s.box.SetText(kDirectoryBox, file_name.trimmed());
-
-  // The directory part of the name shown, as a full path.
   PathParts parts;
-  const std::size_t directory_length =
-      fs.FullPath(file_name.trimmed(), &full).ok() ? SplitFullPath(full, &parts) : 0;
+  const std::size_t directory_length = ShowChosenFile(s, *path, *chosen, &parts);
   if (directory_length == 0 || directory_length > kMaxDirectoryPart) {
     s.directory_found = false;
     s.box.SetText(kStatusLabel,

@@ -15,6 +15,8 @@ bool CheckLcdDirectory(FileSystem& fs, std::string_view base, std::string_view d
   if (name.empty()) return false;
   std::string path(name);
   if (IsRelativePath(name)) path.insert(0, base);
+  // The system judges the path as typed: every directory on the way must
+  // exist. The full path is formed from its text ("lcd/.." is the base).
   std::string full;
   if (!fs.IsDirectory(path) || !fs.FullPath(path, &full).ok()) return false;
   *directory = WithFinalSeparator(full);

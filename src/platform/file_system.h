@@ -118,7 +118,10 @@ class FileSystem {
                                 const std::function<void(const ListedName&)>& visit) = 0;
 
   /// The full (absolute) path of `name`, relative names taken against the
-  /// process's current directory. The only service that reads it.
+  /// process's current directory (the only service that reads it). "." and
+  /// ".." and doubled separators are taken by the text alone, as Windows
+  /// does: nothing needs to exist, and no link is followed. A trailing
+  /// separator stays.
   virtual SystemError FullPath(std::string_view name, std::string* full) = 0;
 
   /// Takes the advisory run lock of `directory`: held until `*lock` is

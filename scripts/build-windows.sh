@@ -9,19 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # fonts-wine: the Marlett font of the caption buttons and Wine's Tahoma.
-packages=(cmake make python3 g++-mingw-w64-x86-64-posix wine wine64 fonts-wine xvfb googletest)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
-    "${missing[@]}"
-fi
+bash scripts/install-deps.sh cmake make python3 g++-mingw-w64-x86-64-posix wine wine64 fonts-wine \
+  xvfb googletest
 
 launcher=()
 if command -v ccache >/dev/null; then

@@ -1,8 +1,7 @@
 # The Windows cross build (cmake/mingw-w64-x86_64.cmake), included by the
-# top-level CMakeLists.txt in place of the POSIX targets. The converter's
-# core still calls POSIX directly, so for now this builds the platform
-# layer, the Win32 options dialog and their tests; ctest runs the tests under
-# Wine.
+# top-level CMakeLists.txt in place of the POSIX targets. For now this
+# builds the platform layer (the file system and the path rules), the Win32
+# options dialog and their tests; ctest runs the tests under Wine.
 
 # Debian's googletest package ships the sources; they are built here with
 # the same compiler, so that the tests link against a Windows gtest.
@@ -13,6 +12,7 @@ add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WIN
 # The platform services on the wide-character API.
 add_library(kestrin_platform STATIC
   src/platform/file_system_win32.cc
+  src/platform/path_rules.cc
   src/platform/utf16_win32.cc
 )
 target_include_directories(kestrin_platform PUBLIC src)
@@ -28,6 +28,7 @@ if(KESTRIN_BUILD_TESTS)
   add_executable(kestrin_platform_tests
     src/platform/file_system_test.cc
     src/platform/file_system_win32_test.cc
+    src/platform/path_rules_test.cc
   )
   target_link_libraries(kestrin_platform_tests PRIVATE kestrin_platform kestrin_warnings gtest_main)
   # Listed when ctest runs, under Wine; the build itself needs no Wine.

@@ -24,7 +24,7 @@ namespace {
 
 using kestrin::InputFile;
 using kestrin::LineText;
-using kestrin::Result;
+using kestrin::ReadResult;
 
 // The file as a list of lines: a line ends at a line feed, one carriage
 // return before it is not part of the line, and a last line without a line
@@ -52,15 +52,15 @@ struct Model {
   bool eof = false;
 
   // read_whole_line: the line cut or padded to 1024.
-  Result ReadWholeLine(std::string* text) {
+  ReadResult ReadWholeLine(std::string* text) {
     if (at == lines.size()) {
       eof = true;
-      return Result::end;
+      return ReadResult::end;
     }
     *text = std::string(lines[at].substr(0, LineText::kCapacity));
     text->resize(LineText::kCapacity, ' ');
     ++at;
-    return Result::ok;
+    return ReadResult::ok;
   }
 
   void StepBack() {
@@ -73,14 +73,14 @@ struct Model {
 
   // read_text_value. `empty` as InputFile reports it; `text` unchanged for
   // an empty value. Returns error only for the cases InputFile names.
-  Result ReadTextValue(std::string* text, bool* empty) {
+  ReadResult ReadTextValue(std::string* text, bool* empty) {
     *empty = false;
     // Skip lines of blanks and tabs, then blanks and tabs.
     std::size_t col = 0;
     for (;;) {
       if (at == lines.size()) {
         eof = true;
-        return Result::end;
+        return ReadResult::end;
       }
       const std::string_view line = lines[at];
       col = line.find_first_not_of(" \t");
@@ -95,7 +95,7 @@ struct Model {
     if (c == ',' || c == '/') {
       *empty = true;
       ++at;
-      return Result::ok;
+      return ReadResult::ok;
     }
     if (c >= '0' && c <= '9') {
       std::size_t q = col;
@@ -105,7 +105,7 @@ struct Model {
         if (ends(line, col)) {
           *empty = true;
           ++at;
-          return Result::ok;
+          return ReadResult::ok;
         }
         c = line[col];
       }
@@ -116,7 +116,7 @@ struct Model {
       for (;;) {
         if (col == line.size()) {
           ++at;  // the line end adds nothing
-          if (at == lines.size()) return Result::error;
+          if (at == lines.size()) return ReadResult::error;
           line = lines[at];
           col = 0;
           continue;
@@ -134,17 +134,17 @@ struct Model {
     } else {
       while (!ends(line, col)) value.push_back(line[col++]);
     }
-    if (value.size() > InputFile::kMaxTextValue) return Result::error;
+    if (value.size() > InputFile::kMaxTextValue) return ReadResult::error;
     ++at;
     value.resize(LineText::kCapacity, ' ');
     *text = value;
-    return Result::ok;
+    return ReadResult::ok;
   }
 };
 
 struct Scratch {
   MemoryFile content;
-  InputFile file;
+  InputFile file{kestrin::SystemFileSystem()};
 };
 
 std::string Expand(std::string_view raw) {
@@ -182,40 +182,40 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i < ops; ++i) {
     switch (data[1 + i] & 3u) {
       case 0: {
-        const Result got = s.file.read_whole_line(*text);
-        const Result want = model.ReadWholeLine(&model_text);
+        const ReadResult got = s.file.read_whole_line(*text);
+        const ReadResult want = model.ReadWholeLine(&model_text);
         FUZZ_CHECK(got == want);
         break;
       }
       case 1: {
         bool got_empty = false;
         bool want_empty = false;
-        const Result got = s.file.read_text_value(text.get(), &got_empty);
-        const Result want = model.ReadTextValue(&model_text, &want_empty);
+        const ReadResult got = s.file.read_text_value(text.get(), &got_empty);
+        const ReadResult want = model.ReadTextValue(&model_text, &want_empty);
         FUZZ_CHECK(got == want);
-        if (got == Result::error) {
+        if (got == ReadResult::error) {
           s.file.close_file();
           return 0;  // the run stops at an error; nothing after it counts
         }
-        if (got == Result::ok) FUZZ_CHECK(got_empty == want_empty);
+        if (got == ReadResult::ok) FUZZ_CHECK(got_empty == want_empty);
         break;
       }
       case 2:
-        FUZZ_CHECK(s.file.step_back_line() == Result::ok);
+        FUZZ_CHECK(s.file.step_back_line() == ReadResult::ok);
         model.StepBack();
         break;
       default: {
         bool got_empty = false;
         bool want_empty = false;
         std::string dropped = model_text;
-        const Result got = s.file.read_text_value(nullptr, &got_empty);
-        const Result want = model.ReadTextValue(&dropped, &want_empty);
+        const ReadResult got = s.file.read_text_value(nullptr, &got_empty);
+        const ReadResult want = model.ReadTextValue(&dropped, &want_empty);
         FUZZ_CHECK(got == want);
-        if (got == Result::error) {
+        if (got == ReadResult::error) {
           s.file.close_file();
           return 0;
         }
-        if (got == Result::ok) FUZZ_CHECK(got_empty == want_empty);
+        if (got == ReadResult::ok) FUZZ_CHECK(got_empty == want_empty);
         break;
       }
     }

@@ -23,8 +23,8 @@ namespace {
 
 struct Scratch {
   MemoryFile csv;
-  kestrin::CsvStream stream;
-  kestrin::OutputFile log;
+  kestrin::CsvStream stream{kestrin::SystemFileSystem()};
+  kestrin::OutputFile log{kestrin::SystemFileSystem()};
   kestrin::LcdCsvState state;
   kestrin::MonthHourTable table;
   kestrin::RunFailure failure;

@@ -23,9 +23,9 @@ namespace {
 
 struct Scratch {
   MemoryFile lcd;
-  kestrin::InputFile file;
-  kestrin::OutputFile log;
-  kestrin::OutputFile console;
+  kestrin::InputFile file{kestrin::SystemFileSystem()};
+  kestrin::OutputFile log{kestrin::SystemFileSystem()};
+  kestrin::OutputFile console{kestrin::SystemFileSystem()};
   kestrin::LcdReadState state;
   kestrin::RunFailure failure;
 

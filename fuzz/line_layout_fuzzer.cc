@@ -115,7 +115,7 @@ void CheckRow(const kestrin::MonthHourRow& row) {
 void CheckFreeText(std::string_view text) {
   static const auto file = std::make_unique<MemoryFile>();
   {
-    kestrin::OutputFile out;
+    kestrin::OutputFile out(kestrin::SystemFileSystem());
     FUZZ_CHECK(
         out.open_for_writing(file->path(), "layout.txt", kestrin::OutputFile::Flush::kWhenFull)
             .ok());

@@ -27,7 +27,7 @@
 #include "app/batch.h"
 #include "moves/month_hour_table.h"
 #include "options/lcd_listing.h"
-#include "options/platform.h"
+#include "platform/file_system.h"
 #include "run/run_driver.h"
 #include "test_util.h"
 #include "text/line_layout.h"
@@ -42,7 +42,6 @@ using test::LcdFileShape;
 using test::MakeLcdText;
 using test::ProgramCopyForAllUsers;
 using test::ReadFileBytes;
-using test::ScopedChdir;
 using test::ScopedTempDir;
 using test::Snapshot;
 using test::SplitLines;
@@ -355,7 +354,7 @@ TEST(WholeOrNothingOutput, ReplacedFileChangesOnlyWhenClosed) {
   std::vector<std::string> lines;
   for (int i = 0; i < 2000; ++i) lines.push_back("new line " + std::to_string(i));
 
-  OutputFile out;
+  OutputFile out(SystemFileSystem());
   ASSERT_TRUE(out.open_for_replacing(path, "out.csv").ok());
   for (const std::string& line : lines) ASSERT_TRUE(out.write_line(line).ok());
   EXPECT_EQ(ReadFileBytes(path), OldOutput());  // 26 KB written, more than the buffer
@@ -373,21 +372,21 @@ TEST(WholeOrNothingOutput, ReplacedFileChangesOnlyWhenClosed) {
 TEST(WholeOrNothingOutput, FileThatReceivesNoLineIsCreatedEmptyOrKept) {
   ScopedTempDir dir;
   {
-    OutputFile out;
+    OutputFile out(SystemFileSystem());
     ASSERT_TRUE(out.open_for_replacing(dir.file("new.csv"), "new.csv").ok());
     ASSERT_TRUE(out.close_file().ok());
   }
   EXPECT_EQ(ReadFileBytes(dir.file("new.csv")), "");
   WriteFileBytes(dir.file("old.csv"), OldOutput());
   {
-    OutputFile out;
+    OutputFile out(SystemFileSystem());
     ASSERT_TRUE(out.open_for_replacing(dir.file("old.csv"), "old.csv").ok());
     ASSERT_TRUE(out.close_file().ok());
   }
   EXPECT_EQ(ReadFileBytes(dir.file("old.csv")), OldOutput());
   {
     // Dropped without close_file: the destructor keeps nothing.
-    OutputFile out;
+    OutputFile out(SystemFileSystem());
     ASSERT_TRUE(out.open_for_replacing(dir.file("old.csv"), "old.csv").ok());
     ASSERT_TRUE(out.write_line("part of a table").ok());
   }
@@ -405,11 +404,11 @@ TEST(LcdFileFaults, FileRemovedBetweenTheListingAndTheRunIsAFatalIoError) {
   WriteFileBytes(dir.file("b.txt"), MonthFile("FEBRUARY"));
   WriteFileBytes(dir.file("c.txt"), MonthFile("MARCH"));
   WriteFileBytes(dir.file(std::string(kOutputFileName)), OldOutput());
-  ScopedChdir here(dir.path());
-  auto ctx = std::make_unique<RunContext>();
+  auto ctx = std::make_unique<RunContext>(SystemFileSystem());
+  ctx->directory = dir.directory();
   test::CapturedConsole console;
-  PosixDirectoryPlatform platform;
-  ASSERT_TRUE(ListLcdFiles(platform, ctx->files, console.console, dir.path().string()).ok());
+  ASSERT_TRUE(
+      ListLcdFiles(ctx->file_system, ctx->directory, ctx->files, console.console, "lcd").ok());
   ASSERT_EQ(ctx->files.count, 3);
   fs::remove(dir.path() / "b.txt");
   SetZone(ctx->table, 191530);
@@ -548,7 +547,7 @@ TEST(FuzzFindings, FreeTextOfAnEmptyViewWithoutBuffer) {
   // An empty std::string_view may carry a null pointer; copying from it
   // was undefined behaviour (fuzz target line_layout, empty input).
   ScopedTempDir dir;
-  OutputFile out;
+  OutputFile out(SystemFileSystem());
   ASSERT_TRUE(out.open_for_writing(dir.file("f"), "f", OutputFile::Flush::kEachLine).ok());
   ASSERT_TRUE(out.write_free_text(std::string_view()).ok());
   ASSERT_TRUE(out.close_file().ok());

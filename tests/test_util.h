@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "text/output_file.h"
 
 extern char** environ;
@@ -56,27 +57,12 @@ class ScopedTempDir {
   const fs::path& path() const { return path_; }
   /// The full name of `name` inside the directory.
   std::string file(std::string_view name) const { return (path_ / name).string(); }
+  /// The directory as a run's LCD directory: its path with the final
+  /// separator.
+  std::string directory() const { return path_.string() + "/"; }
 
  private:
   fs::path path_;
-};
-
-/// Makes `dir` the current directory and restores the previous one at the end
-/// of the scope, also when the code under test has moved it meanwhile.
-class ScopedChdir {
- public:
-  explicit ScopedChdir(const fs::path& dir) : previous_(fs::current_path()) {
-    fs::current_path(dir);
-  }
-  ~ScopedChdir() {
-    std::error_code ignored;
-    fs::current_path(previous_, ignored);
-  }
-  ScopedChdir(const ScopedChdir&) = delete;
-  ScopedChdir& operator=(const ScopedChdir&) = delete;
-
- private:
-  fs::path previous_;
 };
 
 /// The whole content of a file; throws when it cannot be read.
@@ -144,7 +130,7 @@ class CapturedConsole {
     return out;
   }
 
-  OutputFile console;
+  OutputFile console{SystemFileSystem()};
 
  private:
   std::FILE* file_;
@@ -236,8 +222,9 @@ struct ProgramRun {
   std::string err;       // standard error
 };
 
-/// Runs build/kestrin with `args` and waits for it.
-inline ProgramRun RunKestrin(const std::vector<std::string>& args) {
+/// Runs build/kestrin with `args` and waits for it. The program starts in
+/// `work_dir` when one is given, in the directory of the tests otherwise.
+inline ProgramRun RunKestrin(const std::vector<std::string>& args, const fs::path& work_dir = {}) {
   ScopedTempDir capture;
   const std::string out_path = capture.file("stdout");
   const std::string err_path = capture.file("stderr");
@@ -247,6 +234,7 @@ inline ProgramRun RunKestrin(const std::vector<std::string>& args) {
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(),
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!work_dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, work_dir.c_str());
   std::vector<std::string> argv_text = {KESTRIN_BINARY};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;

@@ -1,12 +1,11 @@
 #include "app/batch.h"
 
-#include <sys/stat.h>
-
 #include <string>
 
 #include "moves/moves_checks.h"
 #include "moves/zone_id.h"
 #include "options/lcd_listing.h"
+#include "platform/path_rules.h"
 #include "run/run_lock.h"
 
 namespace kestrin {
@@ -31,15 +30,7 @@ void WriteMovesWarnings(const MonthHourTable& table, std::FILE* err) {
   std::fwrite(warnings.data(), 1, warnings.size(), err);
 }
 
-// "DIR/NAME", or "DIR" + "NAME" where DIR ends in a separator.
-std::string InDirectory(const std::string& dir, std::string_view name) {
-  std::string path = dir;
-  if (!path.empty() && path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
-
-// Files in the current directory that a user may have meant for the run
+// Files in `directory` that a user may have meant for the run
 // when the LCD listing took none: names that end in ".txt" in another letter
 // case, and CSV files (not the run's own two). The first of each in byte
 // order, and how many there are.
@@ -50,17 +41,17 @@ struct OtherInputs {
   int csv_count = 0;
 };
 
-OtherInputs FindOtherInputs(DirectoryPlatform& platform) {
+OtherInputs FindOtherInputs(FileSystem& fs, std::string_view directory) {
   OtherInputs found;
   auto keep_first = [](std::string& first, int& count, std::string_view name) {
     if (count++ == 0 || name < std::string_view(first)) first = std::string(name);
   };
-  // Both listings only look; one that fails gives no hint.
-  (void)platform.ListNames("*.txt", [&](const DirectoryPlatform::ListedName& item) {
-    if (item.regular_file) keep_first(found.txt, found.txt_count, item.name);
-  });
-  (void)platform.ListNames("*.csv", [&](const DirectoryPlatform::ListedName& item) {
-    if (item.regular_file && item.name != kOutputFileName && item.name != kLogFileName) {
+  // The listing only looks; one that fails gives no hint.
+  (void)fs.ListNames(directory, [&](const FileSystem::ListedName& item) {
+    if (!item.regular_file) return;
+    if (EndsWithIgnoringCase(item.name, ".txt")) keep_first(found.txt, found.txt_count, item.name);
+    if (EndsWithIgnoringCase(item.name, ".csv") && item.name != kOutputFileName &&
+        item.name != kLogFileName) {
       keep_first(found.csv, found.csv_count, item.name);
     }
   });
@@ -80,8 +71,8 @@ std::string NoLcdFileMessage(const CommandLine& command, const OtherInputs& othe
     line += " to end in lower-case \".txt\"";
   }
   if (other.csv_count > 0) {
-    line += "; for an LCD CSV file run: kestrin --lcd-csv " +
-            InDirectory(command.lcd_dir, other.csv) + " --zone " + command.zone_text;
+    line += "; for an LCD CSV file run: kestrin --lcd-csv " + JoinPath(command.lcd_dir, other.csv) +
+            " --zone " + command.zone_text;
   }
   return line;
 }
@@ -218,7 +209,7 @@ int EndBatchRun(const RunOutcome& outcome, const RunFailure& failure, const Mont
   }
   if (outcome.ending == Ending::kAbandoned) {
     std::string why = DescribeRunFailure(failure);
-    if (why.empty()) why = "the reason is in " + InDirectory(dir, kLogFileName);
+    if (why.empty()) why = "the reason is in " + JoinPath(dir, kLogFileName);
     std::fprintf(err, "kestrin: run abandoned: %s\n", why.c_str());
     return BatchExitStatus(outcome.ending);
   }
@@ -226,26 +217,19 @@ int EndBatchRun(const RunOutcome& outcome, const RunFailure& failure, const Mont
   std::string missing;
   ListMonths(table, &filled, &missing);
   std::fprintf(err, "kestrin: wrote %s from %s; months filled: %s; months missing: %s\n",
-               InDirectory(dir, kOutputFileName).c_str(), source.c_str(), filled.c_str(),
+               JoinPath(dir, kOutputFileName).c_str(), source.c_str(), filled.c_str(),
                missing.c_str());
   WriteMovesWarnings(table, err);
   return BatchExitStatus(outcome.ending);
 }
 
-int RunBatch(const CommandLine& command, DirectoryPlatform& platform, RunContext& ctx,
-             OutputFile& console, std::FILE* err) {
-  PosixDirectoryLock lock;
-  return RunBatch(command, platform, lock, ctx, console, err);
-}
-
-int RunBatch(const CommandLine& command, DirectoryPlatform& platform, DirectoryLock& lock,
-             RunContext& ctx, OutputFile& console, std::FILE* err) {
+int RunBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, std::FILE* err) {
   std::int32_t zone = 0;
   if (!CheckZone(command.zone_text, &zone, err)) return kExitUsage;
-  struct stat info {};
-  if (command.lcd_dir.empty() || ::stat(command.lcd_dir.c_str(), &info) != 0 ||
-      !S_ISDIR(info.st_mode) || command.lcd_dir.size() >= FileNameText::kCapacity ||
-      !CheckDirectoryText(platform, command.lcd_dir)) {
+  FileSystem& fs = ctx.file_system;
+  if (command.lcd_dir.empty() || !fs.IsDirectory(command.lcd_dir) ||
+      command.lcd_dir.size() >= FileNameText::kCapacity ||
+      !CheckLcdDirectory(fs, {}, command.lcd_dir, &ctx.directory)) {
     std::fprintf(err, "kestrin: directory not found: %s\n", command.lcd_dir.c_str());
     return kExitUsage;
   }
@@ -253,16 +237,16 @@ int RunBatch(const CommandLine& command, DirectoryPlatform& platform, DirectoryL
   SetZone(ctx.table, zone);
   ctx.files.count = 0;
   ctx.failure = RunFailure{};
-  Status s = ListLcdFiles(platform, ctx.files, console, command.lcd_dir);
+  Status s = ListLcdFiles(fs, ctx.directory, ctx.files, console, command.lcd_dir);
   if (s.ok() && ctx.files.count == 0) {
     // Nothing to convert: a table of initial rows is no answer.
-    const std::string line = NoLcdFileMessage(command, FindOtherInputs(platform));
+    const std::string line = NoLcdFileMessage(command, FindOtherInputs(fs, ctx.directory));
     std::fprintf(err, "%s\n", line.c_str());
     return kExitUsage;
   }
-  // The directory is the current one now. Listing it touched no file.
+  // Listing the directory touched no file.
   RunOutcome outcome = RunOutcome::Of(s);
-  if (s.ok()) outcome = RunHoldingLock(lock, ".", command.lcd_dir, ctx, RunInput{}, console);
+  if (s.ok()) outcome = RunHoldingLock(ctx.directory, command.lcd_dir, ctx, RunInput{}, console);
   if (outcome.ending == RunOutcome::Ending::kLocked) {
     return RefuseLockedDirectory(command.lcd_dir, err);
   }
@@ -271,33 +255,24 @@ int RunBatch(const CommandLine& command, DirectoryPlatform& platform, DirectoryL
 }
 
 int RunCsvBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, std::FILE* err) {
-  PosixDirectoryLock lock;
-  return RunCsvBatch(command, lock, ctx, console, err);
-}
-
-int RunCsvBatch(const CommandLine& command, DirectoryLock& lock, RunContext& ctx,
-                OutputFile& console, std::FILE* err) {
   std::int32_t zone = 0;
   if (!CheckZone(command.zone_text, &zone, err)) return kExitUsage;
+  FileSystem& fs = ctx.file_system;
   const std::string& file = command.lcd_csv;
-  struct stat info {};
-  if (file.empty() || ::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (file.empty() || !fs.IsRegularFile(file)) {
     std::fprintf(err, "kestrin: file not found: %s\n", file.c_str());
     return kExitUsage;
   }
   // The two files go beside the CSV file.
-  const std::size_t slash = file.rfind('/');
-  const std::string dir = slash == std::string::npos ? "."
-                          : slash == 0               ? "/"
-                                                     : file.substr(0, slash);
+  const std::string dir(DirectoryOf(file));
   SetZone(ctx.table, zone);
   RunInput input;
   input.kind = RunInput::Kind::kLcdCsvFile;
   input.csv_path = file;
   input.csv_options = command.csv_options;
-  ctx.directory = InDirectory(dir, "");
+  ctx.directory = WithFinalSeparator(dir);
   ctx.display_directory = ctx.directory;
-  const RunOutcome outcome = RunHoldingLock(lock, dir, dir, ctx, input, console);
+  const RunOutcome outcome = RunHoldingLock(dir, dir, ctx, input, console);
   if (outcome.ending == RunOutcome::Ending::kLocked) return RefuseLockedDirectory(dir, err);
   // A completed run has FM-15 rows, hence units.
   const char* units_text =

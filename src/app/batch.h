@@ -10,9 +10,7 @@
 
 #include "app/command_line.h"
 #include "app/exit_status.h"
-#include "options/platform.h"
 #include "run/run_driver.h"
-#include "text/directory_lock.h"
 #include "text/output_file.h"
 
 namespace kestrin {
@@ -37,24 +35,21 @@ int EndBatchRun(const RunOutcome& outcome, const RunFailure& failure, const Mont
 
 /// Runs the batch mode for a parsed kBatch command line: checks the
 /// directory and the zone (a failure writes one line on `err` and returns
-/// kExitUsage with no file touched), makes the directory current, lists its
-/// LCD files, takes its run lock through `lock` (TakeRunLock; when another
-/// run holds it, writes RunLockRefusalText on `err` and returns kExitLocked
-/// with no file touched), runs the conversion with `console` for the run's
-/// console lines, releases the lock (both files are closed by then), and
-/// writes a one-line summary on `err`. A directory that cannot be listed
-/// is a fatal I/O error (kExitFatal); one without an LCD file is refused like
-/// a missing one (kExitUsage, no file touched), with the line naming the
-/// files there that may have been meant: ".txt" names in another letter
-/// case, and LCD CSV files.
+/// kExitUsage with no file touched), makes the directory the run's
+/// (ctx.directory), lists its LCD files, takes its run lock (TakeRunLock;
+/// when another run holds it, writes RunLockRefusalText on `err` and returns
+/// kExitLocked with no file touched), runs the conversion with `console` for
+/// the run's console lines, releases the lock (both files are closed by
+/// then), and writes a one-line summary on `err`. A directory that cannot be
+/// listed is a fatal I/O error (kExitFatal); one without an LCD file is
+/// refused like a missing one (kExitUsage, no file touched), with the line
+/// naming the files there that may have been meant: ".txt" names in another
+/// letter case, and LCD CSV files.
 /// After a completed run, also writes the MOVES import warnings of the
 /// table on `err` (CheckMovesImport); they change neither the output nor the
 /// exit status.
-int RunBatch(const CommandLine& command, DirectoryPlatform& platform, DirectoryLock& lock,
-             RunContext& ctx, OutputFile& console, std::FILE* err);
-/// RunBatch with the system's directory lock.
-int RunBatch(const CommandLine& command, DirectoryPlatform& platform, RunContext& ctx,
-             OutputFile& console, std::FILE* err);
+/// Files and directories are reached through ctx.file_system.
+int RunBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, std::FILE* err);
 
 /// Runs the batch mode for a parsed kCsvBatch command line: checks the zone
 /// and that the file exists (a failure writes one line on `err` and returns
@@ -64,9 +59,7 @@ int RunBatch(const CommandLine& command, DirectoryPlatform& platform, RunContext
 /// (RunHoldingLock), and writes on `err` a one-line summary and, after a
 /// completed run, the MOVES import warnings. A fatal I/O error is also
 /// reported on `console`. The lock is released when both files are closed.
-int RunCsvBatch(const CommandLine& command, DirectoryLock& lock, RunContext& ctx,
-                OutputFile& console, std::FILE* err);
-/// RunCsvBatch with the system's directory lock.
+/// Files and directories are reached through ctx.file_system.
 int RunCsvBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, std::FILE* err);
 
 }  // namespace kestrin

@@ -75,26 +75,19 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 // A directory that cannot be listed
 
-// The real directories, but a listing that names `names` and then fails
+// The system's file system, but a listing that names `names` and then fails
 // with `code`.
-class FailingListing final : public DirectoryPlatform {
+class FailingListing final : public FileSystemWrapper {
  public:
-  std::size_t FullPath(std::string_view name, FileNameText& full) override {
-    return real_.FullPath(name, full);
-  }
-  bool ChangeDirectory(std::string_view directory) override {
-    return real_.ChangeDirectory(directory);
-  }
-  int ListNames(std::string_view, const std::function<void(const ListedName&)>& visit) override {
-    for (const std::string& name : names) visit(ListedName{name, true});
-    return code;
+  FailingListing() : FileSystemWrapper(SystemFileSystem()) {}
+  SystemError ListNames(std::string_view,
+                        const std::function<void(const ListedName&)>& visit) override {
+    for (const std::string& name : names) visit(ListedName{name, true, false});
+    return SystemError{SystemError::Kind::kOther, code};
   }
 
   std::vector<std::string> names;
   int code = EACCES;
-
- private:
-  PosixDirectoryPlatform real_;
 };
 
 // What was written to `file` (a temporary file) so far.
@@ -121,18 +114,17 @@ TEST(RunBatchTest, DirectoryThatCannotBeListedIsAFatalIoErrorAndTouchesNothing) 
     test::ScopedTempDir dir;
     test::WriteFileBytes(dir.file("a.txt"), test::MakeLcdText(test::LcdFileShape{}));
     const auto before = test::Snapshot(dir.path());
-    test::ScopedChdir back(fs::current_path());
-    FailingListing platform;
-    platform.names = c.names;
-    platform.code = c.code;
+    FailingListing listing;
+    listing.names = c.names;
+    listing.code = c.code;
     const std::string path = dir.path().string();
     const std::vector<std::string_view> args = {"--lcd-dir", path, "--zone", "191530"};
-    auto ctx = std::make_unique<RunContext>();
+    auto ctx = std::make_unique<RunContext>(listing);
     test::CapturedConsole console;
     std::FILE* err = std::tmpfile();
     ASSERT_NE(err, nullptr);
 
-    EXPECT_EQ(RunBatch(ParseCommandLine(args), platform, *ctx, console.console, err), kExitFatal);
+    EXPECT_EQ(RunBatch(ParseCommandLine(args), *ctx, console.console, err), kExitFatal);
     const std::string line =
         "kestrin: fatal I/O error: " + path + ": cannot list the directory: " + c.reason + "\n";
     EXPECT_EQ(Written(err), line);

@@ -13,7 +13,6 @@ namespace {
 
 using test::ReadFileBytes;
 using test::RunKestrin;
-using test::ScopedChdir;
 using test::ScopedTempDir;
 using test::Snapshot;
 using test::SplitLines;
@@ -118,9 +117,8 @@ TEST(CsvBatchTest, CompletedRunWritesBesideTheFileAndWarns) {
 
 TEST(CsvBatchTest, BareFileNameWritesIntoTheCurrentDirectory) {
   CopiedFixture v1("v1-two-days.csv");
-  ScopedChdir here(v1.dir.path());
-  const test::ProgramRun run =
-      RunKestrin({"--lcd-csv", "v1-two-days.csv", "--zone", "131210", "--min-coverage=0"});
+  const test::ProgramRun run = RunKestrin(
+      {"--lcd-csv", "v1-two-days.csv", "--zone", "131210", "--min-coverage=0"}, v1.dir.path());
   ASSERT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(ReadFileBytes(v1.dir.path() / "KESTRIN.Output.CSV"),
             ReadFileBytes(kFixtures / "v1-two-days.expected-output.csv"));

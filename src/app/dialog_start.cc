@@ -2,34 +2,29 @@
 
 #include "app/exit_status.h"
 #include "options/options_dialog.h"
+#include "platform/path_rules.h"
 #include "run/run_lock.h"
-#include "text/fixed_text.h"
 
 namespace kestrin {
 
-int RunDialogMode(DialogBox& box, OptionsPlatform& platform, RunContext& ctx) {
-  PosixDirectoryLock lock;
-  return RunDialogMode(box, platform, lock, ctx);
-}
-
-int RunDialogMode(DialogBox& box, OptionsPlatform& platform, DirectoryLock& lock, RunContext& ctx) {
-  const RunOptions options = ShowOptionsDialog(box, platform, ctx);
+int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx) {
+  const RunOptions options = ShowOptionsDialog(box, services, ctx);
   if (options.ending == DialogEnding::kFatalError) {
-    ReportFatalIoError(platform.console, options.failure);
+    ReportFatalIoError(services.console, options.failure);
   }
   if (options.ending != DialogEnding::kAccepted) return DialogExitStatus(options.ending);
 
-  // The directory checks made the LCD directory the current one.
-  FileNameText directory;
-  if (platform.directories.FullPath(".", directory) == 0) directory.store(".");
+  // The directory checks found the LCD directory; messages name it by its
+  // full path, without the final separator.
+  const std::string_view directory = WithoutFinalSeparator(ctx.directory);
   const RunOutcome run =
-      RunHoldingLock(lock, ".", directory.trimmed(), ctx, RunInput{}, platform.console);
+      RunHoldingLock(ctx.directory, directory, ctx, RunInput{}, services.console);
   switch (run.ending) {
     case RunOutcome::Ending::kLocked:
-      (void)platform.console.write_line(RunLockRefusalText(directory.trimmed()));
+      (void)services.console.write_line(RunLockRefusalText(directory));
       break;
     case RunOutcome::Ending::kFatalError:
-      ReportFatalIoError(platform.console, run.status);
+      ReportFatalIoError(services.console, run.status);
       break;
     case RunOutcome::Ending::kCompleted:
     case RunOutcome::Ending::kAbandoned:

@@ -6,24 +6,22 @@
 
 #include "options/dialog_platform.h"
 #include "run/run_driver.h"
-#include "text/directory_lock.h"
 #include "text/output_file.h"
 
 namespace kestrin {
 
 /// The options dialog (ShowOptionsDialog), then, when it ended with OK, the
-/// conversion in the current working directory while holding its run lock
-/// (RunHoldingLock through `lock`). A fatal I/O error (from the dialog, the
-/// lock or the run) is reported on platform.console; so is the refusal
+/// conversion in ctx.directory while holding its run lock (RunHoldingLock).
+/// A fatal I/O error (from the dialog, the lock or the run) is reported on
+/// services.console; so is the refusal
 /// (RunLockRefusalText, naming the full path of the directory) when another
 /// run holds the lock.
 /// Returns the exit status: kExitCompleted after a completed, cancelled or
 /// abandoned run, kExitUserEnded when the user ended the program from the
 /// browse, kExitFatal after a fatal I/O error, kExitLocked when another run
 /// held the directory (no file was touched).
-int RunDialogMode(DialogBox& box, OptionsPlatform& platform, DirectoryLock& lock, RunContext& ctx);
-/// RunDialogMode with the system's directory lock.
-int RunDialogMode(DialogBox& box, OptionsPlatform& platform, RunContext& ctx);
+/// Files and directories are reached through ctx.file_system.
+int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx);
 
 /// The console lines that say the dialog cannot be shown.
 inline constexpr std::string_view kNoDisplayText =
@@ -33,10 +31,10 @@ inline constexpr std::string_view kBatchHintText =
     "(or, for an LCD CSV file: kestrin --lcd-csv FILE --zone ZONE)";
 
 /// The dialog mode on the real platform: starts the dialog toolkit (program
-/// name `argv0`) and runs RunDialogMode, with `console` for every console
-/// line. When no display can be opened it writes kNoDisplayText and
+/// name `argv0`) and runs RunDialogMode over `fs`, with `console` for every
+/// console line. When no display can be opened it writes kNoDisplayText and
 /// kBatchHintText on the console and ends as a cancelled dialog. Returns the
 /// exit status. Built only with the dialog (dialog_start_qt.cc).
-int RunDialogProgram(char* argv0, OutputFile& console);
+int RunDialogProgram(char* argv0, FileSystem& fs, OutputFile& console);
 
 }  // namespace kestrin

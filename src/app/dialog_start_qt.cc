@@ -3,25 +3,23 @@
 
 #include "app/dialog_start.h"
 #include "app/exit_status.h"
-#include "options/platform.h"
 #include "options/qt_dialog_platform.h"
 
 namespace kestrin {
 
 // NOLINTNEXTLINE(readability-non-const-parameter): QApplication takes a char**
-int RunDialogProgram(char* argv0, OutputFile& console) {
+int RunDialogProgram(char* argv0, FileSystem& fs, OutputFile& console) {
   const std::unique_ptr<QtDialogApplication> qt = QtDialogApplication::Start(argv0);
   if (!qt) {
     (void)console.write_line(kNoDisplayText);
     (void)console.write_line(kBatchHintText);
     return DialogExitStatus(DialogEnding::kCancelled);
   }
-  auto ctx = std::make_unique<RunContext>();
-  PosixDirectoryPlatform directories;
+  auto ctx = std::make_unique<RunContext>(fs);
   QtUserPrompts prompts;
-  OptionsPlatform platform{directories, NativePathRules(), prompts, console};
+  DialogServices services{prompts, console};
   QtDialogBox box;
-  return RunDialogMode(box, platform, *ctx);
+  return RunDialogMode(box, services, *ctx);
 }
 
 }  // namespace kestrin

@@ -2,8 +2,6 @@
 // in; the MOVES zone-month-hour table out. Without arguments the options
 // dialog chooses the directory and the zone; with them, the batch mode runs
 // without it.
-#include <unistd.h>
-
 #include <cstdio>
 #include <memory>
 #include <string_view>
@@ -13,7 +11,7 @@
 #include "app/command_line.h"
 #include "app/dialog_start.h"
 #include "app/exit_status.h"
-#include "options/platform.h"
+#include "platform/file_system.h"
 #include "run/run_driver.h"
 #include "text/output_file.h"
 
@@ -27,8 +25,9 @@ int main(int argc, char** argv) {
   using kestrin::CommandLine;
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   const CommandLine command = kestrin::ParseCommandLine(args);
-  kestrin::OutputFile console;
-  console.attach(STDOUT_FILENO, "standard output", "\n");
+  kestrin::FileSystem& fs = kestrin::SystemFileSystem();
+  kestrin::OutputFile console(fs);
+  console.attach(fs.StandardOutput(), "standard output", "\n");
   switch (command.action) {
     case CommandLine::Action::kHelp:
       Write(kestrin::UsageText(), stdout);
@@ -42,19 +41,18 @@ int main(int argc, char** argv) {
       return kestrin::kExitUsage;
     case CommandLine::Action::kDialog:
 #ifdef KESTRIN_HAVE_DIALOG
-      return kestrin::RunDialogProgram(argv[0], console);
+      return kestrin::RunDialogProgram(argv[0], fs, console);
 #else
       // Built without Qt: there is no dialog to show.
       Write(kestrin::UsageText(), stderr);
       return kestrin::kExitUsage;
 #endif
     case CommandLine::Action::kBatch: {
-      auto ctx = std::make_unique<kestrin::RunContext>();
-      kestrin::PosixDirectoryPlatform platform;
-      return kestrin::RunBatch(command, platform, *ctx, console, stderr);
+      auto ctx = std::make_unique<kestrin::RunContext>(fs);
+      return kestrin::RunBatch(command, *ctx, console, stderr);
     }
     case CommandLine::Action::kCsvBatch: {
-      auto ctx = std::make_unique<kestrin::RunContext>();
+      auto ctx = std::make_unique<kestrin::RunContext>(fs);
       return kestrin::RunCsvBatch(command, *ctx, console, stderr);
     }
   }

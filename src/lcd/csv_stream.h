@@ -7,17 +7,19 @@
 // inside an unquoted field is an ordinary character. A UTF-8 byte order mark
 // at the very start of the file is passed over.
 //
-// Memory does not depend on the file: one read buffer of kBufferSize bytes,
-// and one field buffer of kFieldCapacity characters. A longer field is read
+// Memory does not depend on the file: one read window of kBufferSize bytes
+// (FileWindow), and one field buffer of kFieldCapacity characters. A longer field is read
 // to its end but only its first kFieldCapacity characters are kept.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <optional>
 #include <string_view>
 
+#include "platform/file_system.h"
+#include "text/file_window.h"
 #include "text/status.h"
 
 namespace kestrin {
@@ -31,11 +33,11 @@ struct CsvField {
 
 class CsvStream {
  public:
-  static constexpr std::size_t kBufferSize = 64 * 1024;
+  static constexpr std::size_t kBufferSize = FileWindow::kSize;
   static constexpr std::size_t kFieldCapacity = 256;
 
-  CsvStream() = default;
-  ~CsvStream();
+  /// Reads through `fs`, which must outlive this object.
+  explicit CsvStream(FileSystem& fs) : window_(fs) {}
   CsvStream(const CsvStream&) = delete;
   CsvStream& operator=(const CsvStream&) = delete;
 
@@ -44,7 +46,7 @@ class CsvStream {
   /// exist, cannot be opened, or is a directory.
   Status open_existing(std::string_view path, std::string_view display_name);
   /// Closes the file if one is open. Never fails.
-  void close_file();
+  void close_file() { window_.close(); }
 
   /// Reads the next field into `*field`.
   /// Returns `ok`; `end` when the file holds no further record (an empty file,
@@ -53,7 +55,7 @@ class CsvStream {
   /// quoted field (unclosed_quote() is true, failure() is ok).
   /// An empty line is a record of one empty field. A file whose last record
   /// has no line end still ends that record.
-  Result read_field(CsvField* field);
+  ReadResult read_field(CsvField* field);
 
   /// 1-based line number on which the record of the last field read starts.
   std::int64_t record_line() const { return record_line_; }
@@ -61,17 +63,16 @@ class CsvStream {
   const Status& failure() const { return failure_; }
 
  private:
-  // The next byte, -1 at the end of the file, -2 on a device failure.
-  int next() {
-    if (pos_ == len_ && !refill()) return failure_.ok() ? -1 : -2;
-    return static_cast<unsigned char>(buffer_[pos_++]);
+  // The next byte, taken; nothing at the end of the file or after a failed
+  // read (failed() then tells).
+  std::optional<char> next() {
+    const std::optional<char> c = window_.byte_at(pos_);
+    if (c) ++pos_;
+    return c;
   }
-  // The next byte without taking it, with the same results as next().
-  int peek() {
-    if (pos_ == len_ && !refill()) return failure_.ok() ? -1 : -2;
-    return static_cast<unsigned char>(buffer_[pos_]);
-  }
-  bool refill();
+  // The next byte without taking it.
+  std::optional<char> peek() { return window_.byte_at(pos_); }
+  bool failed() const { return !window_.failure().ok(); }
   void keep(char c) {
     if (field_len_ < kFieldCapacity) {
       field_[field_len_++] = c;
@@ -79,24 +80,24 @@ class CsvStream {
       truncated_ = true;
     }
   }
-  // After a CR: takes the LF of a CR LF pair.
-  Result end_of_line_after_cr();
-  Result device_error();
+  // The quoted part of a field, after its opening quotation mark, up to and
+  // with its closing one.
+  ReadResult read_quoted_part();
+  // The rest of a field from `c` on: unquoted characters, or those after a
+  // closing quotation mark, up to the comma or line end that ends it.
+  ReadResult read_plain_part(std::optional<char> c, bool* ends_record);
+  ReadResult device_error();
 
-  int fd_ = -1;
-  std::string name_;
+  FileWindow window_;
   Status failure_;
   bool unclosed_quote_ = false;
-  bool at_start_ = true;    // nothing read yet (byte order mark check)
   bool in_record_ = false;  // the last field ended with a comma
   std::int64_t line_ = 1;   // line of the next byte
   std::int64_t record_line_ = 0;
-  std::size_t pos_ = 0;
-  std::size_t len_ = 0;
+  std::int64_t pos_ = 0;  // offset of the next byte
   std::size_t field_len_ = 0;
   bool truncated_ = false;
   std::array<char, kFieldCapacity> field_;
-  std::array<char, kBufferSize> buffer_;
 };
 
 }  // namespace kestrin

@@ -16,17 +16,17 @@ using Records = std::vector<std::vector<std::string>>;
 
 // Every record of `bytes`, read field by field; `result` is the read that
 // ended the loop.
-Records ReadAll(std::string_view bytes, Result* result = nullptr, CsvStream* stream = nullptr) {
+Records ReadAll(std::string_view bytes, ReadResult* result = nullptr, CsvStream* stream = nullptr) {
   ScopedTempDir dir;
   WriteFileBytes(dir.path() / "in.csv", bytes);
-  CsvStream own;
+  CsvStream own(SystemFileSystem());
   CsvStream& in = stream != nullptr ? *stream : own;
   EXPECT_TRUE(in.open_existing(dir.file("in.csv"), "in.csv").ok());
   Records records;
   bool new_record = true;
   CsvField field;
-  Result r;
-  while ((r = in.read_field(&field)) == Result::ok) {
+  ReadResult r;
+  while ((r = in.read_field(&field)) == ReadResult::ok) {
     if (new_record) records.emplace_back();
     records.back().emplace_back(field.text);
     new_record = field.ends_record;
@@ -60,20 +60,20 @@ TEST(CsvStreamTest, ReadsRecordsAsRfc4180Says) {
       {"byte order mark", "\xEF\xBB\xBFSTATION,DATE\n", {{"STATION", "DATE"}}},
   };
   for (const Case& c : cases) {
-    Result end = Result::ok;
+    ReadResult end = ReadResult::ok;
     EXPECT_EQ(ReadAll(c.bytes, &end), c.records) << c.name;
-    EXPECT_EQ(end, Result::end) << c.name;
+    EXPECT_EQ(end, ReadResult::end) << c.name;
   }
 }
 
 TEST(CsvStreamTest, RecordLineCountsLineEndsInsideQuotes) {
   ScopedTempDir dir;
   WriteFileBytes(dir.path() / "in.csv", "h\r\n\"a\nb\"\r\nc\rd\n");
-  CsvStream in;
+  CsvStream in(SystemFileSystem());
   ASSERT_TRUE(in.open_existing(dir.file("in.csv"), "in.csv").ok());
   CsvField field;
   std::vector<std::int64_t> lines;
-  while (in.read_field(&field) == Result::ok) lines.push_back(in.record_line());
+  while (in.read_field(&field) == ReadResult::ok) lines.push_back(in.record_line());
   EXPECT_EQ(lines, (std::vector<std::int64_t>{1, 2, 4, 5}));
 }
 
@@ -86,22 +86,22 @@ TEST(CsvStreamTest, LongFieldKeepsItsStartAndTheRestIsPassedOver) {
   const std::string bytes = "first," + huge + ",last\nnext\n";
   ScopedTempDir dir;
   WriteFileBytes(dir.path() / "in.csv", bytes);
-  CsvStream in;
+  CsvStream in(SystemFileSystem());
   ASSERT_TRUE(in.open_existing(dir.file("in.csv"), "in.csv").ok());
   CsvField field;
-  ASSERT_EQ(in.read_field(&field), Result::ok);
+  ASSERT_EQ(in.read_field(&field), ReadResult::ok);
   EXPECT_EQ(field.text, "first");
   EXPECT_FALSE(field.truncated);
-  ASSERT_EQ(in.read_field(&field), Result::ok);
+  ASSERT_EQ(in.read_field(&field), ReadResult::ok);
   EXPECT_TRUE(field.truncated);
   ASSERT_EQ(field.text.size(), CsvStream::kFieldCapacity);
   EXPECT_EQ(field.text.substr(0, 12), "x,\n\"abcdefgh");
-  ASSERT_EQ(in.read_field(&field), Result::ok);
+  ASSERT_EQ(in.read_field(&field), ReadResult::ok);
   EXPECT_EQ(field.text, "last");
   EXPECT_TRUE(field.ends_record);
-  ASSERT_EQ(in.read_field(&field), Result::ok);
+  ASSERT_EQ(in.read_field(&field), ReadResult::ok);
   EXPECT_EQ(field.text, "next");
-  EXPECT_EQ(in.read_field(&field), Result::end);
+  EXPECT_EQ(in.read_field(&field), ReadResult::end);
 }
 
 TEST(CsvStreamTest, FieldsAcrossTheBufferBoundary) {
@@ -118,11 +118,11 @@ TEST(CsvStreamTest, FieldsAcrossTheBufferBoundary) {
 }
 
 TEST(CsvStreamTest, QuoteStillOpenAtTheEndIsAnError) {
-  CsvStream in;
-  Result end = Result::ok;
+  CsvStream in(SystemFileSystem());
+  ReadResult end = ReadResult::ok;
   const Records records = ReadAll("a,b\nc,\"d,e\nf\n", &end, &in);
   EXPECT_EQ(records, (Records{{"a", "b"}, {"c"}}));
-  EXPECT_EQ(end, Result::error);
+  EXPECT_EQ(end, ReadResult::error);
   EXPECT_TRUE(in.unclosed_quote());
   EXPECT_TRUE(in.failure().ok());
   EXPECT_EQ(in.record_line(), 2);
@@ -130,7 +130,7 @@ TEST(CsvStreamTest, QuoteStillOpenAtTheEndIsAnError) {
 
 TEST(CsvStreamTest, OpenFailuresNameTheFile) {
   ScopedTempDir dir;
-  CsvStream in;
+  CsvStream in(SystemFileSystem());
   Status s = in.open_existing(dir.file("none.csv"), "none.csv");
   EXPECT_TRUE(s.io_error());
   EXPECT_EQ(s.file(), "none.csv");

@@ -19,6 +19,7 @@
 
 #include "lcd/csv_stream.h"
 #include "moves/month_hour_table.h"
+#include "platform/file_system.h"
 #include "text/fixed_text.h"
 #include "text/status.h"
 

@@ -62,7 +62,7 @@ Conversion ConvertFile(const std::string& csv_path, LcdCsvOptions options = {},
                        std::string_view old_output = {}) {
   ScopedTempDir out;
   if (!old_output.empty()) WriteFileBytes(out.path() / "KESTRIN.Output.CSV", old_output);
-  auto ctx = std::make_unique<RunContext>();
+  auto ctx = std::make_unique<RunContext>(SystemFileSystem());
   SetZone(ctx->table, kZone);
   ctx->directory = out.path().string() + "/";
   ctx->display_directory = ctx->directory;

@@ -227,9 +227,9 @@ class LcdPassTest : public ::testing::Test {
 
   ScopedTempDir dir_;
   std::unique_ptr<LcdReadState> state_ = std::make_unique<LcdReadState>();
-  std::unique_ptr<InputFile> file_ = std::make_unique<InputFile>();
+  std::unique_ptr<InputFile> file_ = std::make_unique<InputFile>(SystemFileSystem());
   std::unique_ptr<RunFailure> failure_ = std::make_unique<RunFailure>();
-  OutputFile log_;
+  OutputFile log_{SystemFileSystem()};
   test::CapturedConsole console_;
   // The run's own reporter: the tests compare the records it writes.
   RunLogReporter reporter_{log_, console_.console, *failure_};

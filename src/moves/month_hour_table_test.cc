@@ -92,7 +92,7 @@ TEST(MonthHourTableTest, WriteCsvGivesHeaderAnd288RowsInMonthHourOrder) {
   SetZone(*table, 261620);
   FillMonth(*table, 2, Hours(10.0f));
   ScopedTempDir dir;
-  OutputFile out;
+  OutputFile out(SystemFileSystem());
   ASSERT_TRUE(out.open_for_writing(dir.file("out"), "out", OutputFile::Flush::kWhenFull).ok());
   ASSERT_TRUE(WriteCsv(*table, out).ok());
   ASSERT_TRUE(out.close_file().ok());

@@ -37,12 +37,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   QApplication app(argc, argv);
-  auto ctx = std::make_unique<kestrin::RunContext>();
-  kestrin::PosixDirectoryPlatform directories;
+  kestrin::FileSystem& fs = kestrin::SystemFileSystem();
+  auto ctx = std::make_unique<kestrin::RunContext>(fs);
   kestrin::QtUserPrompts prompts;
-  kestrin::OutputFile console;
-  console.attach(1, "standard output", "\n");
-  kestrin::OptionsPlatform platform{directories, kestrin::NativePathRules(), prompts, console};
+  kestrin::OutputFile console(fs);
+  console.attach(fs.StandardOutput(), "standard output", "\n");
+  kestrin::DialogServices services{prompts, console};
   kestrin::QtDialogBox box;
   bool saved = false;
   QTimer::singleShot(0, [&] {
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
     saved = box.widget()->grab().save(QString::fromLocal8Bit(argv[1]), "PNG");
     box.widget()->reject();
   });
-  kestrin::ShowOptionsDialog(box, platform, *ctx);
+  kestrin::ShowOptionsDialog(box, services, *ctx);
   if (!saved) std::fprintf(stderr, "kestrin_dialog_picture: cannot write %s\n", argv[1]);
   return saved ? 0 : 1;
 }

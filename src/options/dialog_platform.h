@@ -1,9 +1,8 @@
 // What the options dialog needs from the windowing system: a dialog-box
-// facility that addresses controls by id, the system's file-open dialog, a
-// yes/no message box, and the rules of the platform's paths. Each is an
-// interface, so that tests can answer the file-open dialog and the message
-// box from a script, and so that the path rules of another system can take
-// the place of this one's.
+// facility that addresses controls by id, the system's file-open dialog and
+// its message boxes. Each is an interface, so that tests can answer the
+// file-open dialog and the message boxes from a script. Files and
+// directories are the FileSystem's (platform/file_system.h).
 #pragma once
 
 #include <cstddef>
@@ -12,8 +11,6 @@
 #include <string>
 #include <string_view>
 
-#include "options/platform.h"
-#include "text/fixed_text.h"
 #include "text/output_file.h"
 
 namespace kestrin {
@@ -113,58 +110,10 @@ class UserPrompts {
   virtual void ShowRunSummary(const RunSummary& summary) = 0;
 };
 
-/// The parts of a full path. The directory part runs from its leading to its
-/// trailing separator; the extension keeps its dot.
-struct PathParts {
-  FixedText<3> drive;  // a letter and a colon, blank where there is none
-  FileNameText directory;
-  FileNameText base_name;
-  FileNameText extension;
-};
-
-/// The rules of the platform's file names.
-class PathRules {
- public:
-  virtual ~PathRules() = default;
-  /// The separator between directory names.
-  virtual char separator() const = 0;
-  /// Makes `path` (trailing blanks removed) a full path with `directories`,
-  /// then splits it into `parts`. Returns the length of the directory part;
-  /// 0, with `parts` all blank, when no full path can be formed.
-  virtual std::size_t SplitPath(DirectoryPlatform& directories, std::string_view path,
-                                PathParts& parts) const = 0;
-};
-
-/// POSIX paths: "/" separates, there are no drives.
-class PosixPathRules final : public PathRules {
- public:
-  char separator() const override { return '/'; }
-  std::size_t SplitPath(DirectoryPlatform& directories, std::string_view path,
-                        PathParts& parts) const override;
-};
-
-/// Windows paths: "\" (or "/") separates, "C:" names a drive, and a network
-/// path "\\server\share\..." has no drive.
-class WindowsPathRules final : public PathRules {
- public:
-  char separator() const override { return '\\'; }
-  std::size_t SplitPath(DirectoryPlatform& directories, std::string_view path,
-                        PathParts& parts) const override;
-};
-
-/// The path rules of the system this program was built for.
-const PathRules& NativePathRules();
-
-/// Splits a full path that is already formed, by the rules of `windows` or
-/// of POSIX. Returns the length of the directory part.
-std::size_t SplitFullPath(std::string_view full, bool windows, PathParts& parts);
-
-/// Everything outside the dialog that the option checks reach: directories,
-/// path rules, the file-open dialog and message box, and the console for the
+/// What the option checks reach outside the dialog box besides the run's
+/// files: the file-open dialog and message boxes, and the console for the
 /// listing's messages.
-struct OptionsPlatform {
-  DirectoryPlatform& directories;
-  const PathRules& paths;
+struct DialogServices {
   UserPrompts& prompts;
   OutputFile& console;
 };

@@ -3,32 +3,38 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/path_rules.h"
+#include "text/fixed_text.h"
+
 namespace kestrin {
 
-namespace {
-
-bool EndsInTxt(std::string_view name) {
-  if (name.size() < 4) return false;
-  const std::string_view tail = name.substr(name.size() - 4);
-  return tail[0] == '.' && (tail[1] | 0x20) == 't' && (tail[2] | 0x20) == 'x' &&
-         (tail[3] | 0x20) == 't';
+bool CheckLcdDirectory(FileSystem& fs, std::string_view base, std::string_view directory_text,
+                       std::string* directory) {
+  const FileNameText typed(directory_text);
+  const std::string_view name = typed.trimmed();
+  if (name.empty()) return false;
+  std::string path(name);
+  if (IsRelativePath(name)) path.insert(0, base);
+  // The system judges the path as typed: every directory on the way must
+  // exist. The full path is formed from its text ("lcd/.." is the base).
+  std::string full;
+  if (!fs.IsDirectory(path) || !fs.FullPath(path, &full).ok()) return false;
+  *directory = WithFinalSeparator(full);
+  return true;
 }
 
-}  // namespace
-
-bool CheckDirectoryText(DirectoryPlatform& platform, std::string_view directory_text) {
-  FileNameText directory(directory_text);
-  FileNameText full;
-  if (platform.FullPath(directory.trimmed(), full) == 0) return false;
-  const std::size_t length = trimmed_length(directory.view());
-  if (length < FileNameText::kCapacity && directory.chars[length - 1] != '/') {
-    directory.chars[length] = '/';
+bool EndsWithIgnoringCase(std::string_view name, std::string_view suffix) {
+  if (name.size() < suffix.size()) return false;
+  const std::string_view tail = name.substr(name.size() - suffix.size());
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (std::size_t i = 0; i < suffix.size(); ++i) {
+    if (lower(tail[i]) != lower(suffix[i])) return false;
   }
-  return platform.ChangeDirectory(directory.trimmed());
+  return true;
 }
 
-Status ListLcdFiles(DirectoryPlatform& platform, LcdFileTable& table, OutputFile& console,
-                    std::string_view directory) {
+Status ListLcdFiles(FileSystem& fs, std::string_view directory, LcdFileTable& table,
+                    OutputFile& console, std::string_view directory_name) {
   const int first = table.count < 0 ? 0 : std::min(table.count, kMaxLcdFiles);
   int taken = first;
   long long qualified = 0;
@@ -42,9 +48,9 @@ Status ListLcdFiles(DirectoryPlatform& platform, LcdFileTable& table, OutputFile
           return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
         });
   };
-  const int code = platform.ListNames("*.txt", [&](const DirectoryPlatform::ListedName& item) {
+  const SystemError listed = fs.ListNames(directory, [&](const FileSystem::ListedName& item) {
     if (!item.regular_file || item.name.size() > FileNameText::kCapacity) return;
-    if (!EndsInTxt(item.name) || find_text(item.name, ".txt") == 0) return;
+    if (!EndsWithIgnoringCase(item.name, ".txt") || find_text(item.name, ".txt") == 0) return;
     ++qualified;
     const FileNameText name(item.name);
     auto begin = table.names.begin() + first;
@@ -71,8 +77,8 @@ Status ListLcdFiles(DirectoryPlatform& platform, LcdFileTable& table, OutputFile
   if (!s.ok()) return s;
   // A table that misses names the directory holds would convert part of the
   // year as if it were all of it.
-  if (code != kListingNoMoreNames) {
-    return Status::IoError(directory, ErrnoText("cannot list the directory", code));
+  if (!listed.ok()) {
+    return Status::IoError(directory_name, "cannot list the directory", fs.ErrorText(listed));
   }
   return Status::Ok();
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,35 +15,25 @@
 namespace kestrin {
 namespace {
 
-using test::ScopedChdir;
 using test::ScopedTempDir;
 using test::WriteFileBytes;
 
-// A scripted directory: names in the order given, then an end code.
-class FakeDirectoryPlatform final : public DirectoryPlatform {
+// A scripted directory: names in the order given, then an end (`ok`, or a
+// failure with an errno value); everything else the system's.
+class FakeListing final : public FileSystemWrapper {
  public:
-  std::size_t FullPath(std::string_view name, FileNameText& full) override {
-    if (full_path_fails || name.empty()) return 0;
-    full.store(name);
-    return name.size();
-  }
-  bool ChangeDirectory(std::string_view directory) override {
-    changed_to.emplace_back(directory);
-    return directory_exists;
-  }
-  int ListNames(std::string_view pattern,
-                const std::function<void(const ListedName&)>& visit) override {
-    patterns.emplace_back(pattern);
-    for (const auto& [name, regular] : names) visit(ListedName{name, regular});
-    return end_code;
+  FakeListing() : FileSystemWrapper(SystemFileSystem()) {}
+  SystemError ListNames(std::string_view directory,
+                        const std::function<void(const ListedName&)>& visit) override {
+    listed.emplace_back(directory);
+    for (const auto& [name, regular] : names) visit(ListedName{name, regular, false});
+    if (end_code == 0) return SystemError{};
+    return SystemError{SystemError::Kind::kOther, end_code};
   }
 
   std::vector<std::pair<std::string, bool>> names;  // name, regular file
-  int end_code = kListingNoMoreNames;
-  bool full_path_fails = false;
-  bool directory_exists = true;
-  std::vector<std::string> changed_to;
-  std::vector<std::string> patterns;
+  int end_code = 0;
+  std::vector<std::string> listed;  // the directories listed
 };
 
 std::vector<std::string> Entries(const LcdFileTable& table) {
@@ -54,7 +45,7 @@ std::vector<std::string> Entries(const LcdFileTable& table) {
 struct ListingCase {
   std::string name;
   std::vector<std::pair<std::string, bool>> listed;
-  int end_code;
+  int end_code;  // 0, or the errno value the listing fails with
   std::vector<std::string> taken;
   std::string failure = "ok";  // the returned status, as text
 };
@@ -63,13 +54,13 @@ class ListLcdFilesTest : public ::testing::TestWithParam<ListingCase> {};
 
 TEST_P(ListLcdFilesTest, TakesRegularTxtFilesInByteOrder) {
   const ListingCase& c = GetParam();
-  FakeDirectoryPlatform platform;
-  platform.names = c.listed;
-  platform.end_code = c.end_code;
+  FakeListing fs;
+  fs.names = c.listed;
+  fs.end_code = c.end_code;
   auto table = std::make_unique<LcdFileTable>();
   test::CapturedConsole console;
-  EXPECT_EQ(ListLcdFiles(platform, *table, console.console, "/data/lcd").ToString(), c.failure);
-  EXPECT_EQ(platform.patterns, std::vector<std::string>{"*.txt"});
+  EXPECT_EQ(ListLcdFiles(fs, "/data/lcd/", *table, console.console, "lcd").ToString(), c.failure);
+  EXPECT_EQ(fs.listed, std::vector<std::string>{"/data/lcd/"});
   EXPECT_EQ(Entries(*table), c.taken);
   EXPECT_EQ(console.text(), "");
 }
@@ -77,7 +68,7 @@ TEST_P(ListLcdFilesTest, TakesRegularTxtFilesInByteOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ListLcdFilesTest,
     ::testing::Values(
-        ListingCase{"Nothing", {}, kListingNoMoreNames, {}},
+        ListingCase{"Nothing", {}, 0, {}},
         ListingCase{
             "ByteOrder",
             {{"b.txt", true},
@@ -87,44 +78,41 @@ INSTANTIATE_TEST_SUITE_P(
              {"a_b.txt", true},
              {"\xc3\xa9t\xc3\xa9.txt", true},
              {"z.txt", true}},
-            kListingNoMoreNames,
+            0,
             {"B.txt", "a.txt", "a0.txt", "a_b.txt", "b.txt", "z.txt", "\xc3\xa9t\xc3\xa9.txt"}},
         // A name that begins with another one comes after it, whatever byte follows.
         ListingCase{"PrefixFirst",
                     {{"a.txt\t.txt", true}, {"a.txt", true}, {"a.txt .txt", true}},
-                    kListingNoMoreNames,
+                    0,
                     {"a.txt", "a.txt\t.txt", "a.txt .txt"}},
         // The pattern matches any letter case; the name must hold ".txt".
         ListingCase{
             "LetterCase",
             {{"UPPER.TXT", true}, {"Mixed.Txt", true}, {"both.txt.TXT", true}, {"lower.txt", true}},
-            kListingNoMoreNames,
+            0,
             {"both.txt.TXT", "lower.txt"}},
-        ListingCase{"OnlyRegularFiles",
-                    {{"x.txt", false}, {"y.txt", true}},
-                    kListingNoMoreNames,
-                    {"y.txt"}},
+        ListingCase{"OnlyRegularFiles", {{"x.txt", false}, {"y.txt", true}}, 0, {"y.txt"}},
         ListingCase{"NameMustEndInTxt",
                     {{"a.txt.bak", true}, {"a.txtx", true}, {"txt", true}, {"b.txt", true}},
-                    kListingNoMoreNames,
+                    0,
                     {"b.txt"}},
         // A listing that fails is an I/O failure of the directory: a table
         // that misses names must not be run as if it were whole.
         ListingCase{"OutOfMemoryKeepsWhatWasTaken",
                     {{"b.txt", true}, {"a.txt", true}},
-                    kListingOutOfMemory,
+                    ENOMEM,
                     {"a.txt", "b.txt"},
-                    "/data/lcd: cannot list the directory: Cannot allocate memory"},
+                    "lcd: cannot list the directory: Cannot allocate memory"},
         ListingCase{"PermissionDenied",
                     {},
-                    13,
+                    EACCES,
                     {},
-                    "/data/lcd: cannot list the directory: Permission denied"},
+                    "lcd: cannot list the directory: Permission denied"},
         ListingCase{"FailurePartOfTheWay",
                     {{"a.txt", true}},
-                    5,
+                    EIO,
                     {"a.txt"},
-                    "/data/lcd: cannot list the directory: Input/output error"}),
+                    "lcd: cannot list the directory: Input/output error"}),
     test::CaseName());
 
 std::vector<std::pair<std::string, bool>> ManyNames(int count) {
@@ -139,11 +127,11 @@ std::vector<std::pair<std::string, bool>> ManyNames(int count) {
 }
 
 TEST(ListLcdFilesTest, MoreThan100NamesTakesTheFirst100InByteOrder) {
-  FakeDirectoryPlatform platform;
-  platform.names = ManyNames(150);
+  FakeListing fs;
+  fs.names = ManyNames(150);
   auto table = std::make_unique<LcdFileTable>();
   test::CapturedConsole console;
-  ASSERT_TRUE(ListLcdFiles(platform, *table, console.console, "lcd").ok());
+  ASSERT_TRUE(ListLcdFiles(fs, "/data/lcd/", *table, console.console, "lcd").ok());
   ASSERT_EQ(table->count, 100);
   EXPECT_EQ(table->entry(1).trimmed(), "f001.txt");
   EXPECT_EQ(table->entry(100).trimmed(), "f100.txt");
@@ -154,53 +142,104 @@ TEST(ListLcdFilesTest, MoreThan100NamesTakesTheFirst100InByteOrder) {
 }
 
 TEST(ListLcdFilesTest, Exactly100NamesNeedNoMessage) {
-  FakeDirectoryPlatform platform;
-  platform.names = ManyNames(100);
+  FakeListing fs;
+  fs.names = ManyNames(100);
   auto table = std::make_unique<LcdFileTable>();
   test::CapturedConsole console;
-  ASSERT_TRUE(ListLcdFiles(platform, *table, console.console, "lcd").ok());
+  ASSERT_TRUE(ListLcdFiles(fs, "/data/lcd/", *table, console.console, "lcd").ok());
   EXPECT_EQ(table->count, 100);
   EXPECT_EQ(console.text(), "");
 }
 
 TEST(ListLcdFilesTest, AppendsAfterTheEntriesAlreadyCounted) {
-  FakeDirectoryPlatform platform;
-  platform.names = {{"d.txt", true}, {"c.txt", true}};
+  FakeListing fs;
+  fs.names = {{"d.txt", true}, {"c.txt", true}};
   auto table = std::make_unique<LcdFileTable>();
   table->names[0].store("z.txt");
   table->count = 1;
   test::CapturedConsole console;
-  ASSERT_TRUE(ListLcdFiles(platform, *table, console.console, "lcd").ok());
+  ASSERT_TRUE(ListLcdFiles(fs, "/data/lcd/", *table, console.console, "lcd").ok());
   EXPECT_EQ(Entries(*table), (std::vector<std::string>{"z.txt", "c.txt", "d.txt"}));
 }
 
-TEST(CheckDirectoryTextTest, AddsTheSeparatorAndChangesDirectory) {
-  FakeDirectoryPlatform platform;
-  EXPECT_TRUE(CheckDirectoryText(platform, "/data/lcd"));
-  EXPECT_TRUE(CheckDirectoryText(platform, "/data/lcd/"));
-  EXPECT_TRUE(CheckDirectoryText(platform, "lcd   "));
-  const std::string full(255, 'd');
-  EXPECT_TRUE(CheckDirectoryText(platform, full));            // no room left: unchanged
-  EXPECT_TRUE(CheckDirectoryText(platform, full + "extra"));  // only 255 characters count
-  EXPECT_EQ(platform.changed_to,
-            (std::vector<std::string>{"/data/lcd/", "/data/lcd/", "lcd/", full, full}));
+// ---------------------------------------------------------------------------
+// The directory check
+
+TEST(CheckLcdDirectoryTest, GivesTheFullPathWithItsSeparator) {
+  ScopedTempDir dir;
+  std::filesystem::create_directories(dir.path() / "lcd" / "sub");
+  WriteFileBytes(dir.file("lcd/jan.txt"), "x\n");
+  FileSystem& fs = SystemFileSystem();
+  const std::string base = dir.directory();
+  struct Case {
+    std::string typed;
+    std::string found;  // empty: not found
+  };
+  const Case cases[] = {
+      {dir.file("lcd"), base + "lcd/"},
+      {dir.file("lcd") + "/", base + "lcd/"},
+      {dir.file("lcd") + "   ", base + "lcd/"},  // trailing blanks do not count
+      {"lcd", base + "lcd/"},                    // relative: against the base
+      {"lcd/sub/..//./sub", base + "lcd/sub/"},
+      {"lcd/../lcd", base + "lcd/"},
+      {"/", "/"},
+      {"missing", ""},
+      {"missing/../lcd", ""},  // every directory on the way must exist
+      {"lcd/jan.txt", ""},     // a file is no directory
+      {"   lcd", ""},          // leading blanks are part of the name
+      {"", ""},
+      {"    ", ""},
+  };
+  for (const Case& c : cases) {
+    std::string directory = "unchanged";
+    EXPECT_EQ(CheckLcdDirectory(fs, base, c.typed, &directory), !c.found.empty()) << c.typed;
+    EXPECT_EQ(directory, c.found.empty() ? "unchanged" : c.found) << c.typed;
+  }
+  // The process's own directory stays where it was.
+  EXPECT_NE(std::filesystem::current_path(), dir.path() / "lcd");
 }
 
-TEST(CheckDirectoryTextTest, NotFound) {
-  FakeDirectoryPlatform platform;
-  EXPECT_FALSE(CheckDirectoryText(platform, ""));
-  EXPECT_FALSE(CheckDirectoryText(platform, "    "));
-  EXPECT_TRUE(platform.changed_to.empty());  // no full path: nothing tried
-  platform.directory_exists = false;
-  EXPECT_FALSE(CheckDirectoryText(platform, "/no/such"));
+TEST(CheckLcdDirectoryTest, WithoutABaseARelativeTextIsTakenAgainstTheProcessDirectory) {
+  FileSystem& fs = SystemFileSystem();
+  std::string directory;
+  ASSERT_TRUE(CheckLcdDirectory(fs, "", ".", &directory));
+  EXPECT_EQ(directory, std::filesystem::current_path().string() + "/");
+}
+
+TEST(CheckLcdDirectoryTest, OnlyTheFirst255CharactersCount) {
+  // A directory whose path is 255 characters long, and one of 256 whose
+  // first 255 name the first.
+  ScopedTempDir dir;
+  const std::string base = dir.directory();
+  ASSERT_LT(base.size(), 200u);
+  const std::string first = base + std::string(255 - base.size(), 'd');
+  std::filesystem::create_directory(first);
+  std::filesystem::create_directory(first + "e");
+  FileSystem& fs = SystemFileSystem();
+  std::string directory;
+  ASSERT_TRUE(CheckLcdDirectory(fs, base, first + "e", &directory));
+  EXPECT_EQ(directory, first + "/");
+  ASSERT_TRUE(CheckLcdDirectory(fs, base, first + "/", &directory));
+  EXPECT_EQ(directory, first + "/");
+}
+
+TEST(CheckLcdDirectoryTest, DirectoryThatCannotBeEnteredIsNotFound) {
+  // Mode 666: the names can be listed, but no file reached through them.
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
+  ScopedTempDir dir;
+  std::filesystem::create_directory(dir.file("closed"));
+  std::filesystem::permissions(dir.file("closed"), std::filesystem::perms(0666));
+  std::string directory;
+  const bool found = CheckLcdDirectory(SystemFileSystem(), dir.directory(), "closed", &directory);
+  std::filesystem::permissions(dir.file("closed"), std::filesystem::perms(0755));
+  EXPECT_FALSE(found);
 }
 
 // ---------------------------------------------------------------------------
-// The real platform in a temporary directory
+// The system's listing of a temporary directory
 
-TEST(PosixListingTest, RegularFilesAndLinksToThemInByteOrder) {
+TEST(SystemListingTest, RegularFilesAndLinksToThemInByteOrder) {
   ScopedTempDir dir;
-  ScopedChdir cwd(dir.path());
   for (const char* name : {"b.txt", "a.txt", "C.TXT", "d.Txt", "e.txt.TXT", "target.dat",
                            "notes.md", "f.txt.bak", ".hidden.txt"}) {
     WriteFileBytes(dir.file(name), "x\n");
@@ -210,71 +249,53 @@ TEST(PosixListingTest, RegularFilesAndLinksToThemInByteOrder) {
   std::filesystem::create_symlink("nowhere.dat", dir.file("dangling.txt"));
   std::filesystem::create_directory_symlink("x.txt", dir.file("dirlink.txt"));
 
-  PosixDirectoryPlatform platform;
   auto table = std::make_unique<LcdFileTable>();
   test::CapturedConsole console;
-  ASSERT_TRUE(ListLcdFiles(platform, *table, console.console, "lcd").ok());
+  ASSERT_TRUE(
+      ListLcdFiles(SystemFileSystem(), dir.directory(), *table, console.console, "lcd").ok());
   EXPECT_EQ(Entries(*table),
             (std::vector<std::string>{".hidden.txt", "a.txt", "b.txt", "e.txt.TXT", "link.txt"}));
   EXPECT_EQ(console.text(), "");
 }
 
-TEST(PosixListingTest, DirectoryWithoutReadPermissionIsAnIoError) {
+TEST(SystemListingTest, DirectoryWithoutReadPermissionIsAnIoError) {
   // Mode 333: the directory can be entered and written, not listed. Root
   // lists it all the same (the batch tests run this case as another user).
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
   ScopedTempDir dir;
   WriteFileBytes(dir.file("a.txt"), "x\n");
-  ScopedChdir cwd(dir.path());
   std::filesystem::permissions(dir.path(), std::filesystem::perms(0333));
-  PosixDirectoryPlatform platform;
   auto table = std::make_unique<LcdFileTable>();
   test::CapturedConsole console;
-  const Status s = ListLcdFiles(platform, *table, console.console, "the/dir");
+  const Status s =
+      ListLcdFiles(SystemFileSystem(), dir.directory(), *table, console.console, "the/dir");
   std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
   EXPECT_EQ(s.ToString(), "the/dir: cannot list the directory: Permission denied");
   EXPECT_EQ(table->count, 0);
   EXPECT_EQ(console.text(), "");
 }
 
-TEST(PosixListingTest, MoreThan100Files) {
+TEST(SystemListingTest, MoreThan100Files) {
   ScopedTempDir dir;
-  ScopedChdir cwd(dir.path());
   for (const auto& [name, regular] : ManyNames(101)) WriteFileBytes(dir.file(name), "");
-  PosixDirectoryPlatform platform;
   auto table = std::make_unique<LcdFileTable>();
   test::CapturedConsole console;
-  ASSERT_TRUE(ListLcdFiles(platform, *table, console.console, "lcd").ok());
+  ASSERT_TRUE(
+      ListLcdFiles(SystemFileSystem(), dir.directory(), *table, console.console, "lcd").ok());
   EXPECT_EQ(table->count, 100);
   EXPECT_EQ(table->entry(100).trimmed(), "f100.txt");
   EXPECT_EQ(console.text(), " Only the first 100 of 101 LCD files are read\n");
 }
 
-TEST(PosixPlatformTest, CheckDirectoryTextMakesTheDirectoryCurrent) {
-  ScopedTempDir dir;
-  std::filesystem::create_directory(dir.file("lcd"));
-  ScopedChdir cwd(dir.path());
-  PosixDirectoryPlatform platform;
-  EXPECT_FALSE(CheckDirectoryText(platform, "missing"));
-  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(dir.path()));
-  // A relative text is resolved against the current directory.
-  EXPECT_TRUE(CheckDirectoryText(platform, "lcd"));
-  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(dir.path()) / "lcd");
-  EXPECT_TRUE(CheckDirectoryText(platform, dir.path().string()));
-  EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(dir.path()));
-}
-
-TEST(PosixPlatformTest, FullPathResolvesAgainstTheCurrentDirectory) {
-  ScopedTempDir dir;
-  ScopedChdir cwd(dir.path());
-  PosixDirectoryPlatform platform;
-  FileNameText full;
-  const std::string here = std::filesystem::current_path().string();
-  EXPECT_EQ(platform.FullPath("a/../b/./c", full), here.size() + 4);
-  EXPECT_EQ(full.trimmed(), here + "/b/c");
-  EXPECT_EQ(platform.FullPath("/x//y/", full), 5u);
-  EXPECT_EQ(full.trimmed(), "/x/y/");
-  EXPECT_EQ(platform.FullPath("", full), 0u);
+TEST(EndsWithIgnoringCaseTest, AsciiLettersInAnyCase) {
+  EXPECT_TRUE(EndsWithIgnoringCase("a.txt", ".txt"));
+  EXPECT_TRUE(EndsWithIgnoringCase("A.TXT", ".txt"));
+  EXPECT_TRUE(EndsWithIgnoringCase(".tXt", ".txt"));
+  EXPECT_FALSE(EndsWithIgnoringCase("txt", ".txt"));
+  EXPECT_FALSE(EndsWithIgnoringCase("a.txt ", ".txt"));
+  EXPECT_FALSE(EndsWithIgnoringCase("a_txt", ".txt"));
+  EXPECT_TRUE(EndsWithIgnoringCase("x.CSV", ".csv"));
+  EXPECT_TRUE(EndsWithIgnoringCase("anything", ""));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "moves/zone_id.h"
 #include "options/lcd_listing.h"
+#include "platform/path_rules.h"
 #include "text/fixed_text.h"
 
 namespace kestrin {
@@ -16,14 +17,17 @@ namespace {
 constexpr int kEndedByUser = -2;
 constexpr int kEndedByFailure = -3;
 
-// A directory part longer than this cannot be made current.
+// A browsed file whose directory part is longer than this is refused.
 constexpr std::size_t kMaxDirectoryPart = 256;
 
 // What the handlers share while the dialog is open.
 struct DialogState {
   DialogBox& box;
-  OptionsPlatform& platform;
+  DialogServices& services;
   RunContext& ctx;
+  // The full path, with its final separator, of the last directory found: a
+  // relative directory typed next is taken against it.
+  std::string base_directory;
   bool directory_found = false;  // the last directory check succeeded
   bool zone_valid = false;       // the zone box holds a valid zone identifier
   DialogEnding ending = DialogEnding::kCancelled;
@@ -38,12 +42,22 @@ void EndWithFailure(DialogState& s, const Status& failure) {
   s.box.End(kEndedByFailure);
 }
 
-// The directory that has just been made current, known to the user as
-// `directory`, replaces the file table. A directory that cannot be listed is
-// not one to run on: OK stays disabled for it, and the console says why.
-void ListCurrentDirectory(DialogState& s, std::string_view directory) {
+// Checks the directory `text` (CheckLcdDirectory); the one found becomes
+// the run's directory and the base of the next relative one.
+bool EnterDirectory(DialogState& s, std::string_view text) {
+  if (!CheckLcdDirectory(s.ctx.file_system, s.base_directory, text, &s.ctx.directory)) {
+    return false;
+  }
+  s.base_directory = s.ctx.directory;
+  return true;
+}
+
+// The directory just found, known to the user as `directory`, replaces the
+// file table. A directory that cannot be listed is not one to run on: OK
+// stays disabled for it, and the console says why.
+void ListFoundDirectory(DialogState& s, std::string_view directory) {
   const Status listed =
-      ListLcdFiles(s.platform.directories, s.ctx.files, s.platform.console, directory);
+      ListLcdFiles(s.ctx.file_system, s.ctx.directory, s.ctx.files, s.services.console, directory);
   if (listed.ok()) return;
   if (listed.file() != directory) {
     EndWithFailure(s, listed);  // the console failed
@@ -52,7 +66,7 @@ void ListCurrentDirectory(DialogState& s, std::string_view directory) {
   s.ctx.files.count = 0;
   s.directory_found = false;
   s.box.SetText(kStatusLabel, kDirectoryUnreadableText);
-  const Status told = s.platform.console.write_line("kestrin: " + listed.ToString());
+  const Status told = s.services.console.write_line("kestrin: " + listed.ToString());
   if (!told.ok()) EndWithFailure(s, told);
 }
 
@@ -77,12 +91,12 @@ void CheckTypedDirectory(DialogState& s) {
   // The table always belongs to the directory the status label shows.
   s.ctx.files.count = 0;
   const std::string typed = s.box.ReadText(kDirectoryBox);
-  s.directory_found = CheckDirectoryText(s.platform.directories, typed);
+  s.directory_found = EnterDirectory(s, typed);
   s.box.SetText(kStatusLabel, s.directory_found ? kDirectoryExistsText : kDirectoryNotFoundText);
   if (s.directory_found) {
     FileNameText directory(typed);
     left_justify(directory);
-    ListCurrentDirectory(s, directory.trimmed());
+    ListFoundDirectory(s, directory.trimmed());
   }
   UpdateOkButton(s);
 }
@@ -99,10 +113,39 @@ std::optional<std::string> ChooseLcdFile(DialogState& s) {
   question.caption = kNoFileCaption;
   question.text = kNoFileText;
   for (;;) {
-    std::optional<std::string> chosen = s.platform.prompts.ChooseFile(request);
+    std::optional<std::string> chosen = s.services.prompts.ChooseFile(request);
     if (chosen) return chosen;
-    if (s.platform.prompts.AskYesNo(question)) return std::nullopt;
+    if (s.services.prompts.AskYesNo(question)) return std::nullopt;
   }
+}
+
+// The chosen file must exist: opens it (without reading) to make sure.
+// A relative name is taken against the last directory found, as a typed
+// one is. Returns the file's path, or nothing when it cannot be opened: the
+// dialog then ends with that failure.
+std::optional<std::string> OpenChosenFile(DialogState& s, const std::string& chosen) {
+  std::string path = chosen;
+  if (IsRelativePath(path)) path.insert(0, s.base_directory);
+  const Status opened = s.ctx.lcd.open_existing(path, chosen);
+  s.ctx.lcd.close_file();
+  if (!opened.ok()) {
+    EndWithFailure(s, opened);
+    return std::nullopt;
+  }
+  return path;
+}
+
+// Shows the full name of the chosen file at `path` in the directory box,
+// and splits it into `*parts`. Returns the length of its directory part: 0
+// when it has none, or no full path can be formed.
+std::size_t ShowChosenFile(DialogState& s, std::string_view path, std::string_view chosen,
+                           PathParts* parts) {
+  FileSystem& fs = s.ctx.file_system;
+  std::string full;
+  FileNameText file_name(fs.FullPath(trimmed(path), &full).ok() ? std::string_view(full) : chosen);
+  left_justify(file_name);
+  s.box.SetText(kDirectoryBox, file_name.trimmed());
+  return fs.FullPath(file_name.trimmed(), &full).ok() ? SplitFullPath(full, parts) : 0;
 }
 
 void BrowseForLcdFile(DialogState& s) {
@@ -113,23 +156,11 @@ void BrowseForLcdFile(DialogState& s) {
     s.box.End(kEndedByUser);
     return;
   }
-
-  // The file must exist: open it (without reading) to make sure, and keep
-  // its full name.
-  const Status opened = s.ctx.lcd.open_existing(*chosen, *chosen);
-  s.ctx.lcd.close_file();
-  if (!opened.ok()) {
-    EndWithFailure(s, opened);
-    return;
-  }
-  FileNameText file_name;
-  if (s.platform.directories.FullPath(trimmed(*chosen), file_name) == 0) file_name.store(*chosen);
-  left_justify(file_name);
-  s.box.SetText(kDirectoryBox, file_name.trimmed());
+  const std::optional<std::string> path = OpenChosenFile(s, *chosen);
+  if (!path) return;
 
   PathParts parts;
-  const std::size_t directory_length =
-      s.platform.paths.SplitPath(s.platform.directories, file_name.trimmed(), parts);
+  const std::size_t directory_length = ShowChosenFile(s, *path, *chosen, &parts);
   if (directory_length == 0 || directory_length > kMaxDirectoryPart) {
     s.directory_found = false;
     s.box.SetText(kStatusLabel,
@@ -138,12 +169,12 @@ void BrowseForLcdFile(DialogState& s) {
     return;
   }
   FileNameText directory;
-  join_into(directory, {parts.drive.trimmed(), parts.directory.trimmed()});
-  s.directory_found = s.platform.directories.ChangeDirectory(directory.trimmed());
+  join_into(directory, {parts.drive, parts.directory});
+  s.directory_found = EnterDirectory(s, directory.trimmed());
   if (s.directory_found) {
     s.box.SetText(kStatusLabel, kDirectoryExistsText);
     s.box.SetText(kDirectoryBox, directory.trimmed());
-    ListCurrentDirectory(s, directory.trimmed());
+    ListFoundDirectory(s, directory.trimmed());
   } else {
     // The box keeps the chosen file's name, and the table stays empty.
     s.box.SetText(kStatusLabel, kDirectoryNotFoundText);
@@ -170,8 +201,14 @@ void OnControlEvent(DialogState& s, int control_id) {
 
 }  // namespace
 
-RunOptions ShowOptionsDialog(DialogBox& box, OptionsPlatform& platform, RunContext& ctx) {
-  DialogState state{box, platform, ctx, false, false, DialogEnding::kCancelled, Status::Ok()};
+RunOptions ShowOptionsDialog(DialogBox& box, DialogServices& services, RunContext& ctx) {
+  DialogState state{box, services, ctx, {}, false, false, DialogEnding::kCancelled, Status::Ok()};
+  // Until a directory is found, a relative one is taken against the
+  // process's directory.
+  std::string process_directory;
+  if (ctx.file_system.FullPath(".", &process_directory).ok()) {
+    state.base_directory = WithFinalSeparator(process_directory);
+  }
   box.SetText(kDirectoryBox, " ");
   box.SetTextLength(kZoneBox, 5);
   box.SetText(kZoneBox, "     ");

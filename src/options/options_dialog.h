@@ -39,8 +39,8 @@ enum class DialogEnding {
 };
 
 /// The outcome of ShowOptionsDialog. The LCD file names are in the run
-/// context's file table, the zone in its month-hour table, and the LCD
-/// directory is the current working directory.
+/// context's file table, the zone in its month-hour table, and the full path
+/// of the LCD directory in its `directory`.
 struct RunOptions {
   bool cancelled = true;  // false only when the dialog ended with OK
   DialogEnding ending = DialogEnding::kCancelled;
@@ -55,11 +55,13 @@ struct RunOptions {
 ///   number from 10010 to 565000 is valid and is written at once into the
 ///   zoneID field of every row of ctx.table (the last valid one stays when
 ///   the entry turns invalid).
-/// - directory box: the typed directory is checked and, when it exists, made
-///   the current directory and its LCD files listed into ctx.files; a failed
-///   check leaves ctx.files empty and the current directory unchanged. A
-///   directory that can be entered but not listed counts as not found: the
-///   status label reads kDirectoryUnreadableText, the console line
+/// - directory box: the typed directory is checked (CheckLcdDirectory; a
+///   relative one is taken against the last directory found, at first the
+///   process's directory) and, when it exists, becomes ctx.directory and its
+///   LCD files are listed into ctx.files; a failed check leaves ctx.files
+///   empty and ctx.directory as it was. A directory that can be entered but
+///   not listed counts as not found: the status label reads
+///   kDirectoryUnreadableText, the console line
 ///   "kestrin: DIR: cannot list the directory: REASON" says why, and
 ///   ctx.files stays empty.
 /// - browse button: the file-open dialog; the chosen file's directory is
@@ -69,6 +71,7 @@ struct RunOptions {
 ///   dialog with kFatalError.
 /// OK is enabled exactly when the last directory check succeeded and the zone
 /// box holds a valid zone identifier.
-RunOptions ShowOptionsDialog(DialogBox& box, OptionsPlatform& platform, RunContext& ctx);
+/// Files and directories are reached through ctx.file_system.
+RunOptions ShowOptionsDialog(DialogBox& box, DialogServices& services, RunContext& ctx);
 
 }  // namespace kestrin

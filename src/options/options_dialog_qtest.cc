@@ -31,7 +31,7 @@
 #include "options/lcd_listing.h"
 #include "options/options_dialog.h"
 #include "options/qt_dialog_platform.h"
-#include "text/directory_lock.h"
+#include "platform/file_system.h"
 
 namespace kestrin {
 namespace {
@@ -65,29 +65,40 @@ class ScriptedPrompts final : public UserPrompts {
   void ShowRunSummary(const RunSummary& summary) override { summaries.push_back(summary); }
 };
 
-// The real directories, except that a directory whose name is `unlistable`
-// can be entered but not listed, as one of mode 333 for a user other than
-// root.
-class TestDirectories final : public DirectoryPlatform {
+// The system's file system, except that:
+// - the process's directory is `process_directory` (when it is not empty):
+//   the full path of "." names it;
+// - a directory whose name is `unlistable` can be entered but not listed,
+//   as one of mode 333 for a user other than root;
+// - every full path is `full_path_answer`, once it is set.
+class TestFileSystem final : public FileSystemWrapper {
  public:
+  TestFileSystem() : FileSystemWrapper(SystemFileSystem()) {}
+
+  std::string process_directory;
   std::string unlistable;
+  std::optional<std::string> full_path_answer;
 
-  std::size_t FullPath(std::string_view name, FileNameText& full) override {
-    return real_.FullPath(name, full);
-  }
-  bool ChangeDirectory(std::string_view directory) override {
-    return real_.ChangeDirectory(directory);
-  }
-  int ListNames(std::string_view pattern,
-                const std::function<void(const ListedName&)>& visit) override {
-    if (!unlistable.empty() && QDir::current().dirName().toStdString() == unlistable) {
-      return EACCES;
+  SystemError FullPath(std::string_view name, std::string* full) override {
+    if (full_path_answer) {
+      *full = *full_path_answer;
+      return SystemError{};
     }
-    return real_.ListNames(pattern, visit);
+    if (name == "." && !process_directory.empty()) {
+      *full = process_directory;
+      return SystemError{};
+    }
+    return target().FullPath(name, full);
   }
-
- private:
-  PosixDirectoryPlatform real_;
+  SystemError ListNames(std::string_view directory,
+                        const std::function<void(const ListedName&)>& visit) override {
+    if (!unlistable.empty() &&
+        QDir(QString::fromStdString(std::string(directory))).dirName().toStdString() ==
+            unlistable) {
+      return SystemError{SystemError::Kind::kOther, EACCES};
+    }
+    return target().ListNames(directory, visit);
+  }
 };
 
 // The console as a temporary file the test can read back.
@@ -103,7 +114,7 @@ class CapturedConsole {
     reader.open(QIODevice::ReadOnly);
     return reader.readAll();
   }
-  OutputFile out;
+  OutputFile out{SystemFileSystem()};
 
  private:
   QTemporaryFile file_;
@@ -132,35 +143,19 @@ void CopyExampleYear(const QString& dir) {
   for (const QString& name : names) QVERIFY(QFile::copy(examples.filePath(name), dir + "/" + name));
 }
 
-// Path rules whose split yields a directory part of a set length: 0 for a
-// path without one, more than 256 for one too long to be made current. No
-// path on this system gives either.
-class FixedLengthPathRules final : public PathRules {
- public:
-  explicit FixedLengthPathRules(std::size_t length) : length_(length) {}
-  char separator() const override { return '/'; }
-  std::size_t SplitPath(DirectoryPlatform&, std::string_view, PathParts& parts) const override {
-    parts = PathParts();
-    parts.directory.store(std::string(length_, 'd'));
-    return length_;
-  }
-
- private:
-  std::size_t length_;
-};
-
-// One options dialog with its platform.
+// One options dialog with its services, in a process whose directory is
+// `process_directory` as far as the dialog can tell.
 class DialogUnderTest {
  public:
-  DialogUnderTest() = default;
-  explicit DialogUnderTest(const PathRules& paths)
-      : platform{directories, paths, prompts, console.out} {}
+  explicit DialogUnderTest(const QString& process_directory) {
+    files.process_directory = process_directory.toStdString();
+  }
 
-  std::unique_ptr<RunContext> ctx = std::make_unique<RunContext>();
-  TestDirectories directories;
+  TestFileSystem files;
+  std::unique_ptr<RunContext> ctx = std::make_unique<RunContext>(files);
   ScriptedPrompts prompts;
   CapturedConsole console;
-  OptionsPlatform platform{directories, NativePathRules(), prompts, console.out};
+  DialogServices services{prompts, console.out};
   QtDialogBox box;
 
   // Runs `script` inside the open dialog, then closes the dialog with its
@@ -168,19 +163,21 @@ class DialogUnderTest {
   // failed and returned early).
   RunOptions Show(const std::function<void()>& script) {
     RunOptions options;
-    Run(script, [&] { options = ShowOptionsDialog(box, platform, *ctx); });
+    Run(script, [&] { options = ShowOptionsDialog(box, services, *ctx); });
     return options;
   }
   // The same for the whole dialog mode; returns the exit status.
   int RunMode(const std::function<void()>& script) {
     int status = -1;
-    Run(script, [&] { status = RunDialogMode(box, platform, *ctx); });
+    Run(script, [&] { status = RunDialogMode(box, services, *ctx); });
     return status;
   }
 
   QDialog* dialog() const { return box.widget(); }
   QLineEdit* edit(int id) const { return qobject_cast<QLineEdit*>(box.control(id)); }
   QPushButton* button(int id) const { return qobject_cast<QPushButton*>(box.control(id)); }
+  // The run's directory as the checks found it.
+  QString Directory() const { return QString::fromStdString(ctx->directory); }
   QString label(int id) const {
     auto* l = qobject_cast<QLabel*>(box.control(id));
     return l == nullptr ? QStringLiteral("<no label %1>").arg(id) : l->text();
@@ -280,9 +277,6 @@ class OptionsDialogTest : public QObject {
   void programWithoutDisplay_data();
   void programWithoutDisplay();
 
-  void splitPath_data();
-  void splitPath();
-
   void runSummary_data();
   void runSummary();
 
@@ -295,8 +289,7 @@ class OptionsDialogTest : public QObject {
 };
 
 void OptionsDialogTest::init() {
-  // The checks change the current directory: each test starts in a fresh
-  // temporary directory that holds
+  // Each test runs as if started in a fresh temporary directory that holds
   //   lcd/    two LCD names, a name in upper case TXT and a sub-directory
   //   one/    one LCD name
   //   empty/  no ".txt" file
@@ -311,16 +304,16 @@ void OptionsDialogTest::init() {
   WriteFile(Tmp("lcd/UPPER.TXT"), "u\n");
   WriteFile(Tmp("one/C_201203.txt"), "c\n");
   WriteFile(Tmp("empty/notes.dat"), "n\n");
-  QVERIFY(QDir::setCurrent(Tmp()));
 }
 
 void OptionsDialogTest::cleanup() {
-  QDir::setCurrent(start_dir_);
   tmp_.reset();
+  // Whatever the test did, the process's directory is where it was.
+  QCOMPARE(QDir::currentPath(), start_dir_);
 }
 
 void OptionsDialogTest::startState() {
-  DialogUnderTest t;
+  DialogUnderTest t(Tmp());
   const RunOptions options = t.Show([&] {
     QDialog* d = t.dialog();
     QCOMPARE(d->windowTitle(), QStringLiteral("Kestrin Options"));
@@ -361,7 +354,7 @@ void OptionsDialogTest::startState() {
     QCOMPARE(t.StoredZone(1, 1), 0);
   });
   QVERIFY(options.cancelled);
-  QCOMPARE(QDir::currentPath(), Canonical(Tmp()));
+  QVERIFY(t.ctx->directory.empty());
 }
 
 void OptionsDialogTest::controlGeometry_data() {
@@ -383,14 +376,14 @@ void OptionsDialogTest::controlGeometry_data() {
 void OptionsDialogTest::controlGeometry() {
   QFETCH(int, id);
   QFETCH(QRect, du);
-  DialogUnderTest t;
+  DialogUnderTest t(Tmp());
   QWidget* c = t.box.control(id);
   QVERIFY(c != nullptr);
   QCOMPARE(c->geometry(), QRect(PxX(du.x()), PxY(du.y()), PxX(du.width()), PxY(du.height())));
 }
 
 void OptionsDialogTest::tabOrderAndFocus() {
-  DialogUnderTest t;
+  DialogUnderTest t(Tmp());
   t.Show([&] {
     QCOMPARE(QApplication::focusWidget(), t.box.control(kCancelButton));
     // OK is disabled, so Tab passes it; the directory box has no tab stop.
@@ -411,7 +404,7 @@ void OptionsDialogTest::tabOrderAndFocus() {
 }
 
 void OptionsDialogTest::weatherPicture() {
-  DialogUnderTest t;
+  DialogUnderTest t(Tmp());
   auto* picture = qobject_cast<QLabel*>(t.box.control(kPicture));
   QVERIFY(picture != nullptr);
   const QImage image = picture->pixmap().toImage();
@@ -427,7 +420,7 @@ void OptionsDialogTest::weatherPicture() {
 }
 
 void OptionsDialogTest::zoneTypedDigitByDigit() {
-  DialogUnderTest t;
+  DialogUnderTest t(Tmp());
   t.Show([&] {
     t.TypeOver(kZoneBox, QString());
     QCOMPARE(t.edit(kZoneBox)->text(), QString());
@@ -448,7 +441,7 @@ void OptionsDialogTest::zoneTypedDigitByDigit() {
 }
 
 void OptionsDialogTest::zoneTypedAfterStartBlanks() {
-  DialogUnderTest t;
+  DialogUnderTest t(Tmp());
   t.Show([&] {
     QLineEdit* zone = t.edit(kZoneBox);
     QTest::mouseClick(zone, Qt::LeftButton);
@@ -461,7 +454,7 @@ void OptionsDialogTest::zoneTypedAfterStartBlanks() {
 }
 
 void OptionsDialogTest::zoneRefusesTypedNonDigits() {
-  DialogUnderTest t;
+  DialogUnderTest t(Tmp());
   t.Show([&] {
     t.TypeOver(kZoneBox, QStringLiteral("26a1 6-2.0x"));
     QCOMPARE(t.edit(kZoneBox)->text(), QStringLiteral("261620"));
@@ -493,7 +486,7 @@ void OptionsDialogTest::zoneEntries() {
   QFETCH(QString, typed);
   QFETCH(bool, valid);
   QFETCH(int, stored);
-  DialogUnderTest t;
+  DialogUnderTest t(Tmp());
   t.Show([&] {
     t.TypeOver(kZoneBox, QStringLiteral("100000"));
     QCOMPARE(t.StoredZone(1, 1), 100000);
@@ -506,7 +499,7 @@ void OptionsDialogTest::zoneEntries() {
 }
 
 void OptionsDialogTest::deletingDigitKeepsZoneAndDisablesOk() {
-  DialogUnderTest t;
+  DialogUnderTest t(Tmp());
   t.Show([&] {
     t.TypeOver(kDirectoryBox, Tmp("lcd"));
     t.TypeOver(kZoneBox, QStringLiteral("261620"));
@@ -545,7 +538,7 @@ void OptionsDialogTest::okNeedsDirectoryAndZone_data() {
 void OptionsDialogTest::okNeedsDirectoryAndZone() {
   QFETCH(QStringList, steps);
   QFETCH(QString, ok);
-  DialogUnderTest t;
+  DialogUnderTest t(Tmp());
   t.Show([&] {
     QVERIFY(!t.OkEnabled());
     for (int i = 0; i < steps.size(); ++i) {
@@ -566,7 +559,7 @@ void OptionsDialogTest::okNeedsDirectoryAndZone() {
 void OptionsDialogTest::typedDirectories_data() {
   QTest::addColumn<QString>("typed");  // "{tmp}" stands for the test's directory
   QTest::addColumn<bool>("found");
-  QTest::addColumn<QString>("cwd");  // relative to the test's directory
+  QTest::addColumn<QString>("found_directory");  // relative to the test's directory
   QTest::addColumn<QStringList>("listed");
   const QStringList lcd{"A_201201.txt", "B_201202.txt"};
   QTest::newRow("emptied") << "" << false << "" << QStringList();
@@ -584,10 +577,10 @@ void OptionsDialogTest::typedDirectories_data() {
 void OptionsDialogTest::typedDirectories() {
   QFETCH(QString, typed);
   QFETCH(bool, found);
-  QFETCH(QString, cwd);
+  QFETCH(QString, found_directory);
   QFETCH(QStringList, listed);
   typed.replace("{tmp}", Tmp());
-  DialogUnderTest t;
+  DialogUnderTest t(Tmp());
   t.Show([&] {
     // Pasted over the box's text: only the whole text is checked.
     QLineEdit* box = t.edit(kDirectoryBox);
@@ -598,28 +591,32 @@ void OptionsDialogTest::typedDirectories() {
     QCOMPARE(box->text(), typed);  // the check never changes the box
     QCOMPARE(t.label(kStatusLabel),
              found ? QStringLiteral("Directory Exists") : QStringLiteral("Directory Not Found!!"));
-    QCOMPARE(QDir::currentPath(), Canonical(Tmp(cwd)));
+    QCOMPARE(t.Directory(), found ? Tmp(found_directory) + "/" : QString());
     QCOMPARE(t.ListedNames(), listed);
   });
   QCOMPARE(t.console.text(), QByteArray());
 }
 
 void OptionsDialogTest::relativeDirectoryFollowsEarlierChecks() {
-  DialogUnderTest t;
+  DialogUnderTest t(Tmp());
   t.Show([&] {
-    // Typed key by key, every prefix that names a directory becomes current:
-    // "{tmp}/lcd/s" is not one, so "sub" below is looked up in lcd.
+    // Typed key by key, every prefix that names a directory is found in
+    // turn: "{tmp}/lcd/s" is not one, so "sub" below is looked up in lcd.
     t.TypeOver(kDirectoryBox, Tmp("lcd/s"));
     QCOMPARE(t.label(kStatusLabel), QStringLiteral("Directory Not Found!!"));
-    QCOMPARE(QDir::currentPath(), Canonical(Tmp("lcd")));
+    QCOMPARE(t.Directory(), Tmp("lcd/"));
     t.TypeOver(kDirectoryBox, QStringLiteral("sub"));
     QCOMPARE(t.label(kStatusLabel), QStringLiteral("Directory Exists"));
-    QCOMPARE(QDir::currentPath(), Canonical(Tmp("lcd/sub")));
+    QCOMPARE(t.Directory(), Tmp("lcd/sub/"));
+    // Back up the way it came.
+    t.TypeOver(kDirectoryBox, QStringLiteral(".."));
+    QCOMPARE(t.Directory(), Tmp("lcd/"));
+    QCOMPARE(t.ListedNames(), (QStringList{"A_201201.txt", "B_201202.txt"}));
   });
 }
 
 void OptionsDialogTest::typedCheckReplacesBrowsedTable() {
-  DialogUnderTest t;
+  DialogUnderTest t(Tmp());
   t.Show([&] {
     t.Browse(Tmp("lcd/A_201201.txt"));
     QCOMPARE(t.ctx->files.count, 2);
@@ -631,12 +628,12 @@ void OptionsDialogTest::typedCheckReplacesBrowsedTable() {
 }
 
 void OptionsDialogTest::browseToFile() {
-  DialogUnderTest t;
+  DialogUnderTest t(Tmp());
   t.Show([&] {
     t.Browse(Tmp("lcd/B_201202.txt"));
     QCOMPARE(t.edit(kDirectoryBox)->text(), Tmp("lcd/"));
     QCOMPARE(t.label(kStatusLabel), QStringLiteral("Directory Exists"));
-    QCOMPARE(QDir::currentPath(), Canonical(Tmp("lcd")));
+    QCOMPARE(t.Directory(), Tmp("lcd/"));
     QCOMPARE(t.ListedNames(), (QStringList{"A_201201.txt", "B_201202.txt"}));
   });
   QCOMPARE(t.prompts.file_requests.size(), std::size_t{1});
@@ -650,7 +647,7 @@ void OptionsDialogTest::browseToFile() {
 }
 
 void OptionsDialogTest::browseIntoDirectoryWithoutLcdFiles() {
-  DialogUnderTest t;
+  DialogUnderTest t(Tmp());
   t.Show([&] {
     t.Browse(Tmp("empty/notes.dat"));
     QCOMPARE(t.label(kStatusLabel), QStringLiteral("Directory Exists"));
@@ -661,44 +658,50 @@ void OptionsDialogTest::browseIntoDirectoryWithoutLcdFiles() {
 }
 
 void OptionsDialogTest::secondBrowseReplacesFirst() {
-  DialogUnderTest t;
+  DialogUnderTest t(Tmp());
   t.Show([&] {
     t.Browse(Tmp("lcd/A_201201.txt"));
     QCOMPARE(t.ctx->files.count, 2);
     t.Browse(Tmp("one/C_201203.txt"));
     QCOMPARE(t.ListedNames(), QStringList{"C_201203.txt"});
-    QCOMPARE(QDir::currentPath(), Canonical(Tmp("one")));
+    QCOMPARE(t.Directory(), Tmp("one/"));
     QCOMPARE(t.edit(kDirectoryBox)->text(), Tmp("one/"));
   });
 }
 
 void OptionsDialogTest::browsedDirectoryRejected_data() {
-  QTest::addColumn<int>("length");  // of the directory part
+  // The full path the system gives for the browsed file. No path of this
+  // system gives either: a full path always has a directory part, and a
+  // name the file-open dialog returns is too short for one of 257.
+  QTest::addColumn<QString>("full_path");
   QTest::addColumn<QString>("status");
-  QTest::newRow("no directory part") << 0 << "Directory Not Found!!";
-  QTest::newRow("directory part too long") << 257 << "Directory Too Long!!";
+  QTest::newRow("no directory part") << "C_201203.txt"
+                                     << "Directory Not Found!!";
+  QTest::newRow("directory part too long") << "/" + QString(255, 'd') + "/C_201203.txt"
+                                           << "Directory Too Long!!";
 }
 
 void OptionsDialogTest::browsedDirectoryRejected() {
-  QFETCH(int, length);
+  QFETCH(QString, full_path);
   QFETCH(QString, status);
-  const FixedLengthPathRules rules(static_cast<std::size_t>(length));
-  DialogUnderTest t(rules);
+  DialogUnderTest t(Tmp());
   t.Show([&] {
     t.TypeOver(kZoneBox, QStringLiteral("261620"));
     t.TypeOver(kDirectoryBox, Tmp("lcd"));
     QVERIFY(t.OkEnabled());
+    t.files.full_path_answer = full_path.toStdString();
     t.Browse(Tmp("one/C_201203.txt"));
     QCOMPARE(t.label(kStatusLabel), status);
-    QCOMPARE(t.edit(kDirectoryBox)->text(), Tmp("one/C_201203.txt"));
+    // The box shows the full name as far as it holds.
+    QCOMPARE(t.edit(kDirectoryBox)->text(), full_path.left(255));
     QCOMPARE(t.ctx->files.count, 0);
-    QCOMPARE(QDir::currentPath(), Canonical(Tmp("lcd")));
+    QCOMPARE(t.Directory(), Tmp("lcd/"));
     QVERIFY(!t.OkEnabled());
   });
 }
 
 void OptionsDialogTest::browseWithoutFileAskedAgain() {
-  DialogUnderTest t;
+  DialogUnderTest t(Tmp());
   t.prompts.files = {std::nullopt, std::nullopt, Tmp("one/C_201203.txt").toStdString()};
   t.prompts.answers = {false, false};
   const RunOptions options = t.Show([&] {
@@ -717,7 +720,7 @@ void OptionsDialogTest::browseWithoutFileAskedAgain() {
 
 void OptionsDialogTest::browseWithoutFileEndsProgram() {
   CopyExampleYear(Tmp("year"));
-  DialogUnderTest t;
+  DialogUnderTest t(Tmp());
   t.prompts.answers = {true};
   const int status = t.RunMode([&] {
     t.TypeOver(kDirectoryBox, Tmp("year"));
@@ -732,7 +735,7 @@ void OptionsDialogTest::browseWithoutFileEndsProgram() {
 }
 
 void OptionsDialogTest::browsedFileThatCannotBeOpened() {
-  DialogUnderTest t;
+  DialogUnderTest t(Tmp());
   const int status = t.RunMode([&] {
     t.Browse(Tmp("one/vanished.txt"));
     QVERIFY(!t.dialog()->isVisible());
@@ -749,8 +752,8 @@ void OptionsDialogTest::directoryThatCannotBeListed() {
   // OK disabled: the run would read none of its files. The console says why.
   QVERIFY(QDir().mkpath(Tmp("locked")));
   WriteFile(Tmp("locked/D_201204.txt"), "d\n");
-  DialogUnderTest t;
-  t.directories.unlistable = "locked";
+  DialogUnderTest t(Tmp());
+  t.files.unlistable = "locked";
   const int status = t.RunMode([&] {
     t.TypeOver(kZoneBox, QStringLiteral("261620"));
     t.TypeOver(kDirectoryBox, Tmp("lcd"));
@@ -759,7 +762,7 @@ void OptionsDialogTest::directoryThatCannotBeListed() {
     QCOMPARE(t.label(kStatusLabel), QStringLiteral("Directory Unreadable!!"));
     QVERIFY(!t.OkEnabled());
     QCOMPARE(t.ctx->files.count, 0);
-    QCOMPARE(QDir::currentPath(), Canonical(Tmp("locked")));
+    QCOMPARE(t.Directory(), Tmp("locked/"));
     // The text fits its label.
     auto* status_label = qobject_cast<QLabel*>(t.box.control(kStatusLabel));
     QVERIFY(status_label->fontMetrics().horizontalAdvance(status_label->text()) <=
@@ -801,7 +804,7 @@ void OptionsDialogTest::endings_data() {
 void OptionsDialogTest::endings() {
   QFETCH(QString, how);
   QFETCH(bool, cancelled);
-  DialogUnderTest t;
+  DialogUnderTest t(Tmp());
   const RunOptions options = t.Show([&] {
     t.TypeOver(kZoneBox, QStringLiteral("261620"));
     t.TypeOver(kDirectoryBox, Tmp("empty"));
@@ -827,7 +830,7 @@ void OptionsDialogTest::okRunsConversion() {
   QFETCH(bool, browse);
   CopyExampleYear(Tmp("year"));
   CopyExampleYear(Tmp("direct"));
-  DialogUnderTest t;
+  DialogUnderTest t(Tmp());
   const int status = t.RunMode([&] {
     if (browse) {
       t.Browse(Tmp("year/LCD_14933_201207.txt"));
@@ -838,16 +841,15 @@ void OptionsDialogTest::okRunsConversion() {
     t.Click(kOkButton);
   });
   QCOMPARE(status, static_cast<int>(kExitCompleted));
-  QCOMPARE(QDir::currentPath(), Canonical(Tmp("year")));
+  QCOMPARE(t.Directory(), Tmp("year/"));
 
   // The same files converted without the dialog.
   {
-    auto ctx = std::make_unique<RunContext>();
-    PosixDirectoryPlatform directories;
+    auto ctx = std::make_unique<RunContext>(SystemFileSystem());
+    ctx->directory = Tmp("direct/").toStdString();
     CapturedConsole console;
-    QVERIFY(directories.ChangeDirectory(Tmp("direct").toStdString()));
     SetZone(ctx->table, 191530);
-    QVERIFY(ListLcdFiles(directories, ctx->files, console.out, "direct").ok());
+    QVERIFY(ListLcdFiles(ctx->file_system, ctx->directory, ctx->files, console.out, "direct").ok());
     QCOMPARE(ctx->files.count, 12);
     QVERIFY(RunConversion(*ctx, RunInput{}, console.out).ok());
   }
@@ -875,11 +877,9 @@ void OptionsDialogTest::okRefusedWhileAnotherRunHoldsTheDirectory() {
   };
   {
     // This test is the run that holds the directory.
-    PosixDirectoryLock other_run;
-    Status failure;
-    QVERIFY(other_run.TryLock(Tmp("year").toStdString(), &failure) ==
-            DirectoryLock::Result::kTaken);
-    DialogUnderTest t;
+    FileHandle other_run;
+    QVERIFY(SystemFileSystem().LockDirectory(Tmp("year").toStdString(), &other_run).ok());
+    DialogUnderTest t(Tmp());
     QCOMPARE(run_dialog(t), static_cast<int>(kExitLocked));
     QCOMPARE(t.console.text(), "kestrin: another run holds " + Canonical(Tmp("year")).toUtf8() +
                                    "; nothing was touched, run again once it has ended\n");
@@ -889,7 +889,7 @@ void OptionsDialogTest::okRefusedWhileAnotherRunHoldsTheDirectory() {
   }
   // The other run has ended: the dialog's run goes ahead and removes what a
   // killed run left.
-  DialogUnderTest t;
+  DialogUnderTest t(Tmp());
   QCOMPARE(run_dialog(t), static_cast<int>(kExitCompleted));
   QCOMPARE(t.console.text(), QByteArray());
   QCOMPARE(ReadFile(Tmp("year/KESTRIN.Output.CSV")).count('\n'), 289);
@@ -981,76 +981,6 @@ void OptionsDialogTest::programWithoutDisplay() {
                            "--zone ZONE (or, for an LCD CSV file: kestrin --lcd-csv FILE --zone "
                            "ZONE)\n"));
   QCOMPARE(QDir(Tmp("one")).entryList(QDir::Files), QStringList{"C_201203.txt"});
-}
-
-void OptionsDialogTest::splitPath_data() {
-  QTest::addColumn<bool>("windows");
-  QTest::addColumn<QString>("full");
-  QTest::addColumn<QString>("drive");
-  QTest::addColumn<QString>("directory");
-  QTest::addColumn<QString>("base");
-  QTest::addColumn<QString>("extension");
-  QTest::newRow("posix file") << false << "/data/lcd/LCD_1.txt"
-                              << ""
-                              << "/data/lcd/"
-                              << "LCD_1"
-                              << ".txt";
-  QTest::newRow("posix root file") << false << "/x.txt"
-                                   << ""
-                                   << "/"
-                                   << "x"
-                                   << ".txt";
-  QTest::newRow("posix two dots") << false << "/a.b/c.d.txt"
-                                  << ""
-                                  << "/a.b/"
-                                  << "c.d"
-                                  << ".txt";
-  QTest::newRow("posix no extension") << false << "/a/b"
-                                      << ""
-                                      << "/a/"
-                                      << "b"
-                                      << "";
-  QTest::newRow("posix backslash is a name") << false << "/a/b\\c.txt"
-                                             << ""
-                                             << "/a/"
-                                             << "b\\c"
-                                             << ".txt";
-  QTest::newRow("windows drive") << true << "C:\\LCD\\2012\\jan.txt"
-                                 << "C:"
-                                 << "\\LCD\\2012\\"
-                                 << "jan"
-                                 << ".txt";
-  QTest::newRow("windows slashes") << true << "D:/lcd/jan.txt"
-                                   << "D:"
-                                   << "/lcd/"
-                                   << "jan"
-                                   << ".txt";
-  QTest::newRow("windows network") << true << "\\\\server\\share\\lcd\\jan.txt"
-                                   << ""
-                                   << "\\\\server\\share\\lcd\\"
-                                   << "jan"
-                                   << ".txt";
-  QTest::newRow("windows root") << true << "C:\\jan.txt"
-                                << "C:"
-                                << "\\"
-                                << "jan"
-                                << ".txt";
-}
-
-void OptionsDialogTest::splitPath() {
-  QFETCH(bool, windows);
-  QFETCH(QString, full);
-  QFETCH(QString, drive);
-  QFETCH(QString, directory);
-  QFETCH(QString, base);
-  QFETCH(QString, extension);
-  PathParts parts;
-  const std::size_t length = SplitFullPath(full.toStdString(), windows, parts);
-  QCOMPARE(length, static_cast<std::size_t>(directory.size()));
-  QCOMPARE(QString::fromStdString(std::string(parts.drive.trimmed())), drive);
-  QCOMPARE(QString::fromStdString(std::string(parts.directory.trimmed())), directory);
-  QCOMPARE(QString::fromStdString(std::string(parts.base_name.trimmed())), base);
-  QCOMPARE(QString::fromStdString(std::string(parts.extension.trimmed())), extension);
 }
 
 void OptionsDialogTest::runSummary_data() {

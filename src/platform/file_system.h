@@ -46,7 +46,15 @@ class FileHandle {
 /// GetLastError() on Windows), 0 for success. `kind` sorts out the few
 /// failures the program words itself.
 struct SystemError {
-  enum class Kind { kNone, kNotFound, kIsDirectory, kHeldByAnotherProgram, kLocked, kOther };
+  enum class Kind {
+    kNone,
+    kNotFound,
+    kIsDirectory,
+    kHeldByAnotherProgram,
+    kLocked,      // LockDirectory: another holder has the lock
+    kCannotLock,  // LockDirectory: the directory is there, the system refused the lock
+    kOther,
+  };
   Kind kind = Kind::kNone;
   int code = 0;
   bool ok() const { return kind == Kind::kNone; }
@@ -84,20 +92,24 @@ class FileSystem {
   virtual SystemError CreateTemporaryBeside(std::string_view target, std::string* temp_path,
                                             FileHandle* file) = 0;
   /// Moves `from` over `to` in one step: `to` then holds `from`'s bytes or
-  /// its old bytes, never a mixture. A target held open by another program
-  /// is retried briefly, then fails with kHeldByAnotherProgram.
+  /// its old bytes, never a mixture. On POSIX the moved file first takes the
+  /// permission bits (and, where the system lets it, the owner) of the file
+  /// it replaces. A target held open by another program is retried briefly,
+  /// then fails with kHeldByAnotherProgram.
   virtual SystemError Replace(std::string_view from, std::string_view to) = 0;
   /// Removes a file.
   virtual SystemError Remove(std::string_view path) = 0;
 
-  /// Whether `path` names an existing directory, and an existing file that
-  /// is not one.
+  /// Whether `path` names an existing directory that this process may
+  /// enter: one whose files it can reach by name.
   virtual bool IsDirectory(std::string_view path) = 0;
+  /// Whether `path` names an existing regular file.
   virtual bool IsRegularFile(std::string_view path) = 0;
 
   struct ListedName {
     std::string_view name;  // bare name, UTF-8
     bool regular_file;      // a regular file, or a link to one
+    bool symbolic_link;     // a link (regular_file tells what it leads to)
   };
   /// Calls `visit` for every name in `directory` but "." and "..", in no
   /// particular order. Fails when the directory cannot be opened or the
@@ -106,20 +118,86 @@ class FileSystem {
                                 const std::function<void(const ListedName&)>& visit) = 0;
 
   /// The full (absolute) path of `name`, relative names taken against the
-  /// process's current directory. The only service that reads it.
+  /// process's current directory (the only service that reads it). "." and
+  /// ".." and doubled separators are taken by the text alone, as Windows
+  /// does: nothing needs to exist, and no link is followed. A trailing
+  /// separator stays.
   virtual SystemError FullPath(std::string_view name, std::string* full) = 0;
 
   /// Takes the advisory run lock of `directory`: held until `*lock` is
   /// closed or the process ends, whichever comes first. A lock held by
-  /// another process fails at once with kLocked. Adds no file to the
-  /// directory that a listing of LCD files could take.
+  /// another holder (another process, or another LockDirectory of this one)
+  /// fails at once with kLocked; a directory that cannot be opened with the
+  /// kind of its failure (kNotFound...); one that the system will not lock
+  /// with kCannotLock. A program started by this process does not inherit
+  /// the lock. Adds no file to the directory that a listing of LCD files
+  /// could take.
   virtual SystemError LockDirectory(std::string_view directory, FileHandle* lock) = 0;
 
   /// The system's text for `error` ("Permission denied"), one line, UTF-8.
   virtual std::string ErrorText(const SystemError& error) = 0;
+
+  /// The process's standard output, as the value of a FileHandle that the
+  /// caller does not own (for OutputFile::attach): never to be closed.
+  virtual std::intptr_t StandardOutput() = 0;
 };
 
-/// The file system of the system the program was built for.
+/// The file system of the system the program was built for. Reached only
+/// where the program starts (and in tests): everything else is handed the
+/// FileSystem it uses.
 FileSystem& SystemFileSystem();
+
+/// A file system that passes every call on to another one: the base of one
+/// that changes a few services and keeps the rest (a test's listing that
+/// fails, say).
+class FileSystemWrapper : public FileSystem {
+ public:
+  explicit FileSystemWrapper(FileSystem& target) : target_(target) {}
+
+  SystemError OpenForReading(std::string_view path, FileHandle* file) override {
+    return target_.OpenForReading(path, file);
+  }
+  SystemError ReadAt(const FileHandle& file, std::int64_t offset, char* buffer, std::size_t size,
+                     std::size_t* got) override {
+    return target_.ReadAt(file, offset, buffer, size, got);
+  }
+  SystemError OpenForWriting(std::string_view path, FileHandle* file, bool* regular) override {
+    return target_.OpenForWriting(path, file, regular);
+  }
+  SystemError WriteAll(const FileHandle& file, const char* data, std::size_t size) override {
+    return target_.WriteAll(file, data, size);
+  }
+  SystemError Truncate(const FileHandle& file) override { return target_.Truncate(file); }
+  SystemError Flush(const FileHandle& file) override { return target_.Flush(file); }
+  SystemError Close(FileHandle* file) override { return target_.Close(file); }
+  SystemError CreateTemporaryBeside(std::string_view target, std::string* temp_path,
+                                    FileHandle* file) override {
+    return target_.CreateTemporaryBeside(target, temp_path, file);
+  }
+  SystemError Replace(std::string_view from, std::string_view to) override {
+    return target_.Replace(from, to);
+  }
+  SystemError Remove(std::string_view path) override { return target_.Remove(path); }
+  bool IsDirectory(std::string_view path) override { return target_.IsDirectory(path); }
+  bool IsRegularFile(std::string_view path) override { return target_.IsRegularFile(path); }
+  SystemError ListNames(std::string_view directory,
+                        const std::function<void(const ListedName&)>& visit) override {
+    return target_.ListNames(directory, visit);
+  }
+  SystemError FullPath(std::string_view name, std::string* full) override {
+    return target_.FullPath(name, full);
+  }
+  SystemError LockDirectory(std::string_view directory, FileHandle* lock) override {
+    return target_.LockDirectory(directory, lock);
+  }
+  std::string ErrorText(const SystemError& error) override { return target_.ErrorText(error); }
+  std::intptr_t StandardOutput() override { return target_.StandardOutput(); }
+
+ protected:
+  FileSystem& target() { return target_; }
+
+ private:
+  FileSystem& target_;
+};
 
 }  // namespace kestrin

@@ -1,4 +1,6 @@
 // The file system on POSIX: descriptors, pread, mkostemp, rename, flock.
+// getcwd appears here only: FullPath is the one service that reads the
+// process's current directory, and nothing in the program changes it.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -173,6 +175,15 @@ class PosixFileSystem final : public FileSystem {
     std::string c_from;
     std::string c_to;
     if (!CPath(from, &c_from) || !CPath(to, &c_to)) return FromErrno(EINVAL);
+    // The new file gets the permissions (and, where allowed, the owner) of
+    // the one it replaces; mkostemp made it private to us.
+    struct stat info {};
+    if (::stat(c_to.c_str(), &info) == 0) {
+      (void)::chmod(c_from.c_str(), info.st_mode & 07777);
+      if (info.st_uid != ::geteuid() || info.st_gid != ::getegid()) {
+        (void)::chown(c_from.c_str(), info.st_uid, info.st_gid);
+      }
+    }
     if (::rename(c_from.c_str(), c_to.c_str()) != 0) return LastError();
     return SystemError{};
   }
@@ -185,13 +196,17 @@ class PosixFileSystem final : public FileSystem {
   }
 
   bool IsDirectory(std::string_view path) override {
+    // Entering a directory takes search permission.
     struct stat info {};
-    return Stat(path, &info) && S_ISDIR(info.st_mode);
+    std::string c_path;
+    return Stat(path, &info, &c_path) && S_ISDIR(info.st_mode) &&
+           ::faccessat(AT_FDCWD, c_path.c_str(), X_OK, AT_EACCESS) == 0;
   }
 
   bool IsRegularFile(std::string_view path) override {
     struct stat info {};
-    return Stat(path, &info) && S_ISREG(info.st_mode);
+    std::string c_path;
+    return Stat(path, &info, &c_path) && S_ISREG(info.st_mode);
   }
 
   SystemError ListNames(std::string_view directory,
@@ -213,10 +228,17 @@ class PosixFileSystem final : public FileSystem {
       }
       const std::string_view name(item->d_name);
       if (name == "." || name == "..") continue;
+      // A link is told by itself, a regular file by what the name leads to.
       struct stat info {};
-      const bool regular =
-          ::fstatat(::dirfd(dir), item->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
-      visit(ListedName{name, regular});
+      bool link = false;
+      bool regular = false;
+      if (::fstatat(::dirfd(dir), item->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        link = S_ISLNK(info.st_mode);
+        regular =
+            link ? ::fstatat(::dirfd(dir), item->d_name, &info, 0) == 0 && S_ISREG(info.st_mode)
+                 : S_ISREG(info.st_mode);
+      }
+      visit(ListedName{name, regular, link});
     }
   }
 
@@ -254,7 +276,12 @@ class PosixFileSystem final : public FileSystem {
 
   SystemError LockDirectory(std::string_view directory, FileHandle* lock) override {
     // flock on a descriptor of the directory itself: no file is added, and
-    // the lock ends with the descriptor, also when the process dies.
+    // the lock ends with the descriptor, also when the process dies. A lock
+    // of flock belongs to the open file description, so each call opens the
+    // directory anew: two holders in one process exclude each other as two
+    // processes do. O_CLOEXEC keeps the descriptor, and with it the lock,
+    // out of programs this process starts. On a network file system the
+    // lock is kept by the computer that takes it.
     std::string c_path;
     if (directory.empty() || !CPath(directory, &c_path)) return FromErrno(EINVAL);
     const int fd = OpenRetrying(c_path.c_str(), O_RDONLY | O_DIRECTORY);
@@ -265,8 +292,9 @@ class PosixFileSystem final : public FileSystem {
       locked = ::flock(fd, LOCK_EX | LOCK_NB);
     } while (locked != 0 && errno == EINTR);
     if (locked != 0) {
-      if (errno == EWOULDBLOCK) return SystemError{SystemError::Kind::kLocked, errno};
-      return LastError();
+      const SystemError::Kind kind =
+          errno == EWOULDBLOCK ? SystemError::Kind::kLocked : SystemError::Kind::kCannotLock;
+      return SystemError{kind, errno};
     }
     *lock = std::move(held);
     return SystemError{};
@@ -280,10 +308,11 @@ class PosixFileSystem final : public FileSystem {
                                             : "system error " + std::to_string(error.code);
   }
 
+  std::intptr_t StandardOutput() override { return STDOUT_FILENO; }
+
  private:
-  static bool Stat(std::string_view path, struct stat* info) {
-    std::string c_path;
-    return !path.empty() && CPath(path, &c_path) && ::stat(c_path.c_str(), info) == 0;
+  static bool Stat(std::string_view path, struct stat* info, std::string* c_path) {
+    return !path.empty() && CPath(path, c_path) && ::stat(c_path->c_str(), info) == 0;
   }
 };
 

@@ -381,6 +381,18 @@ TEST_F(FileSystemTest, ErrorTextIsOneLineOfTheSystemsWords) {
   EXPECT_NE(fs_.ErrorText(directory), text);
 }
 
+TEST_F(FileSystemTest, StandardOutputTakesWritesAndStaysOpen) {
+  // Not this object's to close: it lets the handle go.
+  FileHandle out(fs_.StandardOutput());
+  ASSERT_TRUE(out.open());
+  const std::string line = "kestrin file system test: standard output\n";
+  EXPECT_TRUE(fs_.WriteAll(out, line.data(), line.size()).ok());
+  (void)out.release();
+  FileHandle again(fs_.StandardOutput());
+  EXPECT_TRUE(fs_.WriteAll(again, line.data(), line.size()).ok());
+  (void)again.release();
+}
+
 // The lock is tried from child processes: gtest's death tests, which on
 // Windows (and here on POSIX too, "threadsafe") start the test program
 // again and run the test from its start up to the death test's statement.

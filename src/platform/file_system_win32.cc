@@ -335,7 +335,9 @@ class Win32FileSystem final : public FileSystem {
         const std::string utf8 = WideToUtf8(name);
         const bool regular =
             (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
-        visit(ListedName{utf8, regular});
+        const bool link = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+                          found.dwReserved0 == IO_REPARSE_TAG_SYMLINK;
+        visit(ListedName{utf8, regular, link});
       }
       more = ::FindNextFileW(search, &found) != FALSE;
       if (!more) code = ::GetLastError();
@@ -395,7 +397,8 @@ class Win32FileSystem final : public FileSystem {
         ::Sleep(10);
         continue;
       }
-      return FromCode(code);
+      // The directory is there (see above); its lock file is not to be had.
+      return Failed(SystemError::Kind::kCannotLock, code);
     }
   }
 
@@ -415,6 +418,10 @@ class Win32FileSystem final : public FileSystem {
     while (!message.empty() && message.back() == L' ') message.pop_back();
     if (message.empty()) return "system error " + std::to_string(error.code);
     return WideToUtf8(message);
+  }
+
+  std::intptr_t StandardOutput() override {
+    return reinterpret_cast<std::intptr_t>(::GetStdHandle(STD_OUTPUT_HANDLE));
   }
 
  private:

@@ -1,7 +1,9 @@
 #include "run/run_driver.h"
 
+#include <string>
 #include <utility>
 
+#include "platform/path_rules.h"
 #include "run/run_lock.h"
 #include "run/run_log.h"
 
@@ -42,7 +44,7 @@ Status ReadLcdFiles(RunContext& ctx, RunLogReporter& reporter) {
   for (int i = 1; i <= count; ++i) {
     const FileNameText& entry = ctx.files.entry(i);
     const std::string_view name = entry.trimmed();
-    Status s = ctx.lcd.open_existing(name, name);
+    Status s = ctx.lcd.open_existing(ctx.directory + std::string(name), name);
     if (!s.ok()) return s;
     reader.header.month = 0;
     s = WriteReadingFileRecord(ctx.log, entry);
@@ -60,8 +62,9 @@ Status ReadLcdFiles(RunContext& ctx, RunLogReporter& reporter) {
 
 // The name of the file at `path`, without its directory.
 std::string_view BareName(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+  std::size_t start = path.size();
+  while (start > 0 && !IsPathSeparator(path[start - 1])) --start;
+  return path.substr(start);
 }
 
 // Reads the LCD CSV file of `input` into ctx.table.
@@ -117,20 +120,20 @@ RunOutcome RunOutcome::Of(Status s) {
   return RunOutcome{ending, std::move(s)};
 }
 
-RunOutcome RunHoldingLock(DirectoryLock& lock, std::string_view lock_path,
-                          std::string_view dir_name, RunContext& ctx, const RunInput& input,
-                          OutputFile& console) {
+RunOutcome RunHoldingLock(std::string_view lock_path, std::string_view dir_name, RunContext& ctx,
+                          const RunInput& input, OutputFile& console) {
   Status s;
-  switch (TakeRunLock(lock, lock_path, dir_name, &s)) {
-    case DirectoryLock::Result::kTaken:
+  FileHandle lock;
+  switch (TakeRunLock(ctx.file_system, lock_path, dir_name, &lock, &s)) {
+    case RunLockResult::kTaken:
       break;
-    case DirectoryLock::Result::kBusy:
+    case RunLockResult::kBusy:
       return RunOutcome{RunOutcome::Ending::kLocked, Status::Ok()};
-    case DirectoryLock::Result::kFailed:
+    case RunLockResult::kFailed:
       return RunOutcome::Of(std::move(s));
   }
   s = RunConversion(ctx, input, console);
-  lock.Release();
+  ctx.file_system.Close(&lock);
   return RunOutcome::Of(std::move(s));
 }
 

@@ -12,8 +12,8 @@
 #include "lcd/lcd_reader.h"
 #include "lcd/run_failure.h"
 #include "moves/month_hour_table.h"
+#include "platform/file_system.h"
 #include "run/lcd_file_table.h"
-#include "text/directory_lock.h"
 #include "text/input_file.h"
 #include "text/output_file.h"
 #include "text/status.h"
@@ -39,8 +39,13 @@ struct RunInput {
 /// and the file table (25 KB). Make one per run, on the heap, and pass it by
 /// reference.
 struct RunContext {
-  /// Where the run opens its two files: the directory followed by its
-  /// separator, or empty for the current directory.
+  /// Every file of the run is reached through `fs`, which must outlive the
+  /// context.
+  explicit RunContext(FileSystem& fs) : file_system(fs), output(fs), log(fs), lcd(fs), csv(fs) {}
+
+  FileSystem& file_system;
+  /// Where the run opens its two files: the full path of the directory with
+  /// its final separator, as the directory checks found it.
   std::string directory;
   /// What the failures of the two files call the directory: the same as
   /// `directory` in the user's own words, or empty where the run's summary
@@ -67,10 +72,10 @@ struct RunContext {
 /// log. Returns `s`, or the first closing failure when `s` is ok.
 Status CloseRunFiles(OutputFile& output, OutputFile& log, Status s);
 
-/// Runs the conversion of `input` into the two files of ctx.directory. The
-/// zone is already in ctx.table (SetZone); the ASCII files are ctx.files,
-/// whose names are opened as they stand (relative to the current directory).
-/// Read-error reports and other console lines go to `console`.
+/// Runs the conversion in ctx.directory, where the file names of ctx.files
+/// are found and the two files are written. The zone is already in
+/// ctx.table (SetZone). Read-error reports and other console lines go to
+/// `console`.
 ///
 /// Opens (creating where missing) the output file and then the log; an
 /// existing file keeps its content until this run writes its first line to
@@ -109,11 +114,10 @@ struct RunOutcome {
 
 /// Runs the conversion (RunConversion) while holding the run lock of the
 /// directory at `lock_path`, which the user knows as `dir_name`: takes it
-/// through `lock` without waiting (TakeRunLock) and releases it once both
-/// files are closed. kLocked, with nothing touched, when another run holds
-/// it; kFatalError, with nothing touched, when it cannot be taken.
-RunOutcome RunHoldingLock(DirectoryLock& lock, std::string_view lock_path,
-                          std::string_view dir_name, RunContext& ctx, const RunInput& input,
-                          OutputFile& console);
+/// through ctx.file_system without waiting (TakeRunLock) and releases it
+/// once both files are closed. kLocked, with nothing touched, when another
+/// run holds it; kFatalError, with nothing touched, when it cannot be taken.
+RunOutcome RunHoldingLock(std::string_view lock_path, std::string_view dir_name, RunContext& ctx,
+                          const RunInput& input, OutputFile& console);
 
 }  // namespace kestrin

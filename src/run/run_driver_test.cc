@@ -14,7 +14,6 @@ namespace {
 using test::LcdFileShape;
 using test::MakeLcdText;
 using test::ReadFileBytes;
-using test::ScopedChdir;
 using test::ScopedTempDir;
 using test::Snapshot;
 using test::SplitLines;
@@ -26,7 +25,10 @@ const std::string kEmptyRow = "00, 191530,00, 0.0,  0.";
 
 class RunDriverTest : public ::testing::Test {
  protected:
-  RunDriverTest() : cwd_(dir_.path()) { SetZone(ctx_->table, 191530); }
+  RunDriverTest() {
+    ctx_->directory = dir_.directory();
+    SetZone(ctx_->table, 191530);
+  }
 
   void AddFile(const std::string& name, const std::string& bytes, bool listed = true) {
     WriteFileBytes(dir_.file(name), bytes);
@@ -49,8 +51,7 @@ class RunDriverTest : public ::testing::Test {
   }
 
   ScopedTempDir dir_;
-  ScopedChdir cwd_;
-  std::unique_ptr<RunContext> ctx_ = std::make_unique<RunContext>();
+  std::unique_ptr<RunContext> ctx_ = std::make_unique<RunContext>(SystemFileSystem());
   test::CapturedConsole console_;
 };
 

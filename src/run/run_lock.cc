@@ -5,20 +5,23 @@
 
 namespace kestrin {
 
-DirectoryLock::Result TakeRunLock(DirectoryLock& lock, std::string_view path,
-                                  std::string_view dir_name, Status* failure) {
-  Status why;
-  const DirectoryLock::Result result = lock.TryLock(path, &why);
-  if (result == DirectoryLock::Result::kFailed) {
-    *failure = Status::IoError(dir_name, why.what());
+RunLockResult TakeRunLock(FileSystem& fs, std::string_view path, std::string_view dir_name,
+                          FileHandle* lock, Status* failure) {
+  const SystemError e = fs.LockDirectory(path, lock);
+  if (e.kind == SystemError::Kind::kLocked) return RunLockResult::kBusy;
+  if (!e.ok()) {
+    const std::string_view action = e.kind == SystemError::Kind::kCannotLock
+                                        ? "cannot lock the directory"
+                                        : "cannot open the directory to lock it";
+    *failure = Status::IoError(dir_name, action, fs.ErrorText(e));
+    return RunLockResult::kFailed;
   }
-  if (result != DirectoryLock::Result::kTaken) return result;
   // Runs make their temporary output file here only while they hold this
   // lock, so one found now was left by a run that was killed before it
   // closed the output. (An output that is a link into another directory
   // makes its temporary file there, where this lock does not reach.)
-  (void)RemoveReplacementTemporaries(path, kOutputFileName);
-  return result;
+  (void)RemoveReplacementTemporaries(fs, path, kOutputFileName);
+  return RunLockResult::kTaken;
 }
 
 std::string RunLockRefusalText(std::string_view dir_name) {

@@ -4,27 +4,36 @@
 // same directory at the same time would mix their log lines, so every run
 // (both batch inputs and the dialog) takes the lock of its directory before
 // it opens either file and holds it to its end. A run that finds the lock
-// taken does nothing and says so.
+// taken does nothing and says so. The lock itself is the file system's
+// (FileSystem::LockDirectory): advisory, and given up by the system when
+// the process ends, also when it is killed.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "text/directory_lock.h"
+#include "platform/file_system.h"
 #include "text/status.h"
 
 namespace kestrin {
 
-/// Takes the run lock of the directory at `path` through `lock`, without
-/// waiting. `dir_name` is the name the user knows the directory by.
-/// kTaken: `lock` holds it (until it is released or destroyed, or the
-/// process ends); then the temporary output files that killed runs left in
-/// the directory have been removed (RemoveReplacementTemporaries).
+enum class RunLockResult {
+  kTaken,   // the caller holds the lock now
+  kBusy,    // another run holds it
+  kFailed,  // the lock could not be asked for
+};
+
+/// Takes the run lock of the directory at `path` without waiting.
+/// `dir_name` is the name the user knows the directory by.
+/// kTaken: `*lock` holds it until it is closed (fs.Close) or destroyed, or
+/// the process ends; then the temporary output files that killed runs left
+/// in the directory have been removed (RemoveReplacementTemporaries).
 /// kBusy: another run holds it; nothing has been touched.
-/// kFailed: `*failure` is an I/O failure that names `dir_name`; nothing has
-/// been touched.
-DirectoryLock::Result TakeRunLock(DirectoryLock& lock, std::string_view path,
-                                  std::string_view dir_name, Status* failure);
+/// kFailed: `*failure` is an I/O failure that names `dir_name` and says what
+/// failed (the directory cannot be opened, or the system refused the lock);
+/// nothing has been touched.
+RunLockResult TakeRunLock(FileSystem& fs, std::string_view path, std::string_view dir_name,
+                          FileHandle* lock, Status* failure);
 
 /// The one line, without its line end, of a run that found the lock of
 /// `dir_name` taken.

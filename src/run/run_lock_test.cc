@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -12,7 +13,7 @@
 #include <vector>
 
 #include "app/batch.h"
-#include "options/platform.h"
+#include "platform/file_system.h"
 #include "test_util.h"
 
 namespace kestrin {
@@ -24,11 +25,9 @@ using test::LcdFileShape;
 using test::MakeLcdText;
 using test::ReadFileBytes;
 using test::RunKestrin;
-using test::ScopedChdir;
 using test::ScopedTempDir;
 using test::Snapshot;
 using test::WriteFileBytes;
-using Result = DirectoryLock::Result;
 
 const fs::path kCsvFixtures = fs::path(KESTRIN_SOURCE_DIR) / "tests" / "fixtures-csv";
 constexpr std::string_view kLeftover = "KESTRIN.Output.CSV.Zq81Tm";
@@ -53,10 +52,12 @@ TEST(TakeRunLockTest, TakenLockRemovesTheLeftoversOfKilledRunsOnly) {
   auto expected = Snapshot(dir.path());
   std::erase_if(expected, [](const auto& item) { return item.first == kLeftover; });
 
-  PosixDirectoryLock lock;
+  FileHandle lock;
   Status failure;
-  EXPECT_EQ(TakeRunLock(lock, dir.path().string(), "DIR", &failure), Result::kTaken);
+  EXPECT_EQ(TakeRunLock(SystemFileSystem(), dir.path().string(), "DIR", &lock, &failure),
+            RunLockResult::kTaken);
   EXPECT_TRUE(failure.ok());
+  EXPECT_TRUE(lock.open());
   EXPECT_EQ(Snapshot(dir.path()), expected);
 }
 
@@ -64,25 +65,54 @@ TEST(TakeRunLockTest, LockHeldByAnotherRunTouchesNothing) {
   ScopedTempDir dir;
   FillRunDirectory(dir);
   const auto before = Snapshot(dir.path());
-  PosixDirectoryLock other_run;
-  Status failure;
-  ASSERT_EQ(other_run.TryLock(dir.path().string(), &failure), Result::kTaken);
+  FileSystem& fs = SystemFileSystem();
+  FileHandle other_run;
+  ASSERT_TRUE(fs.LockDirectory(dir.path().string(), &other_run).ok());
 
-  PosixDirectoryLock lock;
-  EXPECT_EQ(TakeRunLock(lock, dir.path().string(), "DIR", &failure), Result::kBusy);
+  FileHandle lock;
+  Status failure;
+  EXPECT_EQ(TakeRunLock(fs, dir.path().string(), "DIR", &lock, &failure), RunLockResult::kBusy);
   EXPECT_TRUE(failure.ok());
+  EXPECT_FALSE(lock.open());
   // The leftover may belong to the run that holds the lock.
   EXPECT_EQ(Snapshot(dir.path()), before);
 }
 
-TEST(TakeRunLockTest, FailureNamesTheDirectoryAsTheUserKnowsIt) {
+// A file system that will not lock directories, as one without locks.
+class RefusingLocks final : public FileSystemWrapper {
+ public:
+  RefusingLocks() : FileSystemWrapper(SystemFileSystem()) {}
+  SystemError LockDirectory(std::string_view, FileHandle*) override {
+    return SystemError{SystemError::Kind::kCannotLock, ENOLCK};
+  }
+};
+
+TEST(TakeRunLockTest, FailureNamesTheDirectoryAsTheUserKnowsItAndWhatFailed) {
   ScopedTempDir dir;
-  ScopedChdir in(dir.path());
-  PosixDirectoryLock lock;
-  Status failure;
-  EXPECT_EQ(TakeRunLock(lock, "missing", "/data/lcd/missing", &failure), Result::kFailed);
-  EXPECT_EQ(failure.ToString(),
-            "/data/lcd/missing: cannot open the directory to lock it: No such file or directory");
+  WriteFileBytes(dir.file("file.txt"), "a\r\n");
+  RefusingLocks refusing;
+  struct Case {
+    FileSystem& fs;
+    std::string path;
+    std::string message;
+  };
+  const Case cases[] = {
+      {SystemFileSystem(), dir.file("missing"),
+       "/data/lcd: cannot open the directory to lock it: No such file or directory"},
+      {SystemFileSystem(), dir.file("file.txt"),
+       "/data/lcd: cannot open the directory to lock it: Not a directory"},
+      {refusing, dir.path().string(), "/data/lcd: cannot lock the directory: No locks available"},
+  };
+  for (const Case& c : cases) {
+    const auto before = Snapshot(dir.path());
+    FileHandle lock;
+    Status failure;
+    EXPECT_EQ(TakeRunLock(c.fs, c.path, "/data/lcd", &lock, &failure), RunLockResult::kFailed)
+        << c.path;
+    EXPECT_EQ(failure.ToString(), c.message);
+    EXPECT_FALSE(lock.open());
+    EXPECT_EQ(Snapshot(dir.path()), before);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -91,19 +121,21 @@ TEST(TakeRunLockTest, FailureNamesTheDirectoryAsTheUserKnowsIt) {
 
 // The system's lock, watched: what the directory held when the lock was
 // asked for, and whether it is still held.
-class WatchedLock final : public DirectoryLock {
+class WatchedLock final : public FileSystemWrapper {
  public:
-  explicit WatchedLock(fs::path dir) : dir_(std::move(dir)) {}
-  Result TryLock(std::string_view directory, Status* failure) override {
+  explicit WatchedLock(fs::path dir)
+      : FileSystemWrapper(SystemFileSystem()), dir_(std::move(dir)) {}
+  SystemError LockDirectory(std::string_view directory, FileHandle* lock) override {
     ++tries;
     at_lock = Snapshot(dir_);
-    const Result result = real_.TryLock(directory, failure);
-    held = result == Result::kTaken;
-    return result;
+    const SystemError e = target().LockDirectory(directory, lock);
+    held = e.ok();
+    if (held) lock_value_ = lock->value();
+    return e;
   }
-  void Release() override {
-    real_.Release();
-    held = false;
+  SystemError Close(FileHandle* file) override {
+    if (held && file->value() == lock_value_) held = false;
+    return target().Close(file);
   }
 
   int tries = 0;
@@ -112,17 +144,7 @@ class WatchedLock final : public DirectoryLock {
 
  private:
   fs::path dir_;
-  PosixDirectoryLock real_;
-};
-
-// A lock that the system refuses, as a file system without locks does.
-class RefusedLock final : public DirectoryLock {
- public:
-  Result TryLock(std::string_view directory, Status* failure) override {
-    *failure = Status::IoError(directory, "cannot lock the directory: No locks available");
-    return Result::kFailed;
-  }
-  void Release() override {}
+  std::intptr_t lock_value_ = FileHandle::kNone;
 };
 
 // Standard error as a temporary file.
@@ -157,21 +179,20 @@ void PrintTo(const BatchInput& input, std::ostream* os) { *os << input.name; }
 class BatchRunLockTest : public ::testing::TestWithParam<BatchInput> {
  protected:
   void SetUp() override { FillRunDirectory(dir_); }
-  // The batch run of the input under test with `lock`, in this process.
-  int Run(DirectoryLock& lock) {
-    ScopedChdir stay(fs::current_path());  // --lcd-dir makes DIR current
+  // The batch run of the input under test with the files of `fs`, in this
+  // process.
+  int Run(FileSystem& fs) {
     const std::string dir = dir_.path().string();
     if (GetParam().csv) {
       const CommandLine command = ParseCommandLine(std::vector<std::string_view>{
           "--lcd-csv", csv_path_, "--zone", "131210", "--min-coverage", "0"});
-      auto ctx = std::make_unique<RunContext>();
-      return RunCsvBatch(command, lock, *ctx, console_.console, err_.get());
+      auto ctx = std::make_unique<RunContext>(fs);
+      return RunCsvBatch(command, *ctx, console_.console, err_.get());
     }
     const CommandLine command =
         ParseCommandLine(std::vector<std::string_view>{"--lcd-dir", dir, "--zone", "191530"});
-    PosixDirectoryPlatform platform;
-    auto ctx = std::make_unique<RunContext>();
-    return RunBatch(command, platform, lock, *ctx, console_.console, err_.get());
+    auto ctx = std::make_unique<RunContext>(fs);
+    return RunBatch(command, *ctx, console_.console, err_.get());
   }
 
   ScopedTempDir dir_;
@@ -190,15 +211,14 @@ TEST_P(BatchRunLockTest, LockIsTakenBeforeAnyFileIsTouchedAndReleasedAtTheEnd) {
   EXPECT_FALSE(fs::exists(dir_.path() / kLeftover));
   EXPECT_NE(ReadFileBytes(dir_.path() / kOutputFileName), "old output\r\n");
   // Released: the next run gets it.
-  PosixDirectoryLock next;
-  Status failure;
-  EXPECT_EQ(next.TryLock(dir_.path().string(), &failure), Result::kTaken);
+  FileHandle next;
+  EXPECT_TRUE(SystemFileSystem().LockDirectory(dir_.path().string(), &next).ok());
 }
 
 TEST_P(BatchRunLockTest, LockThatCannotBeTakenIsAFatalIoErrorAndTouchesNothing) {
   const auto before = Snapshot(dir_.path());
-  RefusedLock lock;
-  EXPECT_EQ(Run(lock), kExitFatal);
+  RefusingLocks refusing;
+  EXPECT_EQ(Run(refusing), kExitFatal);
   const std::string dir = dir_.path().string();
   EXPECT_EQ(console_.text(), "kestrin: fatal I/O error: " + dir +
                                  ": cannot lock the directory: No locks available\n");
@@ -234,9 +254,8 @@ TEST_P(RefusedRunTest, SecondRunRefusesAtOnceAndTouchesNothing) {
   const auto before = Snapshot(dir.path());
   {
     // This test process is the run that holds the directory.
-    PosixDirectoryLock other_run;
-    Status failure;
-    ASSERT_EQ(other_run.TryLock(dir.path().string(), &failure), Result::kTaken);
+    FileHandle other_run;
+    ASSERT_TRUE(SystemFileSystem().LockDirectory(dir.path().string(), &other_run).ok());
     const test::ProgramRun run = RunKestrin(c.args(dir));
     EXPECT_EQ(run.exit_status, kExitLocked);
     EXPECT_EQ(run.err, "kestrin: another run holds " + c.named(dir) +

@@ -16,7 +16,7 @@ using test::ScopedTempDir;
 // The bytes one record writes to a fresh log.
 std::string LogBytes(const std::function<Status(OutputFile&)>& write) {
   ScopedTempDir dir;
-  OutputFile log;
+  OutputFile log(SystemFileSystem());
   EXPECT_TRUE(log.open_for_writing(dir.file("log"), "log", OutputFile::Flush::kEachLine).ok());
   EXPECT_TRUE(write(log).ok());
   EXPECT_TRUE(log.close_file().ok());
@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RunLogTest, ReadErrorReportFourConsoleLinesThreeLogLines) {
   ScopedTempDir dir;
-  OutputFile log;
+  OutputFile log(SystemFileSystem());
   ASSERT_TRUE(log.open_for_writing(dir.file("log"), "log", OutputFile::Flush::kEachLine).ok());
   test::CapturedConsole console;
   const FileNameText entry("LCD_93822_201203.txt");
@@ -123,7 +123,7 @@ TEST(RunLogTest, ReadErrorReportFourConsoleLinesThreeLogLines) {
 
 TEST(RunLogTest, ReadErrorReportHourThirteenAndEmptyRecord) {
   ScopedTempDir dir;
-  OutputFile log;
+  OutputFile log(SystemFileSystem());
   ASSERT_TRUE(log.open_for_writing(dir.file("log"), "log", OutputFile::Flush::kEachLine).ok());
   test::CapturedConsole console;
   ASSERT_TRUE(WriteReadErrorReport(log, console.console, FileNameText("x.txt"), 13, "    ").ok());
@@ -134,7 +134,7 @@ TEST(RunLogTest, ReadErrorReportHourThirteenAndEmptyRecord) {
 
 TEST(RunLogTest, FailedLogWriteIsReturned) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
-  OutputFile log;
+  OutputFile log(SystemFileSystem());
   ASSERT_TRUE(
       log.open_for_writing("/dev/full", "KESTRIN.Logging.CSV", OutputFile::Flush::kEachLine).ok());
   test::CapturedConsole console;

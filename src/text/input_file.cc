@@ -1,165 +1,308 @@
 #include "text/input_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include <algorithm>
+#include <optional>
 
 namespace kestrin {
 
-InputFile::~InputFile() { close_file(); }
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// What lies between values: blanks, tabs and line feeds (a carriage return
+// only as part of a line end).
+bool IsGap(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+// The bytes an unquoted value never holds; a carriage return ends it only
+// before a line feed.
+bool StopsPlainValue(char c) {
+  return c == ' ' || c == '\t' || c == ',' || c == '/' || c == '\n' || c == '\r';
+}
+
+// The steps of reading a free-form text value, each from a position in the
+// file that it moves on, and how each ended.
+enum class Step {
+  kDone,
+  kEnd,  // the file ended before a value started
+  kDeviceFailure,
+  kValueTooLong,
+  kQuoteNotClosed,
+};
+
+// Where the steps stand: the offset of the next byte and the line it is on.
+struct Reading {
+  FileWindow& window;
+  std::int64_t pos;
+  std::int64_t line;
+};
+
+bool Failed(const FileWindow& window) { return !window.failure().ok(); }
+
+// The characters of a value as they are taken: the first LineText::kCapacity
+// kept in the line text (when there is one), all of them counted.
+class ValueText {
+ public:
+  explicit ValueText(LineText* text) : text_(text) {}
+
+  // False once the value is longer than InputFile::kMaxTextValue.
+  bool add(std::string_view run) {
+    if (text_ != nullptr && length_ < kCapacity) {
+      const std::size_t kept = std::min(run.size(), kCapacity - length_);
+      std::copy_n(run.data(), kept, text_->chars.data() + length_);
+    }
+    length_ += run.size();
+    return length_ <= InputFile::kMaxTextValue;
+  }
+  bool add(char c) { return add(std::string_view(&c, 1)); }
+  // Blanks after the value, to the end of the line text.
+  void pad() {
+    if (text_ == nullptr) return;
+    std::fill(text_->chars.begin() + static_cast<std::ptrdiff_t>(std::min(length_, kCapacity)),
+              text_->chars.end(), ' ');
+  }
+
+ private:
+  static constexpr std::size_t kCapacity = LineText::kCapacity;
+  LineText* text_;
+  std::size_t length_ = 0;
+};
+
+// The length of the line end at `at`: 1 for a line feed, 2 for a carriage
+// return and a line feed, 0 for anything else (also the end of the file).
+Step LineEndAt(FileWindow& window, std::int64_t at, int* length) {
+  *length = 0;
+  const std::optional<char> c = window.byte_at(at);
+  if (!c) return Failed(window) ? Step::kDeviceFailure : Step::kDone;
+  if (*c == '\n') {
+    *length = 1;
+  } else if (*c == '\r') {
+    const std::optional<char> next = window.byte_at(at + 1);
+    if (!next && Failed(window)) return Step::kDeviceFailure;
+    if (next == '\n') *length = 2;
+  }
+  return Step::kDone;
+}
+
+// Passes over blanks, tabs and line ends up to the byte where a value
+// starts, `*first`; kEnd when the file ends first.
+Step SkipToValue(Reading& r, char* first) {
+  for (;;) {
+    // Most of the gap lies in the loaded window: pass over it without a
+    // call per byte, and leave the window's end to the general step.
+    const std::string_view ahead = r.window.loaded_from(r.pos);
+    std::size_t gap = 0;
+    for (; gap < ahead.size() && IsGap(ahead[gap]); ++gap) {
+      if (ahead[gap] == '\n') ++r.line;
+    }
+    r.pos += static_cast<std::int64_t>(gap);
+    if (gap < ahead.size() && ahead[gap] != '\r') {
+      *first = ahead[gap];
+      return Step::kDone;
+    }
+    const std::optional<char> c = r.window.byte_at(r.pos);
+    if (!c) return Failed(r.window) ? Step::kDeviceFailure : Step::kEnd;
+    if (IsGap(*c)) {
+      if (*c == '\n') ++r.line;
+      ++r.pos;
+      continue;
+    }
+    if (*c == '\r') {
+      int line_end = 0;
+      if (LineEndAt(r.window, r.pos, &line_end) != Step::kDone) return Step::kDeviceFailure;
+      if (line_end == 2) {
+        r.pos += 2;
+        ++r.line;
+        continue;
+      }
+    }
+    *first = *c;
+    return Step::kDone;
+  }
+}
+
+// Whether the byte at `at` ends an unquoted value: a blank, tab, comma,
+// slash, line end, or the end of the file. `*byte` is the byte, where there
+// is one.
+Step EndsPlainValue(FileWindow& window, std::int64_t at, char* byte, bool* ends) {
+  *ends = true;
+  const std::optional<char> c = window.byte_at(at);
+  if (!c) return Failed(window) ? Step::kDeviceFailure : Step::kDone;
+  *byte = *c;
+  if (*c == '\r') {
+    // A carriage return alone is part of the value.
+    int line_end = 0;
+    if (LineEndAt(window, at, &line_end) != Step::kDone) return Step::kDeviceFailure;
+    *ends = line_end == 2;
+    return Step::kDone;
+  }
+  *ends = StopsPlainValue(*c);
+  return Step::kDone;
+}
+
+// Passes over a repeat count ("3*") that starts at r.pos with the digit
+// `*first`: `*first` is then the byte after it, and `*empty` tells whether
+// the value ends there. Digits without a "*" begin the value itself:
+// nothing moves.
+Step SkipRepeatCount(Reading& r, char* first, bool* empty) {
+  *empty = false;
+  std::int64_t at = r.pos;
+  std::optional<char> c = *first;
+  while (c && IsDigit(*c)) {
+    const std::string_view ahead = r.window.loaded_from(at + 1);
+    std::size_t digits = 0;
+    while (digits < ahead.size() && IsDigit(ahead[digits])) ++digits;
+    at += static_cast<std::int64_t>(digits) + 1;
+    c = digits < ahead.size() ? std::optional<char>(ahead[digits]) : r.window.byte_at(at);
+  }
+  if (!c && Failed(r.window)) return Step::kDeviceFailure;
+  if (c != '*') return Step::kDone;
+  r.pos = at + 1;
+  return EndsPlainValue(r.window, r.pos, first, empty);
+}
+
+// Takes a value quoted by `mark` (at r.pos) up to its closing mark.
+Step TakeQuotedValue(Reading& r, char mark, ValueText& value) {
+  ++r.pos;
+  for (;;) {
+    const std::optional<char> c = r.window.byte_at(r.pos);
+    if (!c) return Failed(r.window) ? Step::kDeviceFailure : Step::kQuoteNotClosed;
+    if (*c == mark) {
+      // A doubled mark is one mark of the value; a single one closes it.
+      const std::optional<char> next = r.window.byte_at(r.pos + 1);
+      if (!next && Failed(r.window)) return Step::kDeviceFailure;
+      if (next != mark) {
+        ++r.pos;
+        return Step::kDone;
+      }
+      if (!value.add(mark)) return Step::kValueTooLong;
+      r.pos += 2;
+      continue;
+    }
+    if (*c == '\n' || *c == '\r') {
+      // A line end inside the quotes adds nothing to the value.
+      int line_end = 0;
+      if (LineEndAt(r.window, r.pos, &line_end) != Step::kDone) return Step::kDeviceFailure;
+      if (line_end > 0) {
+        r.pos += line_end;
+        ++r.line;
+        continue;
+      }
+    }
+    if (!value.add(*c)) return Step::kValueTooLong;
+    ++r.pos;
+  }
+}
+
+// Takes an unquoted value (from r.pos) up to the byte that ends it.
+Step TakePlainValue(Reading& r, ValueText& value) {
+  for (;;) {
+    // The run of ordinary bytes in the loaded window, in one step.
+    const std::string_view ahead = r.window.loaded_from(r.pos);
+    std::size_t run = 0;
+    while (run < ahead.size() && !StopsPlainValue(ahead[run])) ++run;
+    if (run > 0) {
+      if (!value.add(ahead.substr(0, run))) return Step::kValueTooLong;
+      r.pos += static_cast<std::int64_t>(run);
+    }
+    // A blank, tab, comma, slash or line feed in the window ends the value.
+    if (run < ahead.size() && ahead[run] != '\r') return Step::kDone;
+    char c = 0;
+    bool ends = false;
+    if (EndsPlainValue(r.window, r.pos, &c, &ends) != Step::kDone) return Step::kDeviceFailure;
+    if (ends) return Step::kDone;
+    // A lone carriage return, or a byte past the window's end.
+    if (!value.add(c)) return Step::kValueTooLong;
+    ++r.pos;
+  }
+}
+
+// Moves past the next line feed (or to the end of the file).
+Step SkipRestOfLine(Reading& r) {
+  for (;;) {
+    const std::string_view ahead = r.window.from(r.pos);
+    if (ahead.empty()) return Failed(r.window) ? Step::kDeviceFailure : Step::kDone;
+    const std::size_t line_feed = ahead.find('\n');
+    if (line_feed != std::string_view::npos) {
+      r.pos += static_cast<std::int64_t>(line_feed) + 1;
+      ++r.line;
+      return Step::kDone;
+    }
+    r.pos += static_cast<std::int64_t>(ahead.size());
+  }
+}
+
+// The value that starts with `first` at r.pos, as read_text_value takes it,
+// and the rest of its line.
+Step TakeValue(Reading& r, char first, LineText* text, bool* empty) {
+  bool nothing = first == ',' || first == '/';
+  if (!nothing && IsDigit(first)) {
+    const Step counted = SkipRepeatCount(r, &first, &nothing);
+    if (counted != Step::kDone) return counted;
+  }
+  if (nothing) {
+    *empty = true;
+    return SkipRestOfLine(r);
+  }
+  ValueText value(text);
+  const Step taken =
+      first == '"' || first == '\'' ? TakeQuotedValue(r, first, value) : TakePlainValue(r, value);
+  if (taken != Step::kDone) return taken;
+  value.pad();
+  return SkipRestOfLine(r);
+}
+
+}  // namespace
 
 Status InputFile::open_existing(std::string_view path, std::string_view display_name) {
-  close_file();
-  // Fixed buffers only: opening a file allocates nothing.
-  name_len_ = display_name.size() < kMaxName ? display_name.size() : kMaxName;
-  std::memcpy(name_.data(), display_name.data(), name_len_);
   failure_ = Status::Ok();
   failure_kind_ = Failure::kDevice;
-  start_ = 0;
   pos_ = 0;
   line_ = 1;
   value_line_ = 0;
   eof_ = false;
-  window_start_ = 0;
-  window_len_ = 0;
-  std::array<char, kMaxName + 1> path_text;
-  if (path.size() > kMaxName || path.find('\0') != std::string_view::npos) {
-    return Status::IoError(name(), "cannot open for reading: invalid or too long name");
-  }
-  std::memcpy(path_text.data(), path.data(), path.size());
-  // path_text holds kMaxName + 1 characters; cppcheck takes it for kMaxName.
-  // cppcheck-suppress containerOutOfBounds
-  path_text[path.size()] = '\0';
-  int fd;
-  do {
-    fd = ::open(path_text.data(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return Status::IoError(name(), ErrnoText("cannot open for reading", errno));
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    const int err = errno;
-    ::close(fd);
-    return Status::IoError(name(), ErrnoText("cannot open for reading", err));
-  }
-  if (S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return Status::IoError(name(), "cannot open for reading: is a directory");
-  }
-  fd_ = fd;
-  // Editors on Windows start UTF-8 files with a byte-order mark. A file whose
-  // start cannot be read here fails at its first read instead.
-  std::array<char, 3> head{};
-  ssize_t got;
-  do {
-    got = ::pread(fd_, head.data(), head.size(), 0);
-  } while (got < 0 && errno == EINTR);
-  if (got == 3 && head[0] == '\xEF' && head[1] == '\xBB' && head[2] == '\xBF') start_ = pos_ = 3;
-  return Status::Ok();
+  Status s = window_.open(path, display_name);
+  pos_ = window_.start();
+  return s;
 }
 
-void InputFile::close_file() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+ReadResult InputFile::end_or_failure() {
+  if (!window_.failure().ok()) return device_failure();
+  eof_ = true;
+  return ReadResult::end;
 }
 
-Result InputFile::fail(Failure kind, std::string_view what) {
+ReadResult InputFile::device_failure() {
+  failure_ = window_.failure();
+  failure_kind_ = Failure::kDevice;
+  return ReadResult::error;
+}
+
+ReadResult InputFile::fail(Failure kind, std::string_view what) {
   failure_ = Status::IoError(name(), what);
   failure_kind_ = kind;
-  return Result::error;
+  return ReadResult::error;
 }
 
-bool InputFile::load_forward(off_t offset) {
-  ssize_t got;
-  do {
-    got = ::pread(fd_, buffer_.data(), buffer_.size(), offset);
-  } while (got < 0 && errno == EINTR);
-  if (got < 0) {
-    failure_ = Status::IoError(name(), ErrnoText("read failed", errno));
-    failure_kind_ = Failure::kDevice;
-    window_len_ = 0;
-    return false;
-  }
-  window_start_ = offset;
-  window_len_ = got;
-  return got > 0;
-}
-
-bool InputFile::load_backward(off_t end_offset) {
-  const off_t size = static_cast<off_t>(buffer_.size());
-  const off_t start = end_offset > size ? end_offset - size : 0;
-  const std::size_t wanted = static_cast<std::size_t>(end_offset - start);
-  ssize_t got;
-  do {
-    got = ::pread(fd_, buffer_.data(), wanted, start);
-  } while (got < 0 && errno == EINTR);
-  if (got < 0) {
-    failure_ = Status::IoError(name(), ErrnoText("read failed", errno));
-    failure_kind_ = Failure::kDevice;
-    window_len_ = 0;
-    return false;
-  }
-  if (static_cast<std::size_t>(got) < wanted) {
-    // Stepping back only ever covers bytes that were read before.
-    failure_ = Status::IoError(name(), "read failed: the file became shorter while it was read");
-    failure_kind_ = Failure::kDevice;
-    window_len_ = 0;
-    return false;
-  }
-  window_start_ = start;
-  window_len_ = got;
-  return true;
-}
-
-bool InputFile::skip_rest_of_line() {
-  for (;;) {
-    if (pos_ < window_start_ || pos_ >= window_start_ + window_len_) {
-      if (!load_forward(pos_)) return failure_.ok();
-    }
-    const char* from = buffer_.data() + (pos_ - window_start_);
-    const std::size_t avail = static_cast<std::size_t>(window_start_ + window_len_ - pos_);
-    const void* hit = std::memchr(from, '\n', avail);
-    if (hit != nullptr) {
-      pos_ += static_cast<const char*>(hit) - from + 1;
-      ++line_;
-      return true;
-    }
-    pos_ += static_cast<off_t>(avail);
-  }
-}
-
-Result InputFile::read_whole_line(LineText& text) {
-  const int first = byte_at(pos_);
-  if (first == -2) return Result::error;
-  if (first == -1) {
-    eof_ = true;
-    return Result::end;
-  }
+ReadResult InputFile::read_whole_line(LineText& text) {
+  if (window_.from(pos_).empty()) return end_or_failure();
   constexpr std::size_t kCap = LineText::kCapacity;
   std::size_t total = 0;
   std::size_t copied = 0;
   bool line_feed = false;
   for (;;) {
-    if (pos_ < window_start_ || pos_ >= window_start_ + window_len_) {
-      if (!load_forward(pos_)) {
-        if (!failure_.ok()) return Result::error;
-        break;  // last line without a line end
-      }
+    const std::string_view ahead = window_.from(pos_);
+    if (ahead.empty()) {
+      if (!window_.failure().ok()) return device_failure();
+      break;  // last line without a line end
     }
-    const char* from = buffer_.data() + (pos_ - window_start_);
-    const std::size_t avail = static_cast<std::size_t>(window_start_ + window_len_ - pos_);
-    const void* hit = std::memchr(from, '\n', avail);
-    const std::size_t segment =
-        hit != nullptr ? static_cast<std::size_t>(static_cast<const char*>(hit) - from) : avail;
-    const std::size_t room = kCap - copied;
-    const std::size_t take = segment < room ? segment : room;
-    std::memcpy(text.chars.data() + copied, from, take);
+    const std::size_t hit = ahead.find('\n');
+    const std::size_t segment = hit != std::string_view::npos ? hit : ahead.size();
+    const std::size_t take = std::min(segment, kCap - copied);
+    std::copy_n(ahead.data(), take, text.chars.data() + copied);
     copied += take;
     total += segment;
-    pos_ += static_cast<off_t>(segment);
-    if (hit != nullptr) {
+    pos_ += static_cast<std::int64_t>(segment);
+    if (hit != std::string_view::npos) {
       ++pos_;
       ++line_;
       line_feed = true;
@@ -167,207 +310,65 @@ Result InputFile::read_whole_line(LineText& text) {
     }
   }
   if (line_feed && total > 0 && total <= kCap && text.chars[total - 1] == '\r') --copied;
-  for (std::size_t i = copied; i < kCap; ++i) text.chars[i] = ' ';
-  return Result::ok;
+  std::fill(text.chars.begin() + static_cast<std::ptrdiff_t>(copied), text.chars.end(), ' ');
+  return ReadResult::ok;
 }
 
-Result InputFile::read_text_value(LineText* text, bool* empty) {
+ReadResult InputFile::read_text_value(LineText* text, bool* empty) {
   *empty = false;
-  // The bytes from `at` to the end of the loaded window (none when the
-  // window does not hold `at`). The scans below run over them without a
-  // call per byte and leave the byte where they stop, the window's end and
-  // the carriage return to the general steps.
-  auto in_window = [this](off_t at) -> std::string_view {
-    if (at < window_start_ || at >= window_start_ + window_len_) return {};
-    return {buffer_.data() + (at - window_start_),
-            static_cast<std::size_t>(window_start_ + window_len_ - at)};
-  };
-
-  // Pass over blanks, tabs and line ends.
-  int c;
-  for (;;) {
-    const std::string_view ahead = in_window(pos_);
-    std::size_t gap = 0;
-    while (gap < ahead.size() && (ahead[gap] == ' ' || ahead[gap] == '\t' || ahead[gap] == '\n')) {
-      if (ahead[gap] == '\n') ++line_;
-      ++gap;
-    }
-    pos_ += static_cast<off_t>(gap);
-    c = byte_at(pos_);
-    if (c == -2) return Result::error;
-    if (c == -1) {
+  Reading reading{window_, pos_, line_};
+  char first = 0;
+  Step step = SkipToValue(reading, &first);
+  if (step == Step::kDone) {
+    value_line_ = reading.line;
+    step = TakeValue(reading, first, text, empty);
+  }
+  pos_ = reading.pos;
+  line_ = reading.line;
+  switch (step) {
+    case Step::kDone:
+      return ReadResult::ok;
+    case Step::kEnd:
       eof_ = true;
-      return Result::end;
-    }
-    if (c == ' ' || c == '\t' || c == '\n') {
-      if (c == '\n') ++line_;
-      ++pos_;
-      continue;
-    }
-    if (c == '\r') {
-      const int next = byte_at(pos_ + 1);
-      if (next == -2) return Result::error;
-      if (next == '\n') {
-        pos_ += 2;
-        ++line_;
-        continue;
-      }
-    }
-    break;
+      return ReadResult::end;
+    case Step::kDeviceFailure:
+      return device_failure();
+    case Step::kValueTooLong:
+      return fail(Failure::kValueTooLong, "text value longer than 2049 characters");
+    case Step::kQuoteNotClosed:
+      break;
   }
-  value_line_ = line_;
-
-  auto ends_value = [this](off_t at, int ch, bool* failed) {
-    if (ch == -1 || ch == ' ' || ch == '\t' || ch == ',' || ch == '/' || ch == '\n') return true;
-    if (ch == -2) {
-      *failed = true;
-      return true;
-    }
-    if (ch == '\r') {
-      const int next = byte_at(at + 1);
-      if (next == -2) *failed = true;
-      return next == '\n' || next == -2;
-    }
-    return false;
-  };
-  auto finish_empty = [&]() {
-    *empty = true;
-    return skip_rest_of_line() ? Result::ok : Result::error;
-  };
-
-  if (c == ',' || c == '/') return finish_empty();
-
-  // A repeat count ("3*") before the value is dropped.
-  if (c >= '0' && c <= '9') {
-    off_t q = pos_;
-    int d = c;
-    while (d >= '0' && d <= '9') {
-      const std::string_view ahead = in_window(q + 1);
-      std::size_t digits = 0;
-      while (digits < ahead.size() && ahead[digits] >= '0' && ahead[digits] <= '9') ++digits;
-      q += static_cast<off_t>(digits);
-      d = byte_at(++q);
-    }
-    if (d == -2) return Result::error;
-    if (d == '*') {
-      pos_ = q + 1;
-      c = byte_at(pos_);
-      bool failed = false;
-      if (ends_value(pos_, c, &failed)) {
-        if (failed) return Result::error;
-        return finish_empty();
-      }
-    }
-  }
-
-  constexpr std::size_t kCap = LineText::kCapacity;
-  std::size_t len = 0;
-  auto append = [&](int ch) {
-    if (text != nullptr && len < kCap) text->chars[len] = static_cast<char>(ch);
-    ++len;
-    return len <= kMaxTextValue;
-  };
-  const char* too_long = "text value longer than 2049 characters";
-
-  if (c == '"' || c == '\'') {
-    const int mark = c;
-    ++pos_;
-    for (;;) {
-      c = byte_at(pos_);
-      if (c == -2) return Result::error;
-      if (c == -1) {
-        return fail(Failure::kQuoteNotClosed, "quoted text not closed before the end of the file");
-      }
-      if (c == mark) {
-        const int next = byte_at(pos_ + 1);
-        if (next == -2) return Result::error;
-        if (next == mark) {
-          if (!append(mark)) return fail(Failure::kValueTooLong, too_long);
-          pos_ += 2;
-          continue;
-        }
-        ++pos_;
-        break;
-      }
-      if (c == '\n') {
-        ++pos_;
-        ++line_;
-        continue;
-      }
-      if (c == '\r') {
-        const int next = byte_at(pos_ + 1);
-        if (next == -2) return Result::error;
-        if (next == '\n') {
-          pos_ += 2;
-          ++line_;
-          continue;
-        }
-      }
-      if (!append(c)) return fail(Failure::kValueTooLong, too_long);
-      ++pos_;
-    }
-  } else {
-    for (;;) {
-      const std::string_view ahead = in_window(pos_);
-      std::size_t run = 0;
-      while (run < ahead.size()) {
-        const char ch = ahead[run];
-        if (ch == ' ' || ch == '\t' || ch == ',' || ch == '/' || ch == '\n' || ch == '\r') break;
-        ++run;
-      }
-      if (run > 0) {
-        if (text != nullptr && len < kCap) {
-          std::memcpy(text->chars.data() + len, ahead.data(), run < kCap - len ? run : kCap - len);
-        }
-        len += run;
-        if (len > kMaxTextValue) return fail(Failure::kValueTooLong, too_long);
-        pos_ += static_cast<off_t>(run);
-      }
-      c = byte_at(pos_);
-      bool failed = false;
-      if (ends_value(pos_, c, &failed)) {
-        if (failed) return Result::error;
-        break;
-      }
-      if (!append(c)) return fail(Failure::kValueTooLong, too_long);
-      ++pos_;
-    }
-  }
-  if (text != nullptr) {
-    for (std::size_t i = len < kCap ? len : kCap; i < kCap; ++i) text->chars[i] = ' ';
-  }
-  return skip_rest_of_line() ? Result::ok : Result::error;
+  return fail(Failure::kQuoteNotClosed, "quoted text not closed before the end of the file");
 }
 
-Result InputFile::step_back_line() {
+ReadResult InputFile::step_back_line() {
   if (eof_) {
     eof_ = false;
-    return Result::ok;
+    return ReadResult::ok;
   }
   // The byte-order mark is not part of the first line.
-  if (pos_ <= start_) return Result::ok;
-  auto covers = [this](off_t offset) {
-    return offset >= window_start_ && offset < window_start_ + window_len_;
-  };
-  off_t end = pos_;
-  if (!covers(end - 1) && !load_backward(end)) return Result::error;
-  if (buffer_[static_cast<std::size_t>(end - 1 - window_start_)] == '\n') {
+  const std::int64_t start = window_.start();
+  if (pos_ <= start) return ReadResult::ok;
+  std::string_view behind = window_.before(pos_);
+  if (behind.empty()) return device_failure();
+  std::int64_t end = pos_;
+  if (behind.back() == '\n') {
     --end;
     --line_;
   }
-  while (end > start_) {
-    if (!covers(end - 1) && !load_backward(end)) return Result::error;
-    const char* base = buffer_.data();
-    const std::size_t n = static_cast<std::size_t>(end - window_start_);
-    const void* hit = ::memrchr(base, '\n', n);
-    if (hit != nullptr) {
-      pos_ = window_start_ + (static_cast<const char*>(hit) - base) + 1;
-      return Result::ok;
+  while (end > start) {
+    behind = window_.before(end);
+    if (behind.empty()) return device_failure();
+    const std::size_t line_feed = behind.rfind('\n');
+    const std::int64_t window_start = end - static_cast<std::int64_t>(behind.size());
+    if (line_feed != std::string_view::npos) {
+      pos_ = window_start + static_cast<std::int64_t>(line_feed) + 1;
+      return ReadResult::ok;
     }
-    end = window_start_;
+    end = window_start;
   }
-  pos_ = start_;
-  return Result::ok;
+  pos_ = start;
+  return ReadResult::ok;
 }
 
 }  // namespace kestrin

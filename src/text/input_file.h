@@ -4,18 +4,18 @@
 // A line ends at a line feed; one carriage return directly before the line
 // feed is not part of the line. A last line without a line end is still a
 // line. A UTF-8 byte-order mark (EF BB BF) at the start of the file is not
-// part of its first line: the file is read as if it began after it. The file is never read into
-// memory whole: one buffer of `kBufferSize` bytes serves every read and every step back, so memory
-// use is the same for a file of one kilobyte and one of a gigabyte.
+// part of its first line: the file is read as if it began after it. The file
+// is never read into memory whole: one window of `kBufferSize` bytes
+// (FileWindow) serves every read and every step back, so memory use is the
+// same for a file of one kilobyte and one of a gigabyte.
 #pragma once
 
-#include <sys/types.h>
-
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "platform/file_system.h"
+#include "text/file_window.h"
 #include "text/fixed_text.h"
 #include "text/status.h"
 
@@ -23,12 +23,12 @@ namespace kestrin {
 
 class InputFile {
  public:
-  static constexpr std::size_t kBufferSize = 64 * 1024;
+  static constexpr std::size_t kBufferSize = FileWindow::kSize;
   /// A free-form text value longer than this is an error.
   static constexpr std::size_t kMaxTextValue = 2049;
 
-  InputFile() = default;
-  ~InputFile();
+  /// Reads through `fs`, which must outlive this object.
+  explicit InputFile(FileSystem& fs) : window_(fs) {}
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
 
@@ -45,17 +45,17 @@ class InputFile {
   /// directory.
   Status open_existing(std::string_view path, std::string_view display_name);
   /// Closes the file if one is open. Never fails.
-  void close_file();
-  bool is_open() const { return fd_ >= 0; }
+  void close_file() { window_.close(); }
+  bool is_open() const { return window_.is_open(); }
   /// The display name given to open_existing.
-  std::string_view name() const { return {name_.data(), name_len_}; }
+  std::string_view name() const { return window_.name(); }
 
   /// Reads the next line into `text`: its first 1024 characters, padded with
   /// blanks; the rest of a longer line is passed over.
   /// Returns `ok`; `end` when there is no further line (the end-of-file flag
   /// is set and `text` is unchanged); `error` on a device failure (see
   /// failure()).
-  Result read_whole_line(LineText& text);
+  ReadResult read_whole_line(LineText& text);
 
   /// Takes the first free-form text value that starts on or after the
   /// current line and moves to the line after the one the value ends on.
@@ -70,12 +70,12 @@ class InputFile {
   /// repeat count); `end` when the file ends before a value starts; `error`
   /// for a value longer than kMaxTextValue, a quoted value still open at the
   /// end of the file, or a device failure (see failure()).
-  Result read_text_value(LineText* text, bool* empty);
+  ReadResult read_text_value(LineText* text, bool* empty);
 
   /// After a read has met the end of the file: only clears the end-of-file
   /// flag. Otherwise moves back to the start of the previous line; at the
   /// first line it does nothing. Returns `error` on a device failure.
-  Result step_back_line();
+  ReadResult step_back_line();
 
   bool at_end_of_file() const { return eof_; }
   /// What failed, after a read or step returned `error`.
@@ -92,40 +92,25 @@ class InputFile {
   std::int64_t value_line() const { return value_line_; }
 
  private:
-  // Makes the byte at `offset` available in the buffer, loading a window that
-  // starts there. False at the end of the file or on a failure (failure_ set).
-  bool load_forward(off_t offset);
-  // Loads the window that ends at `end_offset` (exclusive).
-  bool load_backward(off_t end_offset);
-  // The byte at `offset`, or -1 at the end of the file, -2 on a failure.
-  int byte_at(off_t offset) {
-    if (offset >= window_start_ && offset < window_start_ + window_len_) {
-      return static_cast<unsigned char>(buffer_[static_cast<std::size_t>(offset - window_start_)]);
-    }
-    if (!load_forward(offset)) return failure_.ok() ? -1 : -2;
-    return static_cast<unsigned char>(buffer_[0]);
-  }
-  // Moves pos_ past the next line feed (or to the end of the file).
-  // False on a device failure.
-  bool skip_rest_of_line();
-  Result fail(Failure kind, std::string_view what);
+  // The steps of the value grammar lie in input_file.cc, as functions that
+  // move a position through the window; read_text_value turns how they
+  // ended into a ReadResult.
 
-  // Longest path or display name kept; a longer one is refused at opening.
-  static constexpr std::size_t kMaxName = 4096;
+  // `end` (the end-of-file flag set) where the window found the end of the
+  // file, `error` where a read failed.
+  ReadResult end_or_failure();
+  // `error`, with the window's failure.
+  ReadResult device_failure();
+  // `error`, with a failure of the text that the file holds.
+  ReadResult fail(Failure kind, std::string_view what);
 
-  int fd_ = -1;
-  std::array<char, kMaxName + 1> name_{};
-  std::size_t name_len_ = 0;
-  off_t start_ = 0;  // the first byte after a byte-order mark
-  off_t pos_ = 0;
+  FileWindow window_;
+  std::int64_t pos_ = 0;
   std::int64_t line_ = 1;
   std::int64_t value_line_ = 0;
   bool eof_ = false;
   Status failure_;
   Failure failure_kind_ = Failure::kDevice;
-  off_t window_start_ = 0;
-  off_t window_len_ = 0;
-  std::array<char, kBufferSize> buffer_;
 };
 
 }  // namespace kestrin

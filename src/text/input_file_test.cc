@@ -28,7 +28,7 @@ std::string Padded(std::string_view text) {
 class FileOver {
  public:
   explicit FileOver(std::string_view bytes, std::string_view name = "in.txt")
-      : file_(std::make_unique<InputFile>()) {
+      : file_(std::make_unique<InputFile>(SystemFileSystem())) {
     WriteFileBytes(dir_.file(name), bytes);
     const Status s = file_->open_existing(dir_.file(name), name);
     if (!s.ok()) throw std::runtime_error(s.ToString());
@@ -47,9 +47,9 @@ std::vector<std::string> ReadRest(InputFile& file) {
   std::vector<std::string> lines;
   LineText text;
   for (;;) {
-    const Result r = file.read_whole_line(text);
-    if (r != Result::ok) {
-      EXPECT_EQ(r, Result::end);
+    const ReadResult r = file.read_whole_line(text);
+    if (r != ReadResult::ok) {
+      EXPECT_EQ(r, ReadResult::end);
       break;
     }
     lines.emplace_back(text.view());
@@ -120,9 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReadWholeLineTest, EndLeavesTheTextUnchanged) {
   FileOver file("only\n");
   LineText text;
-  ASSERT_EQ(file->read_whole_line(text), Result::ok);
+  ASSERT_EQ(file->read_whole_line(text), ReadResult::ok);
   EXPECT_FALSE(file->at_end_of_file());
-  EXPECT_EQ(file->read_whole_line(text), Result::end);
+  EXPECT_EQ(file->read_whole_line(text), ReadResult::end);
   EXPECT_TRUE(file->at_end_of_file());
   EXPECT_EQ(text.view(), Padded("only"));
 }
@@ -131,7 +131,7 @@ TEST(ReadWholeLineTest, EndLeavesTheTextUnchanged) {
 // read_text_value
 
 struct Expect {
-  Result result;
+  ReadResult result;
   std::string text;  // the text after the read, without padding
   bool empty = false;
 };
@@ -161,55 +161,58 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TextValueCase{"BlankLinesAreSkipped",
                       "\n   \n\t\nab cd\n",
-                      {{Result::ok, "ab"}, {Result::end, "ab"}}},
+                      {{ReadResult::ok, "ab"}, {ReadResult::end, "ab"}}},
         TextValueCase{
-            "QuotedKeepsBlanksAndCommas", "'ab cd, ef' tail\n", {{Result::ok, "ab cd, ef"}}},
+            "QuotedKeepsBlanksAndCommas", "'ab cd, ef' tail\n", {{ReadResult::ok, "ab cd, ef"}}},
         TextValueCase{"DoubledQuotationMarks",
                       "\"say \"\"hi\"\"\" x\nnext\n",
-                      {{Result::ok, "say \"hi\""}, {Result::ok, "next"}}},
-        TextValueCase{"DoubledApostrophe", "'it''s'\n", {{Result::ok, "it's"}}},
-        TextValueCase{"OtherMarkInside", "'a\"b'\n", {{Result::ok, "a\"b"}}},
+                      {{ReadResult::ok, "say \"hi\""}, {ReadResult::ok, "next"}}},
+        TextValueCase{"DoubledApostrophe", "'it''s'\n", {{ReadResult::ok, "it's"}}},
+        TextValueCase{"OtherMarkInside", "'a\"b'\n", {{ReadResult::ok, "a\"b"}}},
         TextValueCase{"QuotedSpansLines",
                       "'JANUARY 2012\r\n SPRINGFIELD' rest\r\nnext\r\n",
-                      {{Result::ok, "JANUARY 2012 SPRINGFIELD"}, {Result::ok, "next"}}},
-        TextValueCase{"QuotedEmpty", "''\n", {{Result::ok, ""}}},
+                      {{ReadResult::ok, "JANUARY 2012 SPRINGFIELD"}, {ReadResult::ok, "next"}}},
+        TextValueCase{"QuotedEmpty", "''\n", {{ReadResult::ok, ""}}},
         TextValueCase{"LeadingCommaIsEmpty",
                       ",x\nnext\n",
-                      {{Result::ok, "PRIOR", true}, {Result::ok, "next"}}},
-        TextValueCase{"LeadingSlashIsEmpty", "  /x\n", {{Result::ok, "PRIOR", true}}},
-        TextValueCase{"RepeatCountIsDropped", "3*ABC\n", {{Result::ok, "ABC"}}},
-        TextValueCase{
-            "BareRepeatCountIsEmpty", "3*\nz\n", {{Result::ok, "PRIOR", true}, {Result::ok, "z"}}},
-        TextValueCase{"RepeatCountBeforeQuoted", "2*'a b'\n", {{Result::ok, "a b"}}},
-        TextValueCase{"DigitsWithoutAsterisk", "12abc def\n", {{Result::ok, "12abc"}}},
-        TextValueCase{
-            "UnquotedEndsAtBlankCommaSlashTab",
-            "JANUARY 2012\na,b\nc/d\ne\tf\r\n",
-            {{Result::ok, "JANUARY"}, {Result::ok, "a"}, {Result::ok, "c"}, {Result::ok, "e"}}},
-        TextValueCase{"EmptyFile", "", {{Result::end, "PRIOR"}}},
-        TextValueCase{"OnlyBlankLines", "   \r\n\t\n\n", {{Result::end, "PRIOR"}}},
-        TextValueCase{"NoFinalLineEnd", "x", {{Result::ok, "x"}, {Result::end, "x"}}},
+                      {{ReadResult::ok, "PRIOR", true}, {ReadResult::ok, "next"}}},
+        TextValueCase{"LeadingSlashIsEmpty", "  /x\n", {{ReadResult::ok, "PRIOR", true}}},
+        TextValueCase{"RepeatCountIsDropped", "3*ABC\n", {{ReadResult::ok, "ABC"}}},
+        TextValueCase{"BareRepeatCountIsEmpty",
+                      "3*\nz\n",
+                      {{ReadResult::ok, "PRIOR", true}, {ReadResult::ok, "z"}}},
+        TextValueCase{"RepeatCountBeforeQuoted", "2*'a b'\n", {{ReadResult::ok, "a b"}}},
+        TextValueCase{"DigitsWithoutAsterisk", "12abc def\n", {{ReadResult::ok, "12abc"}}},
+        TextValueCase{"UnquotedEndsAtBlankCommaSlashTab",
+                      "JANUARY 2012\na,b\nc/d\ne\tf\r\n",
+                      {{ReadResult::ok, "JANUARY"},
+                       {ReadResult::ok, "a"},
+                       {ReadResult::ok, "c"},
+                       {ReadResult::ok, "e"}}},
+        TextValueCase{"EmptyFile", "", {{ReadResult::end, "PRIOR"}}},
+        TextValueCase{"OnlyBlankLines", "   \r\n\t\n\n", {{ReadResult::end, "PRIOR"}}},
+        TextValueCase{"NoFinalLineEnd", "x", {{ReadResult::ok, "x"}, {ReadResult::end, "x"}}},
         TextValueCase{"ByteOrderMarkBeforeQuotedValue",
                       "\xEF\xBB\xBF\"JANUARY 2012 X\" rest\r\nnext\r\n",
-                      {{Result::ok, "JANUARY 2012 X"}, {Result::ok, "next"}}},
-        TextValueCase{"ByteOrderMarkAlone", "\xEF\xBB\xBF", {{Result::end, "PRIOR"}}},
+                      {{ReadResult::ok, "JANUARY 2012 X"}, {ReadResult::ok, "next"}}},
+        TextValueCase{"ByteOrderMarkAlone", "\xEF\xBB\xBF", {{ReadResult::end, "PRIOR"}}},
         TextValueCase{
-            "ByteOrderMarkAndBlankLines", "\xEF\xBB\xBF  \r\n\r\n", {{Result::end, "PRIOR"}}}),
+            "ByteOrderMarkAndBlankLines", "\xEF\xBB\xBF  \r\n\r\n", {{ReadResult::end, "PRIOR"}}}),
     test::CaseName());
 
 TEST(ReadTextValueTest, NullTextChecksWithoutStoring) {
   FileOver file("first\nsecond\n");
   bool empty = false;
-  EXPECT_EQ(file->read_text_value(nullptr, &empty), Result::ok);
+  EXPECT_EQ(file->read_text_value(nullptr, &empty), ReadResult::ok);
   LineText text;
-  EXPECT_EQ(file->read_text_value(&text, &empty), Result::ok);
+  EXPECT_EQ(file->read_text_value(&text, &empty), ReadResult::ok);
   EXPECT_EQ(text.trimmed(), "second");
 }
 
 struct TooLongCase {
   std::string name;
   std::string bytes;
-  Result result;
+  ReadResult result;
   InputFile::Failure failure = InputFile::Failure::kDevice;  // for an error
 };
 
@@ -223,7 +226,7 @@ TEST_P(TextValueLengthTest, AtMost2049Characters) {
   bool empty = false;
   EXPECT_EQ(file->read_text_value(&text, &empty), c.result);
   EXPECT_EQ(file->value_line(), 3);
-  if (c.result == Result::ok) {
+  if (c.result == ReadResult::ok) {
     EXPECT_EQ(text.view(), Padded(Repeat('v', 1024)));
   } else {
     EXPECT_TRUE(file->failure().io_error());
@@ -234,18 +237,18 @@ TEST_P(TextValueLengthTest, AtMost2049Characters) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextValueLengthTest,
-    ::testing::Values(TooLongCase{"Unquoted2049", Repeat('v', 2049) + "\n", Result::ok},
-                      TooLongCase{"Unquoted2050", Repeat('v', 2050) + "\n", Result::error,
+    ::testing::Values(TooLongCase{"Unquoted2049", Repeat('v', 2049) + "\n", ReadResult::ok},
+                      TooLongCase{"Unquoted2050", Repeat('v', 2050) + "\n", ReadResult::error,
                                   InputFile::Failure::kValueTooLong},
-                      TooLongCase{"Quoted2049", "'" + Repeat('v', 2049) + "'\n", Result::ok},
-                      TooLongCase{"Quoted2050", "'" + Repeat('v', 2050) + "'\n", Result::error,
+                      TooLongCase{"Quoted2049", "'" + Repeat('v', 2049) + "'\n", ReadResult::ok},
+                      TooLongCase{"Quoted2050", "'" + Repeat('v', 2050) + "'\n", ReadResult::error,
                                   InputFile::Failure::kValueTooLong},
                       TooLongCase{"QuotedOverLines2050",
                                   "'" + Repeat('v', 1000) + "\r\n" + Repeat('v', 1050) + "'\n",
-                                  Result::error, InputFile::Failure::kValueTooLong},
+                                  ReadResult::error, InputFile::Failure::kValueTooLong},
                       TooLongCase{"DoubledMarks2050", "'" + Repeat('\'', 4100) + "'\n",
-                                  Result::error, InputFile::Failure::kValueTooLong},
-                      TooLongCase{"QuotedNotClosed", "'vvv\nvvv\n", Result::error,
+                                  ReadResult::error, InputFile::Failure::kValueTooLong},
+                      TooLongCase{"QuotedNotClosed", "'vvv\nvvv\n", ReadResult::error,
                                   InputFile::Failure::kQuoteNotClosed}),
     test::CaseName());
 
@@ -268,26 +271,26 @@ TEST(LineNumberTest, ValuesCountTheLinesTheyStartOnAndPass) {
     };
     const Step steps[] = {{"a", 1, 2}, {"b", 3, 4}, {"qr", 4, 6}, {"qr", 6, 7}, {"t", 7, 7}};
     for (const Step& step : steps) {
-      ASSERT_EQ(file->read_text_value(&text, &empty), Result::ok) << step.text;
+      ASSERT_EQ(file->read_text_value(&text, &empty), ReadResult::ok) << step.text;
       EXPECT_EQ(text.trimmed(), step.text);
       EXPECT_EQ(file->value_line(), step.value_line) << step.text;
       EXPECT_EQ(file->line_number(), step.line_after) << step.text;
     }
-    EXPECT_EQ(file->read_text_value(&text, &empty), Result::end);
+    EXPECT_EQ(file->read_text_value(&text, &empty), ReadResult::end);
     EXPECT_EQ(file->line_number(), 7);
     // Stepping back and reading whole lines keeps the count.
-    EXPECT_EQ(file->step_back_line(), Result::ok);  // leaves the end only
+    EXPECT_EQ(file->step_back_line(), ReadResult::ok);  // leaves the end only
     EXPECT_EQ(file->line_number(), 7);
-    EXPECT_EQ(file->step_back_line(), Result::ok);  // to the start of "t"
+    EXPECT_EQ(file->step_back_line(), ReadResult::ok);  // to the start of "t"
     EXPECT_EQ(file->line_number(), 7);
-    EXPECT_EQ(file->step_back_line(), Result::ok);
+    EXPECT_EQ(file->step_back_line(), ReadResult::ok);
     EXPECT_EQ(file->line_number(), 6);
-    ASSERT_EQ(file->read_whole_line(text), Result::ok);
+    ASSERT_EQ(file->read_whole_line(text), ReadResult::ok);
     EXPECT_EQ(text.trimmed(), ",e");
     EXPECT_EQ(file->line_number(), 7);
-    for (int i = 0; i < 10; ++i) EXPECT_EQ(file->step_back_line(), Result::ok);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(file->step_back_line(), ReadResult::ok);
     EXPECT_EQ(file->line_number(), 1);
-    ASSERT_EQ(file->read_whole_line(text), Result::ok);
+    ASSERT_EQ(file->read_whole_line(text), ReadResult::ok);
     EXPECT_EQ(text.trimmed(), "a x");
     EXPECT_EQ(file->line_number(), 2);
   }
@@ -298,8 +301,8 @@ TEST(LineNumberTest, WholeLinesAfterTheLastLineEnd) {
   EXPECT_EQ(ReadRest(*file).size(), 2u);
   // After the line end of the last line: one more than the lines.
   EXPECT_EQ(file->line_number(), 3);
-  EXPECT_EQ(file->step_back_line(), Result::ok);
-  EXPECT_EQ(file->step_back_line(), Result::ok);
+  EXPECT_EQ(file->step_back_line(), ReadResult::ok);
+  EXPECT_EQ(file->step_back_line(), ReadResult::ok);
   EXPECT_EQ(file->line_number(), 2);
 }
 
@@ -320,11 +323,11 @@ std::string Join(const std::vector<std::string>& lines, std::string_view eol, bo
 
 // Steps back `steps` times and reads `reads` whole lines (trimmed).
 std::vector<std::string> StepBackAndRead(InputFile& file, int steps, int reads) {
-  for (int i = 0; i < steps; ++i) EXPECT_EQ(file.step_back_line(), Result::ok);
+  for (int i = 0; i < steps; ++i) EXPECT_EQ(file.step_back_line(), ReadResult::ok);
   std::vector<std::string> lines;
   LineText text;
   for (int i = 0; i < reads; ++i) {
-    if (file.read_whole_line(text) != Result::ok) break;
+    if (file.read_whole_line(text) != ReadResult::ok) break;
     lines.emplace_back(text.trimmed());
   }
   return lines;
@@ -349,7 +352,7 @@ TEST_P(StepBackTest, TwentyFiveStepsAfterTheEndGiveTheLast24Lines) {
   EXPECT_EQ(ReadRest(*file).size(), 30u);
   EXPECT_EQ(StepBackAndRead(*file, 25, 24), Slice(lines, 6));  // lines 7 to 30
   LineText text;
-  EXPECT_EQ(file->read_whole_line(text), Result::end);
+  EXPECT_EQ(file->read_whole_line(text), ReadResult::end);
 }
 
 TEST_P(StepBackTest, AfterTextValuesMetTheEnd) {
@@ -359,7 +362,7 @@ TEST_P(StepBackTest, AfterTextValuesMetTheEnd) {
   FileOver file(Join(lines, c.eol, c.final_eol));
   bool empty = false;
   int values = 0;
-  while (file->read_text_value(nullptr, &empty) == Result::ok) ++values;
+  while (file->read_text_value(nullptr, &empty) == ReadResult::ok) ++values;
   EXPECT_EQ(values, 30);
   EXPECT_EQ(StepBackAndRead(*file, 25, 24), Slice(lines, 6));
 }
@@ -424,8 +427,8 @@ INSTANTIATE_TEST_SUITE_P(LineEnds, StepBackTest,
 
 TEST(StepBackLineTest, AtTheFirstLineDoesNothing) {
   FileOver file("first\nsecond\n");
-  EXPECT_EQ(file->step_back_line(), Result::ok);
-  EXPECT_EQ(file->step_back_line(), Result::ok);
+  EXPECT_EQ(file->step_back_line(), ReadResult::ok);
+  EXPECT_EQ(file->step_back_line(), ReadResult::ok);
   EXPECT_EQ(StepBackAndRead(*file, 0, 1), std::vector<std::string>{"first"});
   // From the start of the second line one step goes back to the first.
   EXPECT_EQ(StepBackAndRead(*file, 1, 2), (std::vector<std::string>{"first", "second"}));
@@ -456,10 +459,10 @@ TEST(StepBackLineTest, FirstStepAfterTheEndOnlyClearsTheFlag) {
   FileOver file("a\nb\n");
   ReadRest(*file);
   ASSERT_TRUE(file->at_end_of_file());
-  EXPECT_EQ(file->step_back_line(), Result::ok);
+  EXPECT_EQ(file->step_back_line(), ReadResult::ok);
   EXPECT_FALSE(file->at_end_of_file());
   LineText text;
-  EXPECT_EQ(file->read_whole_line(text), Result::end);  // still after the last line
+  EXPECT_EQ(file->read_whole_line(text), ReadResult::end);  // still after the last line
   EXPECT_EQ(StepBackAndRead(*file, 2, 2), std::vector<std::string>{"b"});
 }
 
@@ -499,7 +502,7 @@ TEST(StepBackLineTest, StepsBackWithoutReReadingTheFile) {
 
 TEST(InputFileTest, OpenFailuresNameTheFile) {
   ScopedTempDir dir;
-  InputFile file;
+  InputFile file(SystemFileSystem());
   Status s = file.open_existing(dir.file("gone.txt"), "gone.txt");
   ASSERT_TRUE(s.io_error());
   EXPECT_EQ(s.file(), "gone.txt");
@@ -515,19 +518,19 @@ TEST(InputFileTest, OpenFailuresNameTheFile) {
 // Reading the process's own memory at offset 0 fails with an I/O error: a
 // device that fails on every read.
 TEST(InputFileTest, DeviceFailureIsAnErrorThatNamesTheFile) {
-  InputFile file;
+  InputFile file(SystemFileSystem());
   if (!file.open_existing("/proc/self/mem", "LCD_93822_201201.txt").ok()) {
     GTEST_SKIP() << "no /proc/self/mem to fail reads";
   }
   LineText text("kept");
-  EXPECT_EQ(file.read_whole_line(text), Result::error);
+  EXPECT_EQ(file.read_whole_line(text), ReadResult::error);
   EXPECT_TRUE(file.failure().io_error());
   EXPECT_EQ(file.failure().file(), "LCD_93822_201201.txt");
   EXPECT_NE(file.failure().what().find("read failed"), std::string::npos) << file.failure().what();
   EXPECT_EQ(text.trimmed(), "kept");
   EXPECT_FALSE(file.at_end_of_file());
   bool empty = false;
-  EXPECT_EQ(file.read_text_value(&text, &empty), Result::error);
+  EXPECT_EQ(file.read_text_value(&text, &empty), ReadResult::error);
 }
 
 }  // namespace

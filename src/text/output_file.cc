@@ -1,40 +1,17 @@
 #include "text/output_file.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <utility>
+
+#include "platform/path_rules.h"
 
 namespace kestrin {
 
 namespace {
 
-// mkostemp replaces these six letters with six letters or digits.
-constexpr std::string_view kTemporarySuffix = ".XXXXXX";
-
-// Opens or creates `path` for writing without emptying it; -1 with errno
-// set on failure. A pipe without a reader fails at once instead of waiting
-// for one.
-int OpenForWriting(const std::string& path) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return -1;
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    const int err = errno;
-    ::close(fd);
-    errno = err;
-    return -1;
-  }
-  return fd;
-}
+// What CreateTemporaryBeside puts after the target's name: a point and six
+// letters or digits.
+constexpr std::size_t kTemporarySuffixLength = 7;
 
 }  // namespace
 
@@ -44,18 +21,13 @@ Status OutputFile::open_for_writing(std::string_view path, std::string_view disp
                                     Flush flush) {
   (void)close_file();
   name_.assign(display_name);
-  const std::string path_text(path);
-  int fd = OpenForWriting(path_text);
-  if (fd < 0) return Status::IoError(name_, ErrnoText("cannot open for writing", errno));
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    const int err = errno;
-    ::close(fd);
-    return Status::IoError(name_, ErrnoText("cannot open for writing", err));
-  }
-  fd_ = fd;
+  FileHandle opened;
+  bool regular = false;
+  const SystemError e = fs_.OpenForWriting(path, &opened, &regular);
+  if (!e.ok()) return failed("cannot open for writing", e);
+  file_ = std::move(opened);
   owned_ = true;
-  regular_ = S_ISREG(info.st_mode);
+  regular_ = regular;
   written_ = false;
   failed_ = false;
   replacing_ = false;
@@ -71,31 +43,27 @@ Status OutputFile::open_for_replacing(std::string_view path, std::string_view di
   // The file exists now; what is replaced is the file itself, also when
   // `path` is a link to it, and the temporary file must be on its file
   // system for the move to be one step.
-  std::unique_ptr<char, decltype(&std::free)> real(::realpath(std::string(path).c_str(), nullptr),
-                                                   &std::free);
-  if (real == nullptr) {
-    const int err = errno;
+  std::string temp_path;
+  FileHandle temp;
+  const SystemError e = fs_.CreateTemporaryBeside(path, &temp_path, &temp);
+  if (!e.ok()) {
     (void)close_file();
-    return Status::IoError(name_, ErrnoText("cannot open for writing", err));
+    return failed("cannot create a temporary file beside it", e);
   }
-  target_path_ = real.get();
-  temp_path_ = target_path_ + std::string(kTemporarySuffix);
-  const int temp = ::mkostemp(temp_path_.data(), O_CLOEXEC);
-  if (temp < 0) {
-    const int err = errno;
-    (void)close_file();
-    return Status::IoError(name_, ErrnoText("cannot create a temporary file beside it", err));
-  }
-  ::close(fd_);
-  fd_ = temp;
+  (void)fs_.Close(&file_);
+  file_ = std::move(temp);
+  temp_path_ = std::move(temp_path);
+  // The temporary file is named after the file that `path` leads to.
+  target_path_ = temp_path_.substr(0, temp_path_.size() - kTemporarySuffixLength);
   replacing_ = true;
   regular_ = false;  // the temporary file starts empty: nothing to drop
   return Status::Ok();
 }
 
-void OutputFile::attach(int fd, std::string_view display_name, std::string_view line_end) {
+void OutputFile::attach(std::intptr_t handle, std::string_view display_name,
+                        std::string_view line_end) {
   (void)close_file();
-  fd_ = fd;
+  file_ = FileHandle(handle);
   owned_ = false;
   regular_ = false;
   written_ = true;
@@ -108,21 +76,14 @@ void OutputFile::attach(int fd, std::string_view display_name, std::string_view 
 }
 
 Status OutputFile::write_all(const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd_, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      failed_ = true;
-      return Status::IoError(name_, ErrnoText("write failed", errno));
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return Status::Ok();
+  const SystemError e = fs_.WriteAll(file_, data, size);
+  if (e.ok()) return Status::Ok();
+  failed_ = true;
+  return failed("write failed", e);
 }
 
 Status OutputFile::flush() {
-  if (fd_ < 0 || used_ == 0) return Status::Ok();
+  if (!file_.open() || used_ == 0) return Status::Ok();
   const std::size_t n = used_;
   used_ = 0;
   return write_all(buffer_.data(), n);
@@ -140,11 +101,12 @@ Status OutputFile::put(std::string_view bytes) {
 }
 
 Status OutputFile::write_line(std::string_view line) {
-  if (fd_ < 0) return Status::IoError(name_, "write failed: the file is not open");
+  if (!file_.open()) return Status::IoError(name_, "write failed: the file is not open");
   if (!written_) {
     written_ = true;
-    if (regular_ && ::ftruncate(fd_, 0) != 0) {
-      return Status::IoError(name_, ErrnoText("cannot empty the file", errno));
+    if (regular_) {
+      const SystemError e = fs_.Truncate(file_);
+      if (!e.ok()) return failed("cannot empty the file", e);
     }
   }
   Status s = put(line);
@@ -169,13 +131,15 @@ Status OutputFile::write_free_text(std::string_view text) {
 }
 
 Status OutputFile::close_file() {
-  if (fd_ < 0) return Status::Ok();
+  if (!file_.open()) return Status::Ok();
   if (replacing_) return commit();
   Status s = flush();
-  if (owned_ && ::close(fd_) != 0 && s.ok()) {
-    s = Status::IoError(name_, ErrnoText("close failed", errno));
+  if (!owned_) {
+    (void)file_.release();  // attached: someone else's to close
+    return s;
   }
-  fd_ = -1;
+  const SystemError e = fs_.Close(&file_);
+  if (!e.ok() && s.ok()) s = failed("close failed", e);
   return s;
 }
 
@@ -186,25 +150,12 @@ Status OutputFile::commit() {
     discard();
     return s;
   }
-  // The new file gets the permissions (and, where allowed, the owner) of
-  // the one it replaces; mkostemp made it private to us.
-  struct stat info {};
-  if (::stat(target_path_.c_str(), &info) == 0) {
-    (void)::fchmod(fd_, info.st_mode & 07777);
-    if (info.st_uid != ::geteuid() || info.st_gid != ::getegid()) {
-      (void)::fchown(fd_, info.st_uid, info.st_gid);
-    }
-  }
-  if (::fsync(fd_) != 0) {
-    s = Status::IoError(name_, ErrnoText("write failed", errno));
-  } else if (::close(fd_) != 0) {
-    s = Status::IoError(name_, ErrnoText("close failed", errno));
-    fd_ = -1;
-  } else {
-    fd_ = -1;
-    if (::rename(temp_path_.c_str(), target_path_.c_str()) != 0) {
-      s = Status::IoError(name_, ErrnoText("cannot replace the file", errno));
-    }
+  if (const SystemError e = fs_.Flush(file_); !e.ok()) {
+    s = failed("write failed", e);
+  } else if (const SystemError closed = fs_.Close(&file_); !closed.ok()) {
+    s = failed("close failed", closed);
+  } else if (const SystemError replaced = fs_.Replace(temp_path_, target_path_); !replaced.ok()) {
+    s = failed("cannot replace the file", replaced);
   }
   if (!s.ok()) {
     discard();
@@ -215,19 +166,18 @@ Status OutputFile::commit() {
 }
 
 void OutputFile::discard() {
-  if (fd_ >= 0 && !replacing_) {
+  if (file_.open() && !replacing_) {
     (void)close_file();
     return;
   }
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  if (replacing_) (void)::unlink(temp_path_.c_str());
+  (void)fs_.Close(&file_);
+  if (replacing_) (void)fs_.Remove(temp_path_);
   replacing_ = false;
   used_ = 0;
 }
 
 bool IsReplacementTemporaryName(std::string_view name, std::string_view target_name) {
-  if (name.size() != target_name.size() + kTemporarySuffix.size()) return false;
+  if (name.size() != target_name.size() + kTemporarySuffixLength) return false;
   if (!name.starts_with(target_name) || name[target_name.size()] != '.') return false;
   for (char c : name.substr(target_name.size() + 1)) {
     const bool letter_or_digit =
@@ -237,21 +187,17 @@ bool IsReplacementTemporaryName(std::string_view name, std::string_view target_n
   return true;
 }
 
-int RemoveReplacementTemporaries(std::string_view directory, std::string_view target_name) {
-  const std::string path(directory);
-  DIR* dir = ::opendir(path.c_str());
-  if (dir == nullptr) return 0;
-  const int dir_fd = ::dirfd(dir);
+int RemoveReplacementTemporaries(FileSystem& fs, std::string_view directory,
+                                 std::string_view target_name) {
   int removed = 0;
-  while (const dirent* item = ::readdir(dir)) {
-    if (!IsReplacementTemporaryName(item->d_name, target_name)) continue;
-    // Only what mkostemp made: a regular file, not a link that points at one.
-    struct stat info {};
-    if (::fstatat(dir_fd, item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (!S_ISREG(info.st_mode)) continue;
-    if (::unlinkat(dir_fd, item->d_name, 0) == 0) ++removed;
-  }
-  ::closedir(dir);
+  // A directory that cannot be read has nothing to remove.
+  (void)fs.ListNames(directory, [&](const FileSystem::ListedName& item) {
+    if (!IsReplacementTemporaryName(item.name, target_name)) return;
+    // Only what CreateTemporaryBeside made: a regular file, not a link that
+    // leads to one.
+    if (!item.regular_file || item.symbolic_link) return;
+    if (fs.Remove(JoinPath(directory, item.name)).ok()) ++removed;
+  });
   return removed;
 }
 

@@ -8,9 +8,11 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
 #include "text/status.h"
 
 namespace kestrin {
@@ -20,7 +22,8 @@ class OutputFile {
   /// Whether every line goes to the device as soon as it is written.
   enum class Flush { kEachLine, kWhenFull };
 
-  OutputFile() = default;
+  /// Writes through `fs`, which must outlive this object.
+  explicit OutputFile(FileSystem& fs) : fs_(fs) {}
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -41,9 +44,11 @@ class OutputFile {
   /// Fails when `path` cannot be opened or created, is a directory, or no
   /// temporary file can be created beside it.
   Status open_for_replacing(std::string_view path, std::string_view display_name);
-  /// Writes to an already open descriptor that this object does not own, such
-  /// as standard output; lines end in `line_end`. Nothing is emptied.
-  void attach(int fd, std::string_view display_name, std::string_view line_end);
+  /// Writes to a file already open that this object does not own, such as
+  /// standard output: `handle` is its FileHandle value (a descriptor on
+  /// POSIX, a HANDLE on Windows). Lines end in `line_end`. Nothing is
+  /// emptied, and closing only lets the file go.
+  void attach(std::intptr_t handle, std::string_view display_name, std::string_view line_end);
 
   /// Writes `line` and the line end. On the first line of a file opened by
   /// open_for_writing, the old content is dropped first.
@@ -66,7 +71,7 @@ class OutputFile {
   /// ignored. The destructor discards.
   void discard();
 
-  bool is_open() const { return fd_ >= 0; }
+  bool is_open() const { return file_.open(); }
   const std::string& name() const { return name_; }
 
  private:
@@ -74,8 +79,13 @@ class OutputFile {
   Status write_all(const char* data, std::size_t size);
   // Moves the temporary file of open_for_replacing over its target.
   Status commit();
+  // The failure of `action` that the system reported as `error`.
+  Status failed(std::string_view action, const SystemError& error) {
+    return Status::IoError(name_, action, fs_.ErrorText(error));
+  }
 
-  int fd_ = -1;
+  FileSystem& fs_;
+  FileHandle file_;
   bool replacing_ = false;   // lines go to temp_path_ until close_file
   bool failed_ = false;      // a write failed: the lines written are not whole
   std::string target_path_;  // the file replaced, links followed
@@ -107,6 +117,7 @@ bool IsReplacementTemporaryName(std::string_view name, std::string_view target_n
 /// REQUIRES: nobody is replacing `target_name` in `directory` meanwhile
 /// (the caller holds the run lock of the directory): a live temporary file
 /// has a name of the same form.
-int RemoveReplacementTemporaries(std::string_view directory, std::string_view target_name);
+int RemoveReplacementTemporaries(FileSystem& fs, std::string_view directory,
+                                 std::string_view target_name);
 
 }  // namespace kestrin

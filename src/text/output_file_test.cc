@@ -40,7 +40,7 @@ TEST_P(WriteFreeTextTest, BlankThenAtMost78CharactersPerLine) {
   ScopedTempDir dir;
   const std::string text = Letters(c.length);
   {
-    OutputFile out;
+    OutputFile out(SystemFileSystem());
     ASSERT_TRUE(out.open_for_writing(dir.file("f"), "f", OutputFile::Flush::kEachLine).ok());
     ASSERT_TRUE(out.write_free_text(text).ok());
     ASSERT_TRUE(out.close_file().ok());
@@ -69,7 +69,7 @@ TEST(OutputFileTest, FirstLineDropsTheOldContentOfALongerFile) {
   WriteFileBytes(dir.file("out.csv"), JoinLines(old_lines));
   std::vector<std::string> new_lines;
   for (int i = 1; i <= 289; ++i) new_lines.push_back("row " + std::to_string(i));
-  OutputFile out;
+  OutputFile out(SystemFileSystem());
   ASSERT_TRUE(
       out.open_for_writing(dir.file("out.csv"), "out.csv", OutputFile::Flush::kWhenFull).ok());
   for (const std::string& line : new_lines) ASSERT_TRUE(out.write_line(line).ok());
@@ -80,7 +80,7 @@ TEST(OutputFileTest, FirstLineDropsTheOldContentOfALongerFile) {
 TEST(OutputFileTest, FileThatReceivesNoLineKeepsItsContent) {
   ScopedTempDir dir;
   WriteFileBytes(dir.file("log.csv"), "old log\r\nkept\r\n");
-  OutputFile out;
+  OutputFile out(SystemFileSystem());
   ASSERT_TRUE(
       out.open_for_writing(dir.file("log.csv"), "log.csv", OutputFile::Flush::kEachLine).ok());
   ASSERT_TRUE(out.close_file().ok());
@@ -89,7 +89,7 @@ TEST(OutputFileTest, FileThatReceivesNoLineKeepsItsContent) {
 
 TEST(OutputFileTest, MissingFileIsCreatedEmpty) {
   ScopedTempDir dir;
-  OutputFile out;
+  OutputFile out(SystemFileSystem());
   ASSERT_TRUE(
       out.open_for_writing(dir.file("new.csv"), "new.csv", OutputFile::Flush::kEachLine).ok());
   ASSERT_TRUE(out.close_file().ok());
@@ -98,7 +98,7 @@ TEST(OutputFileTest, MissingFileIsCreatedEmpty) {
 
 TEST(OutputFileTest, EachLineFlushReachesTheFileBeforeClose) {
   ScopedTempDir dir;
-  OutputFile out;
+  OutputFile out(SystemFileSystem());
   ASSERT_TRUE(out.open_for_writing(dir.file("log"), "log", OutputFile::Flush::kEachLine).ok());
   ASSERT_TRUE(out.write_line("first").ok());
   ASSERT_TRUE(out.write_free_text("second").ok());
@@ -115,7 +115,7 @@ TEST(OutputFileTest, AttachedConsoleUsesItsOwnLineEnd) {
 
 TEST(OutputFileTest, OpenFailuresNameTheFile) {
   ScopedTempDir dir;
-  OutputFile out;
+  OutputFile out(SystemFileSystem());
   Status s = out.open_for_writing(dir.file("no/such/dir/out.csv"), "out.csv",
                                   OutputFile::Flush::kEachLine);
   ASSERT_TRUE(s.io_error());
@@ -132,7 +132,7 @@ TEST(OutputFileTest, OpenFailuresNameTheFile) {
 
 TEST(OutputFileTest, WriteFailureIsAnIoErrorOfThatFile) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
-  OutputFile out;
+  OutputFile out(SystemFileSystem());
   ASSERT_TRUE(out.open_for_writing("/dev/full", "full.csv", OutputFile::Flush::kEachLine).ok());
   const Status s = out.write_line("a line");
   ASSERT_TRUE(s.io_error());
@@ -142,7 +142,7 @@ TEST(OutputFileTest, WriteFailureIsAnIoErrorOfThatFile) {
 
 TEST(OutputFileTest, BufferedWriteFailureShowsAtClose) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
-  OutputFile out;
+  OutputFile out(SystemFileSystem());
   ASSERT_TRUE(out.open_for_writing("/dev/full", "out.csv", OutputFile::Flush::kWhenFull).ok());
   ASSERT_TRUE(out.write_line("a line").ok());
   const Status s = out.close_file();
@@ -206,7 +206,7 @@ TEST(ReplacementTemporariesTest, RemovesExactlyTheTemporaryFilesOfTheTarget) {
   kept.insert(kept.end(), {"KESTRIN.Output.CSV.dir123", "KESTRIN.Output.CSV.lnk123"});
   std::sort(kept.begin(), kept.end());
 
-  EXPECT_EQ(RemoveReplacementTemporaries(dir.path().string(), kTarget), 4);
+  EXPECT_EQ(RemoveReplacementTemporaries(SystemFileSystem(), dir.path().string(), kTarget), 4);
   EXPECT_EQ(NamesIn(dir.path()), kept);
   for (const Name& f : files) {
     if (!f.removed) {
@@ -214,7 +214,7 @@ TEST(ReplacementTemporariesTest, RemovesExactlyTheTemporaryFilesOfTheTarget) {
     }
   }
   // Nothing left to remove the second time.
-  EXPECT_EQ(RemoveReplacementTemporaries(dir.path().string(), kTarget), 0);
+  EXPECT_EQ(RemoveReplacementTemporaries(SystemFileSystem(), dir.path().string(), kTarget), 0);
   EXPECT_EQ(NamesIn(dir.path()), kept);
 }
 
@@ -226,7 +226,7 @@ TEST(ReplacementTemporariesTest, FileOfAKilledWriterIsRemovedAndTheTargetKept) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     // A writer killed between its lines and close_file.
-    OutputFile out;
+    OutputFile out(SystemFileSystem());
     if (!out.open_for_replacing(target, kTarget).ok()) ::_exit(1);
     if (!out.write_line("new row").ok() || !out.flush().ok()) ::_exit(1);
     ::kill(::getpid(), SIGKILL);
@@ -240,18 +240,20 @@ TEST(ReplacementTemporariesTest, FileOfAKilledWriterIsRemovedAndTheTargetKept) {
   const std::string leftover = after_kill[0] == kTarget ? after_kill[1] : after_kill[0];
   EXPECT_TRUE(IsReplacementTemporaryName(leftover, kTarget)) << leftover;
 
-  EXPECT_EQ(RemoveReplacementTemporaries(dir.path().string(), kTarget), 1);
+  EXPECT_EQ(RemoveReplacementTemporaries(SystemFileSystem(), dir.path().string(), kTarget), 1);
   EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{std::string(kTarget)});
   EXPECT_EQ(ReadFileBytes(target), "old table\r\n");
 }
 
 TEST(ReplacementTemporariesTest, DirectoryThatCannotBeReadIsLeftAsItIs) {
   ScopedTempDir dir;
-  EXPECT_EQ(RemoveReplacementTemporaries(dir.file("missing"), kTarget), 0);
+  EXPECT_EQ(RemoveReplacementTemporaries(SystemFileSystem(), dir.file("missing"), kTarget), 0);
   WriteFileBytes(dir.file("KESTRIN.Output.CSV.a1B2c3"), "x");
   const auto before = Snapshot(dir.path());
   // A file in place of the directory.
-  EXPECT_EQ(RemoveReplacementTemporaries(dir.file("KESTRIN.Output.CSV.a1B2c3"), kTarget), 0);
+  EXPECT_EQ(RemoveReplacementTemporaries(SystemFileSystem(), dir.file("KESTRIN.Output.CSV.a1B2c3"),
+                                         kTarget),
+            0);
   EXPECT_EQ(Snapshot(dir.path()), before);
 }
 

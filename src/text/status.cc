@@ -1,15 +1,6 @@
 #include "text/status.h"
 
-#include <cstring>
-
 namespace kestrin {
-
-std::string ErrnoText(std::string_view action, int err) {
-  std::string text(action);
-  text += ": ";
-  text += std::strerror(err);
-  return text;
-}
 
 std::string Status::ToString() const {
   switch (code_) {

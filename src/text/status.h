@@ -24,6 +24,14 @@ class Status {
   static Status IoError(std::string_view file, std::string_view what) {
     return Status(Code::kIoError, std::string(file), std::string(what));
   }
+  /// A failure that the system explained: `what` is "ACTION: REASON", with
+  /// `reason` the system's own text (FileSystem::ErrorText).
+  static Status IoError(std::string_view file, std::string_view action, std::string_view reason) {
+    std::string what(action);
+    what += ": ";
+    what += reason;
+    return Status(Code::kIoError, std::string(file), std::move(what));
+  }
 
   bool ok() const { return code_ == Code::kOk; }
   bool abandoned() const { return code_ == Code::kAbandoned; }
@@ -44,16 +52,9 @@ class Status {
   std::string what_;
 };
 
-/// "ACTION: the system's text for `err`", the `what` of an I/O failure.
-std::string ErrnoText(std::string_view action, int err);
-
 /// The outcome of a read or a conversion: `ok`, `end` (nothing more to
 /// read), `error` (what failed is kept by the reader). Kept apart from
 /// Status, which says how a run goes on.
 enum class ReadResult { ok, end, error };
-
-// The old name, for input_file.* and csv_stream.*, which another branch is
-// rewriting at the same time; remove once they say ReadResult.
-using Result = ReadResult;
 
 }  // namespace kestrin

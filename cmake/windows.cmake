@@ -1,7 +1,7 @@
 # The Windows cross build (cmake/mingw-w64-x86_64.cmake), included by the
-# top-level CMakeLists.txt in place of the POSIX targets. For now this
-# builds the platform layer (the file system and the path rules), the Win32
-# options dialog and their tests; ctest runs the tests under Wine.
+# top-level CMakeLists.txt in place of the POSIX targets: the conversion
+# library over the Win32 file system, the Win32 options dialog, the program
+# kestrin.exe and the tests; ctest runs the tests under Wine.
 
 # Debian's googletest package ships the sources; they are built here with
 # the same compiler, so that the tests link against a Windows gtest.
@@ -9,14 +9,17 @@ set(KESTRIN_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources"
 
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 
-# The platform services on the wide-character API.
-add_library(kestrin_platform STATIC
+# The conversion library, with the platform services on the wide-character
+# API.
+add_library(kestrin_core STATIC ${KESTRIN_CORE_SOURCES}
   src/platform/file_system_win32.cc
-  src/platform/path_rules.cc
   src/platform/utf16_win32.cc
 )
-target_include_directories(kestrin_platform PUBLIC src)
-target_link_libraries(kestrin_platform PRIVATE kestrin_warnings)
+target_include_directories(kestrin_core PUBLIC src)
+target_link_libraries(kestrin_core PRIVATE kestrin_warnings)
+
+add_library(kestrin_app STATIC ${KESTRIN_APP_SOURCES})
+target_link_libraries(kestrin_app PUBLIC kestrin_core PRIVATE kestrin_warnings)
 
 if(KESTRIN_BUILD_TESTS)
   enable_testing()
@@ -30,7 +33,7 @@ if(KESTRIN_BUILD_TESTS)
     src/platform/file_system_win32_test.cc
     src/platform/path_rules_test.cc
   )
-  target_link_libraries(kestrin_platform_tests PRIVATE kestrin_platform kestrin_warnings gtest_main)
+  target_link_libraries(kestrin_platform_tests PRIVATE kestrin_core kestrin_warnings gtest_main)
   # Listed when ctest runs, under Wine; the build itself needs no Wine.
   gtest_discover_tests(kestrin_platform_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                        PROPERTIES TIMEOUT 120)
@@ -57,7 +60,17 @@ set_source_files_properties(src/options/kestrin.rc PROPERTIES OBJECT_DEPENDS
   "${KESTRIN_RESOURCE_DIR}/weather.bmp;${KESTRIN_RESOURCE_DIR}/kestrin.ico;${CMAKE_SOURCE_DIR}/src/options/kestrin.manifest;${CMAKE_SOURCE_DIR}/src/options/win32_resources.h")
 
 add_library(kestrin_win32_dialog STATIC src/options/win32_dialog_platform.cc)
-target_link_libraries(kestrin_win32_dialog PUBLIC kestrin_platform comdlg32 PRIVATE kestrin_warnings)
+target_link_libraries(kestrin_win32_dialog PUBLIC kestrin_core comdlg32 PRIVATE kestrin_warnings)
+
+# The program: a console program (its messages appear where it was started;
+# started from Explorer it gets a console window of its own), with wmain for
+# a command line in UTF-16, and the dialog's resources.
+add_executable(kestrin src/app/main.cc src/app/dialog_start_win32.cc
+               $<TARGET_OBJECTS:kestrin_resources>)
+target_link_libraries(kestrin PRIVATE kestrin_app kestrin_win32_dialog kestrin_warnings)
+target_compile_definitions(kestrin PRIVATE KESTRIN_HAVE_DIALOG=1)
+target_link_options(kestrin PRIVATE -municode)
+set_target_properties(kestrin PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 # Shows the dialog for a screenshot (scripts/windows-dialog-picture.sh).
 add_executable(kestrin_win32_dialog_picture src/options/win32_dialog_picture.cc

@@ -4,6 +4,7 @@
 // without it.
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,19 +16,33 @@
 #include "run/run_driver.h"
 #include "text/output_file.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/utf16_win32.h"
+#endif
+
 namespace {
 
 void Write(std::string_view text, std::FILE* to) { std::fwrite(text.data(), 1, text.size(), to); }
 
-}  // namespace
+// The line end of the console: the system's own. Standard error is a text
+// stream, which makes "\n" the same; the console lines go to the handle of
+// standard output as they stand.
+#ifdef _WIN32
+constexpr std::string_view kConsoleLineEnd = "\r\n";
+#else
+constexpr std::string_view kConsoleLineEnd = "\n";
+#endif
 
-int main(int argc, char** argv) {
+// The program, once its arguments are UTF-8 texts. `argv0` is the program's
+// name as the dialog toolkit wants it.
+int RunProgram(const std::vector<std::string_view>& args, char* argv0) {
   using kestrin::CommandLine;
-  const std::vector<std::string_view> args(argv + 1, argv + argc);
   const CommandLine command = kestrin::ParseCommandLine(args);
   kestrin::FileSystem& fs = kestrin::SystemFileSystem();
   kestrin::OutputFile console(fs);
-  console.attach(fs.StandardOutput(), "standard output", "\n");
+  console.attach(fs.StandardOutput(), "standard output", kConsoleLineEnd);
   switch (command.action) {
     case CommandLine::Action::kHelp:
       Write(kestrin::UsageText(), stdout);
@@ -41,7 +56,7 @@ int main(int argc, char** argv) {
       return kestrin::kExitUsage;
     case CommandLine::Action::kDialog:
 #ifdef KESTRIN_HAVE_DIALOG
-      return kestrin::RunDialogProgram(argv[0], fs, console);
+      return kestrin::RunDialogProgram(argv0, fs, console);
 #else
       // Built without Qt: there is no dialog to show.
       Write(kestrin::UsageText(), stderr);
@@ -58,3 +73,24 @@ int main(int argc, char** argv) {
   }
   return kestrin::kExitUsage;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Windows gives the command line in UTF-16; the program works in UTF-8, so
+// that a directory with any name can be given.
+int wmain(int argc, wchar_t** argv) {
+  // Console lines are UTF-8, as the texts of the program are.
+  ::SetConsoleOutputCP(CP_UTF8);
+  std::vector<std::string> texts;
+  texts.reserve(static_cast<std::size_t>(argc));
+  for (int i = 0; i < argc; ++i) texts.push_back(kestrin::WideToUtf8(argv[i]));
+  const std::vector<std::string_view> args(texts.begin() + (argc > 0 ? 1 : 0), texts.end());
+  return RunProgram(args, texts.empty() ? nullptr : texts[0].data());
+}
+#else
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + 1, argv + argc);
+  return RunProgram(args, argv[0]);
+}
+#endif

@@ -1,0 +1,18 @@
+// The dialog mode on Win32: the options dialog from the program's resources
+// (kestrin.rc), the common file-open dialog and message boxes.
+#include <memory>
+
+#include "app/dialog_start.h"
+#include "options/win32_dialog_platform.h"
+
+namespace kestrin {
+
+int RunDialogProgram(char* /*argv0*/, FileSystem& fs, OutputFile& console) {
+  auto ctx = std::make_unique<RunContext>(fs);
+  Win32UserPrompts prompts;
+  DialogServices services{prompts, console};
+  Win32DialogBox box;
+  return RunDialogMode(box, services, *ctx);
+}
+
+}  // namespace kestrin

@@ -26,9 +26,9 @@ using test::WriteFileBytes;
 
 const fs::path kFixtures = fs::path(KESTRIN_SOURCE_DIR) / "tests" / "fixtures";
 
-// Copies the fixture's input directory into `dir`.
-void CopyInput(const std::string& fixture, const fs::path& dir) {
-  for (const fs::directory_entry& e : fs::directory_iterator(kFixtures / fixture / "input")) {
+// Copies the input directory `from` into `dir`.
+void CopyInput(const fs::path& from, const fs::path& dir) {
+  for (const fs::directory_entry& e : fs::directory_iterator(from)) {
     fs::copy_file(e.path(), dir / e.path().filename());
   }
 }
@@ -46,7 +46,8 @@ struct FixtureCase {
   std::string expected;  // tests/fixtures/<expected>/expected
   std::string zone;
   int exit_status;
-  std::string summary;  // a part of the batch summary on standard error
+  std::string summary;     // a part of the batch summary on standard error
+  std::string input = {};  // in place of tests/fixtures/<name>/input: a directory of the repository
 };
 
 class FixtureRunTest : public ::testing::TestWithParam<FixtureCase> {};
@@ -54,7 +55,8 @@ class FixtureRunTest : public ::testing::TestWithParam<FixtureCase> {};
 TEST_P(FixtureRunTest, FilesAndConsoleMatchByteForByte) {
   const FixtureCase& c = GetParam();
   ScopedTempDir dir;
-  CopyInput(c.name, dir.path());
+  CopyInput(c.input.empty() ? kFixtures / c.name / "input" : fs::path(KESTRIN_SOURCE_DIR) / c.input,
+            dir.path());
   std::set<std::string> names = Names(dir.path());
 
   const ProgramRun run = RunKestrin({"--lcd-dir", dir.path().string(), "--zone", c.zone});
@@ -100,14 +102,20 @@ INSTANTIATE_TEST_SUITE_P(
         // The last 24 body lines are no hourly summary: their first "hour" is
         // the station number.
         FixtureCase{"april_cut_short", "april_cut_short", "191530", 3,
-                    "summary line 1 gives hour 14933, not 1"}),
+                    "summary line 1 gives hour 14933, not 1"},
+        // The bundled example year; the Windows build's tests compare their
+        // runs with the same expected files.
+        FixtureCase{"example_year", "example_year", "191530", 0,
+                    "from 12 file(s); months filled: 01 02 03 04 05 06 07 08 09 10 11 12; "
+                    "months missing: none",
+                    "examples/lcd"}),
     test::CaseName());
 
 TEST(FixtureFilesTest, OutputsHaveTheTableShape) {
   // Guards the committed expectations themselves: a header and 288 rows of
   // 23 characters (or wider where a number does not fit), CR LF line ends.
   for (const char* fixture : {"three_months", "same_month_twice", "partial_year",
-                              "longer_old_output", "line_ends_crlf"}) {
+                              "longer_old_output", "line_ends_crlf", "example_year"}) {
     const std::string bytes =
         ReadFileBytes(kFixtures / fixture / "expected" / "KESTRIN.Output.CSV");
     const std::vector<std::string> lines = SplitLines(bytes);

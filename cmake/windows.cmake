@@ -90,3 +90,17 @@ if(KESTRIN_BUILD_TESTS)
   gtest_discover_tests(kestrin_win32_dialog_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                        PROPERTIES TIMEOUT 120 RESOURCE_LOCK wine_display)
 endif()
+
+if(KESTRIN_BUILD_TESTS)
+  # kestrin.exe started without arguments and driven from outside: a
+  # directory and a zone typed into its dialog, OK, the end-of-run box; the
+  # table must be the Linux run's (tests/fixtures/example_year).
+  add_executable(kestrin_dialog_smoke tests/dialog_smoke_win32.cc)
+  target_link_libraries(kestrin_dialog_smoke PRIVATE kestrin_core kestrin_warnings gtest_main)
+  target_compile_definitions(kestrin_dialog_smoke PRIVATE
+    KESTRIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    KESTRIN_PROGRAM="$<TARGET_FILE:kestrin>")
+  add_dependencies(kestrin_dialog_smoke kestrin)
+  add_test(NAME kestrin_dialog_smoke COMMAND kestrin_dialog_smoke)
+  set_tests_properties(kestrin_dialog_smoke PROPERTIES TIMEOUT 300 RESOURCE_LOCK wine_display)
+endif()

@@ -15,19 +15,11 @@
 
 namespace kestrin {
 
-/// What `failure` says, in plain words for the user, starting with the file
-/// and the line ("b.txt line 4: station 93823 differs from ..."). Empty for
-/// Kind::kNone.
-std::string DescribeRunFailure(const RunFailure& failure);
-
 /// Reports how a batch run that wrote into `dir` ended and returns its exit
-/// status (BatchExitStatus), with one summary line on `err`:
-/// - a fatal I/O error, also on the console; where `failure` tells of a text
-///   value the file cannot give, the line says where;
-/// - an abandoned run: what `failure` says, or where the log is when it
-///   says nothing;
-/// - a completed run: the file written, `source`, the months filled and
-///   missing, followed by the MOVES import warnings.
+/// status (BatchExitStatus): writes the lines of RunSummaryLines on `err`,
+/// each with a line end (a fatal I/O error, an abandoned run, or the file
+/// written with the months filled and missing and the MOVES import
+/// warnings); a fatal I/O error is also reported on the console.
 /// REQUIRES: the outcome is not kLocked (the lock's refusal is the line).
 int EndBatchRun(const RunOutcome& outcome, const RunFailure& failure, const MonthHourTable& table,
                 const std::string& dir, const std::string& source, OutputFile& console,

@@ -1,9 +1,12 @@
 #include "app/dialog_start.h"
 
+#include <string>
+
 #include "app/exit_status.h"
 #include "options/options_dialog.h"
 #include "platform/path_rules.h"
 #include "run/run_lock.h"
+#include "run/run_summary.h"
 
 namespace kestrin {
 
@@ -31,6 +34,13 @@ int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx) {
       // A run abandoned for a bad file has said why in the log.
       break;
   }
+  // The lock is released and both files are closed by now: a box left open
+  // keeps no other run out of the directory. The console lines are out
+  // before the box waits for the user.
+  (void)services.console.flush();
+  const std::string source = std::to_string(ctx.files.count) + " file(s)";
+  services.prompts.ShowRunSummary(
+      RunSummaryMessage(run, ctx.failure, ctx.table, directory, source));
   return DialogRunExitStatus(run.ending);
 }
 

@@ -15,7 +15,12 @@ namespace kestrin {
 /// A fatal I/O error (from the dialog, the lock or the run) is reported on
 /// services.console; so is the refusal
 /// (RunLockRefusalText, naming the full path of the directory) when another
-/// run holds the lock.
+/// run holds the lock. Once the run has ended and released the lock, with
+/// both files closed, shows the summary box (services.prompts
+/// ShowRunSummary, RunSummaryMessage over the full path of the directory and
+/// "N file(s)"): the batch mode's summary lines, or the refusal; the program
+/// goes on when the user closes it. A dialog that ends without OK shows no
+/// box.
 /// Returns the exit status: kExitCompleted after a completed, cancelled or
 /// abandoned run, kExitUserEnded when the user ended the program from the
 /// browse, kExitFatal after a fatal I/O error, kExitLocked when another run

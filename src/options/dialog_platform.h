@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "run/run_summary.h"
 #include "text/output_file.h"
 
 namespace kestrin {
@@ -87,14 +88,6 @@ struct YesNoQuestion {
   std::string text;  // "\r" starts a new line
 };
 
-/// The message box that ends a run started from the dialog, for someone who
-/// never sees the console: what the batch mode prints, in its words.
-struct RunSummary {
-  std::string caption;
-  std::string text;     // "\n" starts a new line
-  bool failed = false;  // an error icon in place of the information icon
-};
-
 class UserPrompts {
  public:
   virtual ~UserPrompts() = default;
@@ -106,7 +99,8 @@ class UserPrompts {
   virtual std::optional<std::string> ChooseFile(const OpenFileRequest& request) = 0;
   /// Asks the question modally. True for Yes.
   virtual bool AskYesNo(const YesNoQuestion& question) = 0;
-  /// Shows the summary modally, with an OK button, until the user closes it.
+  /// Shows the summary of a run (RunSummary, run/run_summary.h) modally,
+  /// with an OK button, as plain text, until the user closes it.
   virtual void ShowRunSummary(const RunSummary& summary) = 0;
 };
 

@@ -37,9 +37,9 @@ namespace kestrin {
 namespace {
 
 // Answers the file-open dialog and the yes/no question in order, and keeps
-// what they were asked. An unscripted file-open dialog is closed without a
-// file, and an unscripted question answered Yes, so that a test that goes
-// wrong ends instead of asking forever.
+// what they were asked and the summaries shown. An unscripted file-open
+// dialog is closed without a file, and an unscripted question answered Yes,
+// so that a test that goes wrong ends instead of asking forever.
 class ScriptedPrompts final : public UserPrompts {
  public:
   std::deque<std::optional<std::string>> files;
@@ -62,7 +62,13 @@ class ScriptedPrompts final : public UserPrompts {
     answers.pop_front();
     return answer;
   }
-  void ShowRunSummary(const RunSummary& summary) override { summaries.push_back(summary); }
+  // Called while a summary is shown, as the user looks at the box.
+  std::function<void(const RunSummary&)> on_summary;
+
+  void ShowRunSummary(const RunSummary& summary) override {
+    summaries.push_back(summary);
+    if (on_summary) on_summary(summary);
+  }
 };
 
 // The system's file system, except that:
@@ -222,6 +228,46 @@ class DialogUnderTest {
   }
 };
 
+// What the directory `dir` was like while the summary box was shown.
+struct SeenAtSummary {
+  bool lock_free = false;  // another run could take its lock
+  QByteArray output;       // KESTRIN.Output.CSV as it was
+};
+
+// Records, at each summary shown through `prompts`, what another run in
+// `dir` would have found.
+void WatchAtSummary(ScriptedPrompts& prompts, const QString& dir,
+                    std::vector<SeenAtSummary>& seen) {
+  prompts.on_summary = [dir, &seen](const RunSummary&) {
+    SeenAtSummary now;
+    FileHandle lock;
+    now.lock_free = SystemFileSystem().LockDirectory(dir.toStdString(), &lock).ok();
+    now.output = ReadFile(dir + "/KESTRIN.Output.CSV");
+    seen.push_back(now);
+  };
+}
+
+// The standard error of the batch mode over `dir`, zone 191530.
+QByteArray BatchStandardError(const QString& dir) {
+  QProcess program;
+  program.start(
+      QStringLiteral(KESTRIN_BINARY),
+      {QStringLiteral("--lcd-dir"), dir, QStringLiteral("--zone"), QStringLiteral("191530")});
+  if (!program.waitForFinished(30000)) return "<batch run did not end>";
+  return program.readAllStandardError();
+}
+
+// The lines of `err` without their "kestrin: " tag, one a line, with no line
+// end after the last: the words of the summary box.
+QString Untagged(const QByteArray& err) {
+  QStringList lines = QString::fromUtf8(err).split(QLatin1Char('\n'));
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  for (QString& line : lines) {
+    if (line.startsWith(QLatin1String("kestrin: "))) line.remove(0, 9);
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+
 // Dialog units of the template and the pixels they must become.
 int PxX(int du) { return (du * 6 + 2) / 4; }
 int PxY(int du) { return (du * 13 + 4) / 8; }
@@ -271,6 +317,10 @@ class OptionsDialogTest : public QObject {
   void okRunsConversion_data();
   void okRunsConversion();
   void okRefusedWhileAnotherRunHoldsTheDirectory();
+  void summaryAtTheEndOfTheRun_data();
+  void summaryAtTheEndOfTheRun();
+  void noSummaryWithoutRun_data();
+  void noSummaryWithoutRun();
 
   void chooseDisplay_data();
   void chooseDisplay();
@@ -883,6 +933,12 @@ void OptionsDialogTest::okRefusedWhileAnotherRunHoldsTheDirectory() {
     QCOMPARE(run_dialog(t), static_cast<int>(kExitLocked));
     QCOMPARE(t.console.text(), "kestrin: another run holds " + Canonical(Tmp("year")).toUtf8() +
                                    "; nothing was touched, run again once it has ended\n");
+    // The refusal is shown in the box too, as a failure.
+    QCOMPARE(t.prompts.summaries.size(), std::size_t{1});
+    QCOMPARE(QString::fromStdString(t.prompts.summaries[0].text),
+             "another run holds " + Canonical(Tmp("year")) +
+                 "; nothing was touched, run again once it has ended");
+    QVERIFY(t.prompts.summaries[0].failed);
     QVERIFY(!QFile::exists(Tmp("year/KESTRIN.Output.CSV")));
     QVERIFY(!QFile::exists(Tmp("year/KESTRIN.Logging.CSV")));
     QCOMPARE(ReadFile(leftover), QByteArray("part of a table\r\n"));
@@ -894,6 +950,108 @@ void OptionsDialogTest::okRefusedWhileAnotherRunHoldsTheDirectory() {
   QCOMPARE(t.console.text(), QByteArray());
   QCOMPARE(ReadFile(Tmp("year/KESTRIN.Output.CSV")).count('\n'), 289);
   QVERIFY(!QFile::exists(leftover));
+  QCOMPARE(t.prompts.summaries.size(), std::size_t{1});
+  QVERIFY(!t.prompts.summaries[0].failed);
+}
+
+void OptionsDialogTest::summaryAtTheEndOfTheRun_data() {
+  // The LCD directory "year" holds the example year, changed by `change`;
+  // `text` is the whole box, "{dir}" standing for the directory's full path.
+  QTest::addColumn<QString>("change");
+  QTest::addColumn<int>("status");
+  QTest::addColumn<bool>("failed");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("whole year")
+      << "" << static_cast<int>(kExitCompleted) << false
+      << "wrote {dir}/KESTRIN.Output.CSV from 12 file(s); months filled: 01 02 03 04 05 06 07 08 "
+         "09 10 11 12; months missing: none";
+  QTest::newRow("months missing")
+      << "keep three months" << static_cast<int>(kExitCompleted) << false
+      << "wrote {dir}/KESTRIN.Output.CSV from 3 file(s); months filled: 01 02 03; months missing: "
+         "04 05 06 07 08 09 10 11 12\n"
+         "warning: no data for month(s) 04 05 06 07 08 09 10 11 12 (rows with monthID 00, which "
+         "MOVES loads with the warning \"monthID 0 is not used\"); selecting one of these months "
+         "in a MOVES run is an error";
+  QTest::newRow("file that is no LCD file")
+      << "add notes.txt" << static_cast<int>(kExitCompleted) << true
+      << "run abandoned: notes.txt line 1: header line 1 names no month: its first word "
+         "\"Notes\" holds none of JANUARY to DECEMBER in capitals; is it an LCD file?";
+  QTest::newRow("output that cannot be written")
+      << "output is a directory" << static_cast<int>(kExitFatal) << true
+      << "fatal I/O error in {dir}: KESTRIN.Output.CSV: cannot open for writing: Is a directory";
+}
+
+void OptionsDialogTest::summaryAtTheEndOfTheRun() {
+  QFETCH(QString, change);
+  QFETCH(int, status);
+  QFETCH(bool, failed);
+  QFETCH(QString, text);
+  CopyExampleYear(Tmp("year"));
+  if (change == "keep three months") {
+    for (int month = 4; month <= 12; ++month) {
+      QVERIFY(QFile::remove(
+          Tmp(QStringLiteral("year/LCD_14933_2012%1.txt").arg(month, 2, 10, QLatin1Char('0')))));
+    }
+  }
+  if (change == "add notes.txt") WriteFile(Tmp("year/notes.txt"), "Notes on the station\n");
+  if (change == "output is a directory") QVERIFY(QDir().mkpath(Tmp("year/KESTRIN.Output.CSV")));
+
+  DialogUnderTest t(Tmp());
+  std::vector<SeenAtSummary> seen;
+  WatchAtSummary(t.prompts, Tmp("year"), seen);
+  const int ended = t.RunMode([&] {
+    t.TypeOver(kDirectoryBox, Tmp("year"));
+    t.TypeOver(kZoneBox, QStringLiteral("191530"));
+    t.Click(kOkButton);
+  });
+  QCOMPARE(ended, status);
+
+  // Shown once, after the run.
+  QCOMPARE(t.prompts.summaries.size(), std::size_t{1});
+  const RunSummary& summary = t.prompts.summaries[0];
+  const QString dir = QString::fromStdString(t.ctx->directory).chopped(1);
+  QCOMPARE(dir, Canonical(Tmp("year")));
+  QCOMPARE(QString::fromStdString(summary.caption), QStringLiteral("Kestrin"));
+  QCOMPARE(QString::fromStdString(summary.text), QString(text).replace("{dir}", dir));
+  QCOMPARE(summary.failed, failed);
+
+  // By then the lock was released and the output was in its place: the user
+  // may keep the box open while another run goes ahead.
+  QCOMPARE(seen.size(), std::size_t{1});
+  QVERIFY(seen[0].lock_free);
+  QCOMPARE(seen[0].output, ReadFile(Tmp("year/KESTRIN.Output.CSV")));
+  if (!failed) QCOMPARE(seen[0].output.count('\n'), 289);
+
+  // The batch mode over the same directory says the same on standard error.
+  QCOMPARE(QString::fromStdString(summary.text), Untagged(BatchStandardError(dir)));
+}
+
+void OptionsDialogTest::noSummaryWithoutRun_data() {
+  QTest::addColumn<QString>("how");
+  QTest::addColumn<int>("status");
+  QTest::newRow("Cancel") << "cancel" << static_cast<int>(kExitCompleted);
+  QTest::newRow("close box") << "close" << static_cast<int>(kExitCompleted);
+  QTest::newRow("Terminate Program? Yes") << "terminate" << static_cast<int>(kExitUserEnded);
+}
+
+void OptionsDialogTest::noSummaryWithoutRun() {
+  QFETCH(QString, how);
+  QFETCH(int, status);
+  CopyExampleYear(Tmp("year"));
+  DialogUnderTest t(Tmp());
+  t.prompts.answers = {true};
+  const int ended = t.RunMode([&] {
+    t.TypeOver(kDirectoryBox, Tmp("year"));
+    t.TypeOver(kZoneBox, QStringLiteral("191530"));
+    QVERIFY(t.OkEnabled());
+    if (how == "cancel") t.Click(kCancelButton);
+    if (how == "close") t.dialog()->close();
+    if (how == "terminate") t.Click(kBrowseButton);  // the file-open dialog closed without a file
+    QVERIFY(!t.dialog()->isVisible());
+  });
+  QCOMPARE(ended, status);
+  QCOMPARE(t.prompts.summaries.size(), std::size_t{0});
+  QVERIFY(!QFile::exists(Tmp("year/KESTRIN.Output.CSV")));
 }
 
 void OptionsDialogTest::chooseDisplay_data() {
@@ -995,7 +1153,8 @@ void OptionsDialogTest::runSummary() {
   QFETCH(QMessageBox::Icon, icon);
   RunSummary summary;
   summary.caption = "Kestrin";
-  summary.text = "Wrote /d/KESTRIN.Output.CSV\nMonths filled: 1 to 12";
+  // A "<" in a path is shown as it is, not taken for markup.
+  summary.text = "wrote /d/<b>x</b>/KESTRIN.Output.CSV\nmonths filled: 01 02";
   summary.failed = failed;
   bool seen = false;
   QTimer::singleShot(0, [&] {
@@ -1003,7 +1162,10 @@ void OptionsDialogTest::runSummary() {
     if (box == nullptr) return;  // the test fails below and the run hangs no longer
     seen = true;
     QCOMPARE(box->windowTitle(), QStringLiteral("Kestrin"));
-    QCOMPARE(box->text(), QStringLiteral("Wrote /d/KESTRIN.Output.CSV\nMonths filled: 1 to 12"));
+    QCOMPARE(box->text(),
+             QStringLiteral("wrote /d/<b>x</b>/KESTRIN.Output.CSV\nmonths filled: 01 02"));
+    QCOMPARE(box->textFormat(), Qt::PlainText);
+    QVERIFY(box->isModal());
     QCOMPARE(box->icon(), icon);
     QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
     box->button(QMessageBox::Ok)->click();

@@ -225,6 +225,8 @@ void QtUserPrompts::ShowRunSummary(const RunSummary& summary) {
   QMessageBox box(summary.failed ? QMessageBox::Critical : QMessageBox::Information,
                   ToQString(summary.caption), ToQString(summary.text), QMessageBox::Ok,
                   QApplication::activeModalWidget());
+  // Paths are shown as they are: a "<" in one is no markup.
+  box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
   box.exec();
 }

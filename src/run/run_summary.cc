@@ -1,0 +1,188 @@
+#include "run/run_summary.h"
+
+#include <cstdio>
+#include <string>
+
+#include "lcd/run_failure.h"
+#include "moves/month_hour_table.h"
+#include "moves/moves_checks.h"
+#include "platform/path_rules.h"
+#include "run/run_driver.h"
+#include "run/run_lock.h"
+
+namespace kestrin {
+
+namespace {
+
+// "01 02 03" for the months whose rows a run filled, and for the others.
+void ListMonths(const MonthHourTable& table, std::string* filled, std::string* missing) {
+  for (int m = 1; m <= kMonths; ++m) {
+    std::string& list = table.row(m, 1).month_id == m ? *filled : *missing;
+    char text[4];
+    std::snprintf(text, sizeof text, "%02d", m);
+    if (!list.empty()) list += ' ';
+    list += text;
+  }
+  if (filled->empty()) *filled = "none";
+  if (missing->empty()) *missing = "none";
+}
+
+// "b.txt line 4: " or "b.txt: ".
+std::string Where(const RunFailure& f) {
+  std::string where(f.file.trimmed());
+  if (f.line > 0) where += " line " + std::to_string(f.line);
+  return where + ": ";
+}
+
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '"');
+  quoted.append(text);
+  quoted += '"';
+  return quoted;
+}
+
+const char* ValueName(int value) {
+  switch (value) {
+    case 1:
+      return "value 1 (the hour)";
+    case 4:
+      return "value 4 (the temperature)";
+    default:
+      return "value 7 (the relative humidity)";
+  }
+}
+
+std::string Tagged(std::string_view text) {
+  std::string line(kProgramTag);
+  line.append(text);
+  return line;
+}
+
+}  // namespace
+
+std::string DescribeRunFailure(const RunFailure& f) {
+  using Kind = RunFailure::Kind;
+  const std::string first_file = "in the first file, " + std::string(f.other_file.trimmed()) +
+                                 "; one run reads the files of one station and one year";
+  const std::string text(f.text.trimmed());
+  switch (f.kind) {
+    case Kind::kNone:
+      return {};
+    case Kind::kNoMonth:
+      return Where(f) + "header line 1 names no month: its first word " + Quoted(text) +
+             " holds none of JANUARY to DECEMBER in capitals; is it an LCD file?";
+    case Kind::kBadYear:
+      if (text.empty()) {
+        return Where(f) +
+               "header line 1 gives no year after the month; lines 1 and 4 of an LCD file are "
+               "in quotation marks";
+      }
+      return Where(f) + "the year " + Quoted(text) + " in header line 1 is not a whole number";
+    case Kind::kBadStation:
+      if (text.empty()) {
+        return Where(f) +
+               "header line 4 has no word 6, the station number; lines 1 and 4 of an LCD file "
+               "are in quotation marks";
+      }
+      return Where(f) + "the station number " + Quoted(text) +
+             " (word 6 of header line 4) is not a whole number";
+    case Kind::kYearMismatch:
+      return Where(f) + "year " + std::to_string(f.number) + " differs from " +
+             std::to_string(f.other_number) + " " + first_file;
+    case Kind::kCityMismatch:
+      return Where(f) + "city " + Quoted(text) + " differs from " + Quoted(f.other_text.trimmed()) +
+             " " + first_file;
+    case Kind::kStationMismatch:
+      return Where(f) + "station " + std::to_string(f.number) + " differs from " +
+             std::to_string(f.other_number) + " " + first_file;
+    case Kind::kEmptyFile:
+      return Where(f) + "the file is empty";
+    case Kind::kTooShort:
+      return Where(f) + "the file has only " + std::to_string(f.number) +
+             (f.number == 1 ? " line" : " lines") +
+             ", too few for the header lines and the 24 lines of the hourly summary";
+    case Kind::kTrailingEmptyLine:
+      return Where(f) +
+             "the file ends in an empty line; the 24th line of the hourly summary must be the "
+             "last line of the file";
+    case Kind::kHourOutOfPlace:
+      return Where(f) + "summary line " + std::to_string(f.position) + " gives hour " +
+             std::to_string(f.number) + ", not " + std::to_string(f.position) +
+             "; the last 24 lines of an LCD file are its hourly summary, hours 1 to 24 in order";
+    case Kind::kBadValue:
+      if (text.empty()) {
+        return Where(f) + ValueName(f.value) + " of summary line " + std::to_string(f.position) +
+               " is missing";
+      }
+      return Where(f) + ValueName(f.value) + " of summary line " + std::to_string(f.position) +
+             " is " + Quoted(text) + (f.value == 1 ? ", not a whole number" : ", not a number");
+    case Kind::kValueTooLong:
+      return Where(f) + "a text value that starts on this line is longer than 2049 characters";
+    case Kind::kQuoteNotClosed:
+      return Where(f) +
+             "the quotation mark that opens a value on this line is not closed before the end "
+             "of the file";
+    case Kind::kCsvCheck:
+      return Where(f) + text;
+  }
+  return {};
+}
+
+std::vector<std::string> RunSummaryLines(const RunOutcome& outcome, const RunFailure& failure,
+                                         const MonthHourTable& table, std::string_view dir,
+                                         std::string_view source) {
+  using Kind = RunFailure::Kind;
+  using Ending = RunOutcome::Ending;
+  const Status& s = outcome.status;
+  switch (outcome.ending) {
+    case Ending::kLocked:
+      return {RunLockRefusalText(dir)};
+    case Ending::kFatalError: {
+      // A text value the file cannot give is best shown where it starts.
+      const bool text_value =
+          failure.kind == Kind::kValueTooLong || failure.kind == Kind::kQuoteNotClosed;
+      const std::string what = text_value ? DescribeRunFailure(failure) : s.ToString();
+      if (s.file() == dir) return {Tagged("fatal I/O error: " + what)};  // the directory itself
+      return {Tagged("fatal I/O error in " + std::string(dir) + ": " + what)};
+    }
+    case Ending::kAbandoned: {
+      std::string why = DescribeRunFailure(failure);
+      if (why.empty()) why = "the reason is in " + JoinPath(dir, kLogFileName);
+      return {Tagged("run abandoned: " + why)};
+    }
+    case Ending::kCompleted:
+      break;
+  }
+  std::string filled;
+  std::string missing;
+  ListMonths(table, &filled, &missing);
+  std::vector<std::string> lines = {Tagged("wrote " + JoinPath(dir, kOutputFileName) + " from " +
+                                           std::string(source) + "; months filled: " + filled +
+                                           "; months missing: " + missing)};
+  // One warning a line, each ending in a line end.
+  const std::string warnings = FormatMovesWarnings(CheckMovesImport(table));
+  for (std::size_t at = 0; at < warnings.size();) {
+    std::size_t end = warnings.find('\n', at);
+    if (end == std::string::npos) end = warnings.size();
+    lines.push_back(warnings.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+RunSummary RunSummaryMessage(const RunOutcome& outcome, const RunFailure& failure,
+                             const MonthHourTable& table, std::string_view dir,
+                             std::string_view source) {
+  RunSummary summary;
+  summary.caption = std::string(kRunSummaryCaption);
+  summary.failed = outcome.ending != RunOutcome::Ending::kCompleted;
+  for (const std::string& line : RunSummaryLines(outcome, failure, table, dir, source)) {
+    std::string_view words = line;
+    if (words.starts_with(kProgramTag)) words.remove_prefix(kProgramTag.size());
+    if (!summary.text.empty()) summary.text += '\n';
+    summary.text.append(words);
+  }
+  return summary;
+}
+
+}  // namespace kestrin

@@ -1,0 +1,62 @@
+// How a run ended, in plain words: the lines the batch mode writes on
+// standard error, and the message box that ends a run started from the
+// dialog, built from the same lines so that both say the same thing.
+//
+// This header names the run's types without including them, so that the
+// dialog platforms can use RunSummary without the run's headers.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrin {
+
+struct RunFailure;
+struct RunOutcome;
+struct MonthHourTable;
+
+/// The message box that ends a run started from the dialog, for someone who
+/// never sees the console: what the batch mode prints, in its words.
+struct RunSummary {
+  std::string caption;
+  std::string text;     // "\n" starts a new line
+  bool failed = false;  // an error icon in place of the information icon
+};
+
+/// The caption of the summary box.
+inline constexpr std::string_view kRunSummaryCaption = "Kestrin";
+
+/// The tag that starts every summary line on the console.
+inline constexpr std::string_view kProgramTag = "kestrin: ";
+
+/// What `failure` says, in plain words for the user, starting with the file
+/// and the line ("b.txt line 4: station 93823 differs from ..."). Empty for
+/// Kind::kNone.
+std::string DescribeRunFailure(const RunFailure& failure);
+
+/// The lines, each starting with kProgramTag and without a line end, that
+/// tell how a run in the directory `dir` (as the user knows it) ended:
+/// - kFatalError: one line, "fatal I/O error in DIR: FILE: WHAT" ("fatal
+///   I/O error: DIR: WHAT" when the directory itself failed); where
+///   `failure` tells of a text value the file cannot give, it says where in
+///   place of WHAT;
+/// - kAbandoned: one line, "run abandoned: " and what `failure` says, or
+///   where the log is when it says nothing;
+/// - kCompleted: "wrote DIR/KESTRIN.Output.CSV from SOURCE; months filled:
+///   ...; months missing: ..." (two-digit months, or "none"), then one line
+///   per MOVES import warning of `table` (FormatMovesWarnings);
+/// - kLocked: the refusal (RunLockRefusalText of `dir`).
+/// `source` says what was read ("12 file(s)", or the CSV file and its units).
+std::vector<std::string> RunSummaryLines(const RunOutcome& outcome, const RunFailure& failure,
+                                         const MonthHourTable& table, std::string_view dir,
+                                         std::string_view source);
+
+/// The summary box of the same run: caption kRunSummaryCaption, the lines of
+/// RunSummaryLines without their kProgramTag (the caption names the
+/// program), one per line of the text; failed unless the run completed.
+RunSummary RunSummaryMessage(const RunOutcome& outcome, const RunFailure& failure,
+                             const MonthHourTable& table, std::string_view dir,
+                             std::string_view source);
+
+}  // namespace kestrin

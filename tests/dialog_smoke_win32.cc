@@ -1,8 +1,8 @@
 // kestrin.exe started without arguments, as from Explorer, and driven from
 // outside as a user drives it: the directory of a copy of the example year
 // is pasted into the "LCD Directory" box, the zone typed key by key into the
-// "ZoneID" box, OK clicked; then the end-of-run message box, if the program
-// shows one, is read and closed. The program must end with status 0 and
+// "ZoneID" box, OK clicked; then the end-of-run message box is read and
+// closed. The program must end with status 0 and
 // leave the table and the log of the Linux run of the same year
 // (tests/fixtures/example_year/expected).
 //
@@ -28,6 +28,7 @@
 // Brings windows.h without its DialogBox macro, and dialog_platform.h.
 #include "options/win32_dialog_platform.h"
 #include "platform/utf16_win32.h"
+#include "run/run_summary.h"
 
 namespace kestrin {
 namespace {
@@ -46,23 +47,23 @@ constexpr UINT kMessageTimeoutMs = 10000;
 // The static control that holds a message box's text.
 constexpr int kMessageBoxTextId = 0xFFFF;
 
-fs::path FromUtf8(const std::string& text) {
+std::wstring Utf8ToWideText(std::string_view text) {
   std::wstring wide;
   Utf8ToWide(text, &wide);
-  return fs::path(wide);
+  return wide;
 }
 
 // A path of the build machine as the program sees it: under Wine a POSIX
 // path is turned into its DOS name (Z:\...) by Wine itself; any other path
 // is taken as it is.
 fs::path NativePath(const std::string& path) {
-  if (path.empty() || path.front() != '/') return FromUtf8(path);
+  if (path.empty() || path.front() != '/') return fs::path(Utf8ToWideText(path));
   using ToDos = LPWSTR(CDECL*)(LPCSTR);
   const auto to_dos = reinterpret_cast<ToDos>(reinterpret_cast<void*>(
       ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
-  if (to_dos == nullptr) return FromUtf8(path);
+  if (to_dos == nullptr) return fs::path(Utf8ToWideText(path));
   const LPWSTR dos = to_dos(path.c_str());
-  if (dos == nullptr) return FromUtf8(path);
+  if (dos == nullptr) return fs::path(Utf8ToWideText(path));
   fs::path result(dos);
   ::HeapFree(::GetProcessHeap(), 0, dos);
   return result;
@@ -276,21 +277,27 @@ TEST(DialogSmokeTest, TypedDirectoryAndZoneThenOkWriteTheExampleTable) {
   EXPECT_TRUE(WaitUntil(kReactionTimeout, [&] { return !::IsWindow(dialog); }))
       << "the dialog stayed open after OK";
 
-  // The run; then the end-of-run box where the program shows one.
+  // The run, then the end-of-run box: the batch mode's summary line
+  // without its "kestrin: ", naming the directory as typed.
   HWND summary = nullptr;
   ASSERT_TRUE(WaitUntil(kRunTimeout, [&] {
-    summary = FindWindowOf(kestrin.pid(), L"Kestrin");
+    summary = FindWindowOf(kestrin.pid(), Utf8ToWideText(kRunSummaryCaption));
     return summary != nullptr || kestrin.ended();
   })) << "neither an end-of-run box nor the program's end";
-  if (summary != nullptr) {
-    const std::string text = MessageBoxText(summary);
-    std::printf("end-of-run box: %s\n", text.c_str());
-    RecordProperty("end_of_run_box", text);
-    EXPECT_FALSE(text.empty());
-    ASSERT_TRUE(Send(::GetDlgItem(summary, IDOK), BM_CLICK, 0, 0));
-  } else {
-    std::printf("the program ended without an end-of-run box\n");
-  }
+  ASSERT_NE(summary, nullptr) << "the program ended without an end-of-run box";
+  const std::string text = MessageBoxText(summary);
+  std::printf("end-of-run box: %s\n", text.c_str());
+  RecordProperty("end_of_run_box", text);
+  EXPECT_EQ(text, "wrote " + WideToUtf8(directory) +
+                      "\\KESTRIN.Output.CSV from 12 file(s); months filled: 01 02 03 04 05 06 "
+                      "07 08 09 10 11 12; months missing: none");
+  // The program waits for the box, whose run has already written the table.
+  ::Sleep(500);
+  EXPECT_FALSE(kestrin.ended()) << "the program ended while its box was open";
+  EXPECT_EQ(ReadBytes(dir.path() / "KESTRIN.Output.CSV"),
+            ReadBytes(expected / "KESTRIN.Output.CSV"))
+      << "the table while the box is open";
+  ASSERT_TRUE(Send(::GetDlgItem(summary, IDOK), BM_CLICK, 0, 0));
 
   const std::optional<DWORD> status = kestrin.Wait(kRunTimeout);
   ASSERT_TRUE(status.has_value()) << "the program did not end";

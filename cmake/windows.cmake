@@ -96,6 +96,7 @@ if(KESTRIN_BUILD_TESTS)
   # directory and a zone typed into its dialog, OK, the end-of-run box; the
   # table must be the Linux run's (tests/fixtures/example_year).
   add_executable(kestrin_dialog_smoke tests/dialog_smoke_win32.cc)
+  target_include_directories(kestrin_dialog_smoke PRIVATE tests)
   target_link_libraries(kestrin_dialog_smoke PRIVATE kestrin_core kestrin_warnings gtest_main)
   target_compile_definitions(kestrin_dialog_smoke PRIVATE
     KESTRIN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
@@ -104,3 +105,10 @@ if(KESTRIN_BUILD_TESTS)
   add_test(NAME kestrin_dialog_smoke COMMAND kestrin_dialog_smoke)
   set_tests_properties(kestrin_dialog_smoke PROPERTIES TIMEOUT 300 RESOURCE_LOCK wine_display)
 endif()
+
+# Shows kestrin.exe's end-of-run box for a screenshot
+# (scripts/windows-end-of-run-picture.sh).
+add_executable(kestrin_end_of_run_picture_win32 EXCLUDE_FROM_ALL tests/end_of_run_picture_win32.cc)
+target_include_directories(kestrin_end_of_run_picture_win32 PRIVATE tests)
+target_link_libraries(kestrin_end_of_run_picture_win32 PRIVATE kestrin_core kestrin_warnings)
+target_link_options(kestrin_end_of_run_picture_win32 PRIVATE -municode)

@@ -12,29 +12,30 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <system_error>
-#include <vector>
 
+// First: brings windows.h without its DialogBox macro.
+#include "win32_driver.h"
+// Then the headers that name DialogBox.
 #include "options/options_dialog.h"
-// Brings windows.h without its DialogBox macro, and dialog_platform.h.
-#include "options/win32_dialog_platform.h"
-#include "platform/utf16_win32.h"
 #include "run/run_summary.h"
 
 namespace kestrin {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using driver::ControlText;
+using driver::FindWindowOf;
+using driver::MessageBoxText;
+using driver::NativePath;
+using driver::Program;
+using driver::ReadBytes;
+using driver::Send;
+using driver::Utf8ToWideText;
+using driver::WaitUntil;
 using std::chrono::seconds;
 
 // Generous: the first window of a Wine program can take long to show on a
@@ -42,136 +43,6 @@ using std::chrono::seconds;
 constexpr seconds kWindowTimeout{90};
 constexpr seconds kReactionTimeout{15};
 constexpr seconds kRunTimeout{120};
-// How long a message to the other process may take.
-constexpr UINT kMessageTimeoutMs = 10000;
-// The static control that holds a message box's text.
-constexpr int kMessageBoxTextId = 0xFFFF;
-
-std::wstring Utf8ToWideText(std::string_view text) {
-  std::wstring wide;
-  Utf8ToWide(text, &wide);
-  return wide;
-}
-
-// A path of the build machine as the program sees it: under Wine a POSIX
-// path is turned into its DOS name (Z:\...) by Wine itself; any other path
-// is taken as it is.
-fs::path NativePath(const std::string& path) {
-  if (path.empty() || path.front() != '/') return fs::path(Utf8ToWideText(path));
-  using ToDos = LPWSTR(CDECL*)(LPCSTR);
-  const auto to_dos = reinterpret_cast<ToDos>(reinterpret_cast<void*>(
-      ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_dos_file_name")));
-  if (to_dos == nullptr) return fs::path(Utf8ToWideText(path));
-  const LPWSTR dos = to_dos(path.c_str());
-  if (dos == nullptr) return fs::path(Utf8ToWideText(path));
-  fs::path result(dos);
-  ::HeapFree(::GetProcessHeap(), 0, dos);
-  return result;
-}
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Calls `done` every 50 ms until it holds or `timeout` has passed.
-bool WaitUntil(seconds timeout, const std::function<bool()>& done) {
-  const auto deadline = Clock::now() + timeout;
-  while (!done()) {
-    if (Clock::now() >= deadline) return false;
-    ::Sleep(50);
-  }
-  return true;
-}
-
-// The text of a window of the other process (WM_GETTEXT is carried across
-// processes by the system).
-std::string TextOf(HWND window) {
-  DWORD_PTR length = 0;
-  if (window == nullptr || !::SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG,
-                                                  kMessageTimeoutMs, &length)) {
-    return std::string();
-  }
-  std::wstring text(length + 1, L'\0');
-  DWORD_PTR got = 0;
-  ::SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
-                        SMTO_ABORTIFHUNG, kMessageTimeoutMs, &got);
-  text.resize(got);
-  return WideToUtf8(text);
-}
-
-std::string ControlText(HWND dialog, int id) { return TextOf(::GetDlgItem(dialog, id)); }
-
-bool Send(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  DWORD_PTR ignored = 0;
-  return window != nullptr && ::SendMessageTimeoutW(window, message, wparam, lparam,
-                                                    SMTO_ABORTIFHUNG, kMessageTimeoutMs, &ignored);
-}
-
-// The visible top-level window of process `pid` captioned `caption`, or null.
-HWND FindWindowOf(DWORD pid, std::wstring_view caption) {
-  struct Search {
-    DWORD pid;
-    std::wstring_view caption;
-    HWND found = nullptr;
-  } search{pid, caption};
-  ::EnumWindows(
-      [](HWND window, LPARAM p) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(p);
-        DWORD owner = 0;
-        ::GetWindowThreadProcessId(window, &owner);
-        if (owner != s->pid || !::IsWindowVisible(window)) return TRUE;
-        wchar_t text[256] = {};
-        ::GetWindowTextW(window, text, 256);
-        if (s->caption != text) return TRUE;
-        s->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-// The program under test, killed when the test ends before it did.
-class Program {
- public:
-  explicit Program(const fs::path& exe) {
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    // No arguments: the dialog mode, as a double-click starts it.
-    std::wstring command_line = L"\"" + exe.wstring() + L"\"";
-    started_ = ::CreateProcessW(exe.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0,
-                                nullptr, nullptr, &startup, &info_) != 0;
-  }
-  ~Program() {
-    if (!started_) return;
-    if (!ended()) {
-      ::TerminateProcess(info_.hProcess, 99);
-      ::WaitForSingleObject(info_.hProcess, 10000);
-    }
-    ::CloseHandle(info_.hThread);
-    ::CloseHandle(info_.hProcess);
-  }
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
-
-  bool started() const { return started_; }
-  DWORD pid() const { return info_.dwProcessId; }
-  bool ended() const { return ::WaitForSingleObject(info_.hProcess, 0) == WAIT_OBJECT_0; }
-  // The exit status once the program has ended within `timeout`.
-  std::optional<DWORD> Wait(seconds timeout) const {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(timeout).count();
-    if (::WaitForSingleObject(info_.hProcess, static_cast<DWORD>(ms)) != WAIT_OBJECT_0) {
-      return std::nullopt;
-    }
-    DWORD status = 0;
-    ::GetExitCodeProcess(info_.hProcess, &status);
-    return status;
-  }
-
- private:
-  PROCESS_INFORMATION info_{};
-  bool started_ = false;
-};
 
 // A fresh directory under the system's temporary directory, removed with
 // its content at the end.
@@ -197,25 +68,6 @@ class TempDirectory {
  private:
   fs::path path_;
 };
-
-// The text of a message box: its text control, else every static text in it.
-std::string MessageBoxText(HWND box) {
-  if (const HWND text = ::GetDlgItem(box, kMessageBoxTextId)) return TextOf(text);
-  std::vector<HWND> statics;
-  ::EnumChildWindows(
-      box,
-      [](HWND child, LPARAM p) -> BOOL {
-        wchar_t name[16] = {};
-        ::GetClassNameW(child, name, 16);
-        if (::lstrcmpiW(name, L"Static") == 0)
-          reinterpret_cast<std::vector<HWND>*>(p)->push_back(child);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&statics));
-  std::string text;
-  for (const HWND s : statics) text += TextOf(s);
-  return text;
-}
 
 TEST(DialogSmokeTest, TypedDirectoryAndZoneThenOkWriteTheExampleTable) {
   const fs::path program = NativePath(KESTRIN_PROGRAM);

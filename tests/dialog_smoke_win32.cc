@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 // First: brings windows.h without its DialogBox macro.
 #include "win32_driver.h"
@@ -161,6 +162,17 @@ TEST(DialogSmokeTest, TypedDirectoryAndZoneThenOkWriteTheExampleTable) {
   // A header and 288 rows.
   const std::string table = ReadBytes(dir.path() / "KESTRIN.Output.CSV");
   EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 289);
+  // Nothing else is left: neither the run lock's hidden file nor a
+  // temporary file of the replaced table.
+  std::vector<std::string> others;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir.path())) {
+    const std::string name = WideToUtf8(e.path().filename().wstring());
+    if (e.path().extension() != ".txt" && name != "KESTRIN.Output.CSV" &&
+        name != "KESTRIN.Logging.CSV") {
+      others.push_back(name);
+    }
+  }
+  EXPECT_TRUE(others.empty()) << "left behind: " << ::testing::PrintToString(others);
 }
 
 }  // namespace

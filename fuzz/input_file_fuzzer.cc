@@ -26,10 +26,12 @@ using kestrin::InputFile;
 using kestrin::LineText;
 using kestrin::ReadResult;
 
-// The file as a list of lines: a line ends at a line feed, one carriage
-// return before it is not part of the line, and a last line without a line
-// end is a line when it is not empty.
+// The file as a list of lines: a UTF-8 byte-order mark at its start is no
+// part of the first line, a line ends at a line feed, one carriage return
+// before it is not part of the line, and a last line without a line end is
+// a line when it is not empty.
 std::vector<std::string_view> SplitLines(std::string_view content) {
+  if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
   std::vector<std::string_view> lines;
   std::size_t p = 0;
   while (p < content.size()) {

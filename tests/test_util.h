@@ -242,12 +242,17 @@ class CapturedStream {
 };
 
 /// The names in a directory and the bytes of each regular file, to show that
-/// a run changed nothing.
+/// a run changed nothing. A file that another handle holds without sharing
+/// (on Windows the run lock of a run in progress) shows as held.
 inline std::vector<std::pair<std::string, std::string>> Snapshot(const fs::path& dir) {
   std::vector<std::pair<std::string, std::string>> items;
   for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
-    items.emplace_back(Utf8(e.path().filename()),
-                       e.is_regular_file() ? ReadFileBytes(e.path()) : std::string("<not a file>"));
+    std::string content = "<not a file>";
+    if (e.is_regular_file()) {
+      std::ifstream in(e.path(), std::ios::binary);
+      content = in ? std::string(std::istreambuf_iterator<char>(in), {}) : "<held>";
+    }
+    items.emplace_back(Utf8(e.path().filename()), std::move(content));
   }
   std::sort(items.begin(), items.end());
   return items;

@@ -209,10 +209,13 @@ TEST(ReplacementTemporariesTest, RemovesExactlyTheTemporaryFilesOfTheTarget) {
     if (!f.removed) kept.push_back(f.name);
   }
   // Of the form, but not a file that mkostemp made: a directory, and a link
-  // (to a file that must stay too).
+  // (to a file that must stay too; Wine cannot make links).
   fs::create_directory(dir.path() / "KESTRIN.Output.CSV.dir123");
+  kept.push_back("KESTRIN.Output.CSV.dir123");
+#ifndef _WIN32
   fs::create_symlink(dir.path() / "notes.csv", dir.path() / "KESTRIN.Output.CSV.lnk123");
-  kept.insert(kept.end(), {"KESTRIN.Output.CSV.dir123", "KESTRIN.Output.CSV.lnk123"});
+  kept.push_back("KESTRIN.Output.CSV.lnk123");
+#endif
   std::sort(kept.begin(), kept.end());
 
   EXPECT_EQ(RemoveReplacementTemporaries(SystemFileSystem(), dir.text(), kTarget), 4);

@@ -39,7 +39,7 @@ target_compile_definitions(kestrin_tests PRIVATE
   KESTRIN_BINARY="${KESTRIN_WINE_ROOT_DRIVE}$<TARGET_FILE:kestrin>"
   KESTRIN_SHARED_DATA="${KESTRIN_WINE_ROOT_DRIVE}${CMAKE_SOURCE_DIR}/../shared/data")
 add_dependencies(kestrin_tests kestrin)
-kestrin_add_sharded_test(kestrin_tests 4 TIMEOUT 600)
+kestrin_add_sharded_test(kestrin_tests 3 TIMEOUT 600)
 
 # Drives the dialog, the file-open dialog and the message boxes; under Wine
 # it needs the session's X display (scripts/wine-env.sh). One at a time: two

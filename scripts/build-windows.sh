@@ -2,7 +2,8 @@
 # Cross-builds the Windows programs into build-win/ with mingw-w64 (64-bit,
 # posix threads, linked statically). Installs what is missing first: the
 # cross compiler, Wine and Xvfb (to run the tests) and the GoogleTest
-# sources. Uses ccache when it is installed.
+# sources. Uses ccache when it is installed. KESTRIN_WERROR=ON in the
+# environment makes compiler warnings errors (CI).
 #
 #   bash scripts/build-windows.sh [TARGET...]
 set -euo pipefail
@@ -17,7 +18,8 @@ if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRIN_WERROR="${KESTRIN_WERROR:-OFF}" "${launcher[@]}" \
+  >/dev/null
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
 cmake --build build-win -j"$(nproc)" "${targets[@]}"

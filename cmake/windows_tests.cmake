@@ -16,6 +16,11 @@ set(KESTRIN_WINE_ROOT_DRIVE "Z:" CACHE STRING "The drive that Wine maps to the r
 # ctest test per case, the cases of a program run in a few shards (gtest's
 # GTEST_TOTAL_SHARDS), one process each, which ctest -j runs side by side.
 function(kestrin_add_sharded_test target shards)
+  if(shards EQUAL 1)
+    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+    set_tests_properties(${target} PROPERTIES ${ARGN})
+    return()
+  endif()
   math(EXPR last "${shards} - 1")
   foreach(index RANGE ${last})
     add_test(NAME ${target}.shard${index} COMMAND ${target} --gtest_brief=1)

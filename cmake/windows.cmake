@@ -26,17 +26,6 @@ if(KESTRIN_BUILD_TESTS)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(${KESTRIN_GTEST_SOURCE_DIR} googletest EXCLUDE_FROM_ALL SYSTEM)
-  include(GoogleTest)
-
-  add_executable(kestrin_platform_tests
-    src/platform/file_system_test.cc
-    src/platform/file_system_win32_test.cc
-    src/platform/path_rules_test.cc
-  )
-  target_link_libraries(kestrin_platform_tests PRIVATE kestrin_core kestrin_warnings gtest_main)
-  # Listed when ctest runs, under Wine; the build itself needs no Wine.
-  gtest_discover_tests(kestrin_platform_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                       PROPERTIES TIMEOUT 120)
 endif()
 
 # ---- The options dialog on Win32 --------------------------------------------
@@ -79,16 +68,7 @@ target_link_libraries(kestrin_win32_dialog_picture PRIVATE kestrin_win32_dialog 
 target_link_options(kestrin_win32_dialog_picture PRIVATE -municode)
 
 if(KESTRIN_BUILD_TESTS)
-  # Drives the dialog, the file-open dialog and the message boxes; under
-  # Wine it needs the session's X display (scripts/wine-env.sh). One at a
-  # time: two Wine programs opening windows at once on the display sometimes
-  # wait 20 s or more for each other.
-  add_executable(kestrin_win32_dialog_tests src/options/dialog_win32_test.cc
-                 $<TARGET_OBJECTS:kestrin_resources>)
-  target_link_libraries(kestrin_win32_dialog_tests PRIVATE kestrin_win32_dialog kestrin_warnings
-                        gtest_main)
-  gtest_discover_tests(kestrin_win32_dialog_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                       PROPERTIES TIMEOUT 120 RESOURCE_LOCK wine_display)
+  include(cmake/windows_tests.cmake)
 endif()
 
 if(KESTRIN_BUILD_TESTS)

@@ -2,7 +2,10 @@
 // whose expected output, log and console bytes are committed, and the
 // command line's own outcomes.
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <set>
 #include <string>
@@ -14,6 +17,8 @@ namespace kestrin {
 namespace {
 
 namespace fs = std::filesystem;
+using test::ConsoleText;
+using test::kConsoleLineEnd;
 using test::LcdFileShape;
 using test::MakeLcdText;
 using test::ProgramRun;
@@ -36,7 +41,7 @@ void CopyInput(const fs::path& from, const fs::path& dir) {
 std::set<std::string> Names(const fs::path& dir) {
   std::set<std::string> names;
   for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
-    names.insert(e.path().filename().string());
+    names.insert(test::Utf8(e.path().filename()));
   }
   return names;
 }
@@ -59,7 +64,7 @@ TEST_P(FixtureRunTest, FilesAndConsoleMatchByteForByte) {
             dir.path());
   std::set<std::string> names = Names(dir.path());
 
-  const ProgramRun run = RunKestrin({"--lcd-dir", dir.path().string(), "--zone", c.zone});
+  const ProgramRun run = RunKestrin({"--lcd-dir", dir.text(), "--zone", c.zone});
   EXPECT_EQ(run.exit_status, c.exit_status) << run.err;
   EXPECT_NE(run.err.find(c.summary), std::string::npos) << run.err;
 
@@ -68,7 +73,7 @@ TEST_P(FixtureRunTest, FilesAndConsoleMatchByteForByte) {
     const std::string file = e.path().filename().string();
     const std::string want = ReadFileBytes(e.path());
     if (file == "stdout.txt") {
-      EXPECT_EQ(run.out, want) << "standard output";
+      EXPECT_EQ(run.out, ConsoleText(want)) << "standard output";
       continue;
     }
     names.insert(file);
@@ -138,7 +143,7 @@ TEST(BatchCommandTest, HelpAndVersion) {
   EXPECT_EQ(run.err, "");
   run = RunKestrin({"--version"});
   EXPECT_EQ(run.exit_status, 0);
-  EXPECT_EQ(run.out, "kestrin 1.0.0\n");
+  EXPECT_EQ(run.out, ConsoleText("kestrin 1.0.0\n"));
   EXPECT_EQ(run.err, "");
 }
 
@@ -159,12 +164,12 @@ TEST_P(RefusedCommandTest, OneLineOnStandardErrorExit2AndNoFileTouched) {
   std::vector<std::string> args;
   for (std::string arg : c.args) {
     const std::size_t at = arg.find("{dir}");
-    if (at != std::string::npos) arg.replace(at, 5, dir.path().string());
+    if (at != std::string::npos) arg.replace(at, 5, dir.text());
     args.push_back(arg);
   }
   const ProgramRun run = RunKestrin(args);
   EXPECT_EQ(run.exit_status, 2);
-  EXPECT_EQ(SplitLines(run.err, "\n").size(), 1u) << run.err;
+  EXPECT_EQ(SplitLines(run.err, kConsoleLineEnd).size(), 1u) << run.err;
   EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(Snapshot(dir.path()), before);
@@ -197,9 +202,9 @@ TEST(BatchRunTest, OutputNameThatIsADirectoryIsAFatalIoError) {
   ScopedTempDir dir;
   WriteFileBytes(dir.file("LCD_93822_201201.txt"), MakeLcdText(LcdFileShape{}));
   fs::create_directory(dir.file("KESTRIN.Output.CSV"));
-  const ProgramRun run = RunKestrin({"--lcd-dir", dir.path().string(), "--zone", "261620"});
+  const ProgramRun run = RunKestrin({"--lcd-dir", dir.text(), "--zone", "261620"});
   EXPECT_EQ(run.exit_status, 4);
-  const std::vector<std::string> out = SplitLines(run.out, "\n");
+  const std::vector<std::string> out = SplitLines(run.out, kConsoleLineEnd);
   ASSERT_EQ(out.size(), 1u) << run.out;
   EXPECT_EQ(out[0].rfind("kestrin: fatal I/O error: KESTRIN.Output.CSV: ", 0), 0u) << run.out;
   // The output is opened before the log: no log was created.
@@ -215,10 +220,10 @@ TEST(BatchRunTest, UnreadableLcdFileIsAFatalIoErrorNamingIt) {
   LcdFileShape second;
   second.line1 = "\"FEBRUARY 2012 SPRINGFIELD IL\"";
   WriteFileBytes(dir.file("b.txt"), MakeLcdText(second) + std::string(3000, 'z') + "\r\n");
-  const ProgramRun run = RunKestrin({"--lcd-dir", dir.path().string(), "--zone", "261620"});
+  const ProgramRun run = RunKestrin({"--lcd-dir", dir.text(), "--zone", "261620"});
   EXPECT_EQ(run.exit_status, 4);
   EXPECT_EQ(run.out.rfind("kestrin: fatal I/O error: b.txt: ", 0), 0u) << run.out;
-  EXPECT_EQ(SplitLines(run.out, "\n").size(), 1u) << run.out;
+  EXPECT_EQ(SplitLines(run.out, kConsoleLineEnd).size(), 1u) << run.out;
   EXPECT_EQ(ReadFileBytes(dir.file("KESTRIN.Output.CSV")), "old output\r\n");
   // The log keeps what was written: file 1 whole, then file 2 up to the failure.
   const std::vector<std::string> log = SplitLines(ReadFileBytes(dir.file("KESTRIN.Logging.CSV")));
@@ -227,16 +232,20 @@ TEST(BatchRunTest, UnreadableLcdFileIsAFatalIoErrorNamingIt) {
   EXPECT_EQ(log[29], " HOURLY_OBSERVATIONS_TABLE");
 }
 
+// Permission bits are POSIX's; on Windows a file held by another program
+// stands for them (tests/windows_test.cc).
+#ifndef _WIN32
 TEST(BatchRunTest, LcdFileWithoutReadPermissionIsAFatalIoError) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
   ScopedTempDir dir;
   WriteFileBytes(dir.file("a.txt"), MakeLcdText(LcdFileShape{}));
   fs::permissions(dir.file("a.txt"), fs::perms::none);
-  const ProgramRun run = RunKestrin({"--lcd-dir", dir.path().string(), "--zone", "261620"});
+  const ProgramRun run = RunKestrin({"--lcd-dir", dir.text(), "--zone", "261620"});
   EXPECT_EQ(run.exit_status, 4);
   EXPECT_EQ(run.out.rfind("kestrin: fatal I/O error: a.txt: ", 0), 0u) << run.out;
   EXPECT_EQ(ReadFileBytes(dir.file("KESTRIN.Logging.CSV")), "");
 }
+#endif  // _WIN32
 
 TEST(BatchRunTest, MoreThan100FilesReadsTheFirst100AndSaysSo) {
   ScopedTempDir dir;
@@ -247,9 +256,9 @@ TEST(BatchRunTest, MoreThan100FilesReadsTheFirst100AndSaysSo) {
     std::snprintf(name, sizeof name, "jan_%03d.txt", i);
     WriteFileBytes(dir.file(name), MakeLcdText(shape));
   }
-  const ProgramRun run = RunKestrin({"--lcd-dir", dir.path().string(), "--zone", "261620"});
+  const ProgramRun run = RunKestrin({"--lcd-dir", dir.text(), "--zone", "261620"});
   EXPECT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(run.out, " Only the first 100 of 101 LCD files are read\n");
+  EXPECT_EQ(run.out, ConsoleText(" Only the first 100 of 101 LCD files are read\n"));
   // jan_100.txt is the last one read: its hour 1 is 0 + 1 + 0.5 degrees.
   const std::vector<std::string> out = SplitLines(ReadFileBytes(dir.file("KESTRIN.Output.CSV")));
   ASSERT_EQ(out.size(), 289u);

@@ -3,15 +3,18 @@
 // all. Every run must end with its documented result (a log record and exit
 // status 3, or a fatal I/O error that names the file and exit status 4),
 // never a crash or a hang, and never with part of a table in the output file.
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <fcntl.h>
 #include <grp.h>
-#include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -40,7 +43,6 @@ namespace fs = std::filesystem;
 using test::JoinLines;
 using test::LcdFileShape;
 using test::MakeLcdText;
-using test::ProgramCopyForAllUsers;
 using test::ReadFileBytes;
 using test::ScopedTempDir;
 using test::Snapshot;
@@ -49,16 +51,19 @@ using test::WriteFileBytes;
 
 constexpr std::string_view kZone = "191530";
 
-// What the child process is given besides its arguments.
-struct ChildSetup {
-  bool drop_to_nobody = false;       // run as the unprivileged user "nobody"
-  rlim_t file_size = RLIM_INFINITY;  // largest file the child may write
-};
-
 struct ChildRun {
   int exit_status = -1;  // -1: ended by a signal; -2: killed after the time limit
   std::string out;
   std::string err;
+};
+
+#ifndef _WIN32
+// The program runs as another user or with a file size limit: POSIX only.
+
+// What the child process is given besides its arguments.
+struct ChildSetup {
+  bool drop_to_nobody = false;       // run as the unprivileged user "nobody"
+  rlim_t file_size = RLIM_INFINITY;  // largest file the child may write
 };
 
 constexpr int kCannotDropPrivileges = 125;
@@ -76,7 +81,7 @@ ChildRun RunProgram(const std::vector<std::string>& args, const ChildSetup& setu
   const std::string err_path = capture.file("stderr");
   // "nobody" runs a copy of the program that it can reach, from the copy's
   // directory.
-  std::optional<ProgramCopyForAllUsers> copy;
+  std::optional<test::ProgramCopyForAllUsers> copy;
   if (setup.drop_to_nobody) copy.emplace();
   const std::string program = copy ? copy->path().string() : std::string(KESTRIN_BINARY);
   const std::string work_dir = copy ? copy->directory().string() : std::string();
@@ -131,9 +136,17 @@ ChildRun RunProgram(const std::vector<std::string>& args, const ChildSetup& setu
   run.err = ReadFileBytes(err_path);
   return run;
 }
+#else
+// Runs kestrin.exe with `args`; a run that takes longer than the limit is a
+// hang and is killed.
+ChildRun RunProgram(const std::vector<std::string>& args) {
+  test::ProgramRun run = test::RunKestrin(args);
+  return ChildRun{run.exit_status, std::move(run.out), std::move(run.err)};
+}
+#endif  // _WIN32
 
 std::vector<std::string> BatchArgs(const ScopedTempDir& dir) {
-  return {"--lcd-dir", dir.path().string(), "--zone", std::string(kZone)};
+  return {"--lcd-dir", dir.text(), "--zone", std::string(kZone)};
 }
 
 // Names in `dir` that start with `file` and a point: temporary files that
@@ -176,7 +189,7 @@ struct FileFault {
   const char* name;
   const char* faulty_file;                       // the file the error names
   std::function<void(const fs::path&)> arrange;  // makes the fault in the directory
-  const char* what;                              // part of the diagnostic
+  std::string what;                              // part of the diagnostic
 };
 
 // Test names show the case's name, not its bytes.
@@ -202,28 +215,41 @@ TEST_P(FileFaultTest, FatalIoErrorNamesTheFileAndKeepsTheOldOutput) {
 }
 
 void MakeDirectory(const fs::path& path) { fs::create_directory(path); }
+#ifndef _WIN32
 void LinkToFull(const fs::path& path) { fs::create_symlink("/dev/full", path); }
 void MakePipe(const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }
+#endif
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, FileFaultTest,
-    ::testing::Values(FileFault{"OutputIsADirectory", "KESTRIN.Output.CSV",
-                                [](const fs::path& d) { MakeDirectory(d / kOutputFileName); },
-                                "cannot open for writing: Is a directory"},
-                      FileFault{"LogIsADirectory", "KESTRIN.Logging.CSV",
-                                [](const fs::path& d) { MakeDirectory(d / kLogFileName); },
-                                "cannot open for writing: Is a directory"},
-                      FileFault{"OutputOnAFullDevice", "KESTRIN.Output.CSV",
-                                [](const fs::path& d) { LinkToFull(d / kOutputFileName); },
-                                "write failed: No space left on device"},
-                      FileFault{"LogOnAFullDevice", "KESTRIN.Logging.CSV",
-                                [](const fs::path& d) { LinkToFull(d / kLogFileName); },
-                                "write failed: No space left on device"},
-                      // A pipe nobody reads: the open must fail at once, not wait.
-                      FileFault{"LogIsAPipeWithoutReader", "KESTRIN.Logging.CSV",
-                                [](const fs::path& d) { MakePipe(d / kLogFileName); },
-                                "cannot open for writing"}),
-    [](const ::testing::TestParamInfo<FileFault>& param) { return std::string(param.param.name); });
+std::vector<FileFault> FileFaults() {
+  const std::string directory_opened =
+      "cannot open for writing: " + test::Expected(test::Failure::kDirectoryWritten).text;
+  return {
+      FileFault{"OutputIsADirectory", "KESTRIN.Output.CSV",
+                [](const fs::path& d) { MakeDirectory(d / kOutputFileName); }, directory_opened},
+      FileFault{"LogIsADirectory", "KESTRIN.Logging.CSV",
+                [](const fs::path& d) { MakeDirectory(d / kLogFileName); }, directory_opened},
+#ifndef _WIN32
+      // A device that is always full and a named pipe: POSIX only.
+      FileFault{"OutputOnAFullDevice", "KESTRIN.Output.CSV",
+                [](const fs::path& d) { LinkToFull(d / kOutputFileName); },
+                "write failed: No space left on device"},
+      FileFault{"LogOnAFullDevice", "KESTRIN.Logging.CSV",
+                [](const fs::path& d) { LinkToFull(d / kLogFileName); },
+                "write failed: No space left on device"},
+      // A pipe nobody reads: the open must fail at once, not wait.
+      FileFault{"LogIsAPipeWithoutReader", "KESTRIN.Logging.CSV",
+                [](const fs::path& d) { MakePipe(d / kLogFileName); }, "cannot open for writing"},
+#endif
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FileFaultTest, ::testing::ValuesIn(FileFaults()),
+                         [](const ::testing::TestParamInfo<FileFault>& param) {
+                           return std::string(param.param.name);
+                         });
+
+#ifndef _WIN32
+// Permission bits, the user "nobody" and a file size limit are POSIX's.
 
 // A directory the user may not write to. Root may write anywhere, so as
 // root the program runs as the user "nobody".
@@ -285,7 +311,7 @@ TEST(UnlistableDirectoryTest, IsAFatalIoErrorThatNamesTheDirectory) {
   fs::permissions(dir.path(), fs::perms(0755));
   if (run.exit_status == kCannotDropPrivileges) GTEST_SKIP() << "cannot run as the user nobody";
   const std::string reason =
-      "kestrin: fatal I/O error: " + dir.path().string() + ": cannot list the directory: ";
+      "kestrin: fatal I/O error: " + dir.text() + ": cannot list the directory: ";
   EXPECT_EQ(run.exit_status, kExitFatal) << run.out << run.err;
   EXPECT_EQ(run.out, reason + "Permission denied\n");
   EXPECT_EQ(run.err, reason + "Permission denied\n");
@@ -344,6 +370,7 @@ TEST(WholeOrNothingOutput, OutputThatLinksToAFileReplacesThatFile) {
   EXPECT_EQ(SplitLines(ReadFileBytes(target)).size(), 289u);
   EXPECT_TRUE(LeftoverTemporaryFiles(elsewhere.path()).empty());
 }
+#endif  // _WIN32
 
 // The same rules at the level of the file: until close_file, the target
 // keeps what it held; discard and a failed write leave it as it was.
@@ -416,7 +443,8 @@ TEST(LcdFileFaults, FileRemovedBetweenTheListingAndTheRunIsAFatalIoError) {
   const Status s = RunConversion(*ctx, RunInput{}, console.console);
   ASSERT_TRUE(s.io_error()) << s.ToString();
   EXPECT_EQ(s.file(), "b.txt");
-  EXPECT_EQ(s.what(), "cannot open for reading: No such file or directory");
+  EXPECT_EQ(s.what(),
+            "cannot open for reading: " + test::Expected(test::Failure::kNoSuchFile).text);
   EXPECT_EQ(ReadFileBytes(dir.file(std::string(kOutputFileName))), OldOutput());
   // The log holds the records of the file before it, and nothing of b.txt.
   const std::string log = ReadFileBytes(dir.file(std::string(kLogFileName)));
@@ -447,7 +475,8 @@ TEST_P(NotTextTest, EndsWithTheDocumentedResult) {
   const ChildRun run = RunProgram(BatchArgs(dir));
   ASSERT_EQ(run.exit_status, c.exit_status) << run.out.substr(0, 2000) << run.err;
   for (const std::string& piece : c.console) {
-    EXPECT_NE(run.out.find(piece), std::string::npos) << piece << "\n" << run.out.substr(0, 2000);
+    EXPECT_NE(run.out.find(test::ConsoleText(piece)), std::string::npos) << piece << "\n"
+                                                                         << run.out.substr(0, 2000);
   }
   const std::string output = ReadFileBytes(dir.file(std::string(kOutputFileName)));
   if (c.exit_status == kExitCompleted) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,7 +36,9 @@ struct RunEndCase {
   std::function<Files()> files;   // written into the directory before the run
   std::vector<std::string> args;  // "{dir}" stands for the directory
   int exit_status;
-  std::string err;  // the whole of standard error; "{dir}" stands for the directory
+  // The whole of standard error, lines ended by "\n"; "{dir}" stands for the
+  // directory, and "{dir}/" for the directory and the system's separator.
+  std::string err;
 };
 
 // Test names show the case's name, not its bytes.
@@ -44,12 +47,23 @@ void PrintTo(const RunEndCase& c, std::ostream* os) { *os << c.name; }
 const std::vector<std::string> kDirArgs = {"--lcd-dir", "{dir}", "--zone", "191530"};
 const std::vector<std::string> kCsvArgs = {"--lcd-csv", "{dir}/x.csv", "--zone", "131210"};
 
-std::string Replace(std::string text, const std::string& dir) {
-  for (std::size_t at = 0; (at = text.find("{dir}", at)) != std::string::npos;) {
-    text.replace(at, 5, dir);
-    at += dir.size();
+std::string Replace(std::string text, std::string_view placeholder, const std::string& value) {
+  for (std::size_t at = 0; (at = text.find(placeholder, at)) != std::string::npos;) {
+    text.replace(at, placeholder.size(), value);
+    at += value.size();
   }
   return text;
+}
+
+// An argument as given: "{dir}" is the directory.
+std::string Argument(const std::string& arg, const std::string& dir) {
+  return Replace(arg, "{dir}", dir);
+}
+
+// Standard error as the program writes it, where it joins a name to the
+// directory itself.
+std::string Console(const std::string& err, const std::string& dir) {
+  return test::ConsoleText(Replace(Replace(err, "{dir}/", dir + test::kSeparator), "{dir}", dir));
 }
 
 // An LCD file of January 2012 as `change` leaves the standard shape; its 24
@@ -83,11 +97,11 @@ TEST_P(RunEndTest, SummaryOnStandardErrorSaysWhatAndWhere) {
   }
   const auto before = Snapshot(dir.path());
   std::vector<std::string> args;
-  for (const std::string& arg : c.args) args.push_back(Replace(arg, dir.path().string()));
+  for (const std::string& arg : c.args) args.push_back(Argument(arg, dir.text()));
 
   const ProgramRun run = RunKestrin(args);
   EXPECT_EQ(run.exit_status, c.exit_status) << run.out;
-  EXPECT_EQ(run.err, Replace(c.err, dir.path().string()));
+  EXPECT_EQ(run.err, Console(c.err, dir.text()));
   // A refused run touches nothing.
   if (c.exit_status == 2) {
     EXPECT_EQ(Snapshot(dir.path()), before);
@@ -344,7 +358,8 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    kDirArgs, 4,
                    "kestrin: fatal I/O error in {dir}: KESTRIN.Output.CSV: cannot open for "
-                   "writing: Is a directory\n"},
+                   "writing: " +
+                       test::Expected(test::Failure::kDirectoryWritten).text + "\n"},
 
         // ---- The LCD CSV input.
         RunEndCase{"CsvWithoutHourlyReports",

@@ -1,15 +1,11 @@
 // Helpers shared by the tests: temporary directories, reading and writing
-// file bytes, capturing the console, building small LCD files, and running
-// the built program.
+// file bytes, capturing the console, building small LCD files, running the
+// built program, and what the console and the system's messages look like on
+// the system the tests run on. The system calls behind ScopedTempDir and
+// RunKestrin are in test_util_posix.cc and test_util_win32.cc.
 #pragma once
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,8 +20,6 @@
 #include "platform/file_system.h"
 #include "text/output_file.h"
 
-extern char** environ;
-
 namespace kestrin::test {
 
 namespace fs = std::filesystem;
@@ -38,15 +32,92 @@ struct CaseName {
   }
 };
 
-/// A fresh directory of mode 700 under `parent` (by default the system's
+// ---------------------------------------------------------------------------
+// Paths and console text on this system.
+
+/// The separator the program puts into the paths it builds for messages.
+#ifdef _WIN32
+inline constexpr char kSeparator = '\\';
+#else
+inline constexpr char kSeparator = '/';
+#endif
+
+/// `name` in the directory `dir`, as the program writes such a path in a
+/// message: the two with the system's separator between them.
+inline std::string InDirectory(std::string_view dir, std::string_view name) {
+  std::string path(dir);
+  path += kSeparator;
+  path += name;
+  return path;
+}
+
+/// The program's texts are UTF-8; std::filesystem's narrow strings are in
+/// the system's code page on Windows, so paths cross as u8string.
+inline std::string Utf8(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+inline fs::path FromUtf8(std::string_view text) {
+  return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+/// The line end of the program's console (standard output and standard
+/// error): CR LF on Windows, LF elsewhere.
+#ifdef _WIN32
+inline constexpr std::string_view kConsoleLineEnd = "\r\n";
+#else
+inline constexpr std::string_view kConsoleLineEnd = "\n";
+#endif
+
+/// `text`, whose lines end in LF, as the program's console shows it.
+inline std::string ConsoleText(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') {
+      out += kConsoleLineEnd;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+/// A system failure that a test scripts into a FileSystem or meets for
+/// real: the system's code (errno, or GetLastError() on Windows) and the
+/// words the system has for it.
+struct SystemFailure {
+  int code = 0;
+  std::string text;
+};
+
+enum class Failure {
+  kAccessDenied,      // the system refused access
+  kOutOfMemory,       // the system ran out of memory
+  kDeviceError,       // the device failed
+  kNoSuchFile,        // a file opened for reading is not there
+  kNoSuchDirectory,   // a directory is not there
+  kNotADirectory,     // a file named where a directory is needed
+  kNoLocks,           // the system will not lock
+  kDirectoryWritten,  // a directory opened for writing
+};
+
+/// How this system reports `failure`. On POSIX the texts are those of
+/// strerror, written out; on Windows they are the system's own, which
+/// depend on its language, so they are asked for
+/// (FileSystem::ErrorText; its own tests check that it gives them).
+SystemFailure Expected(Failure failure);
+
+// ---------------------------------------------------------------------------
+// Files and directories.
+
+/// A fresh private directory under `parent` (by default the system's
 /// temporary directory), removed with everything in it when the object goes.
+/// On Windows its path is in the long form (never an 8.3 short name), so
+/// that it reads as the program shows it.
 class ScopedTempDir {
  public:
-  explicit ScopedTempDir(const fs::path& parent = fs::temp_directory_path()) {
-    std::string pattern = (parent / "kestrin-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
+  explicit ScopedTempDir(const fs::path& parent = fs::temp_directory_path());
   ~ScopedTempDir() {
     std::error_code ignored;
     fs::remove_all(path_, ignored);
@@ -55,11 +126,13 @@ class ScopedTempDir {
   ScopedTempDir& operator=(const ScopedTempDir&) = delete;
 
   const fs::path& path() const { return path_; }
-  /// The full name of `name` inside the directory.
-  std::string file(std::string_view name) const { return (path_ / name).string(); }
+  /// The path of the directory, UTF-8.
+  std::string text() const { return Utf8(path_); }
+  /// The full name of `name` (UTF-8, "/" may separate) inside the directory.
+  std::string file(std::string_view name) const { return Utf8(path_ / FromUtf8(name)); }
   /// The directory as a run's LCD directory: its path with the final
   /// separator.
-  std::string directory() const { return path_.string() + "/"; }
+  std::string directory() const { return text() + kSeparator; }
 
  private:
   fs::path path_;
@@ -68,14 +141,23 @@ class ScopedTempDir {
 /// The whole content of a file; throws when it cannot be read.
 inline std::string ReadFileBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
+  if (!in) throw std::runtime_error("cannot read " + Utf8(path));
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+inline std::string ReadFileBytes(const std::string& utf8_path) {
+  return ReadFileBytes(FromUtf8(utf8_path));
+}
+inline std::string ReadFileBytes(const char* utf8_path) {
+  return ReadFileBytes(FromUtf8(utf8_path));
 }
 
 inline void WriteFileBytes(const fs::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path.string());
+  if (!out) throw std::runtime_error("cannot write " + Utf8(path));
+}
+inline void WriteFileBytes(const std::string& utf8_path, std::string_view bytes) {
+  WriteFileBytes(FromUtf8(utf8_path), bytes);
 }
 
 /// Splits `bytes` into lines that each end in `eol`; a last piece without
@@ -104,37 +186,77 @@ inline std::string JoinLines(const std::vector<std::string>& lines, std::string_
   return out;
 }
 
-/// A console whose lines (ended by a line feed, as the program's console) go
-/// to an unnamed temporary file that text() reads back.
+/// A console whose lines (ended by a line feed) go to a file in a
+/// temporary directory that text() reads back.
 class CapturedConsole {
  public:
-  CapturedConsole() : file_(std::tmpfile()) {
-    if (file_ == nullptr) throw std::runtime_error("tmpfile failed");
-    console.attach(::fileno(file_), "console", "\n");
+  CapturedConsole() {
+    bool regular = false;
+    const SystemError e = SystemFileSystem().OpenForWriting(dir_.file("console"), &file_, &regular);
+    if (!e.ok()) throw std::runtime_error("cannot open the captured console");
+    console.attach(file_.value(), "console", "\n");
   }
-  ~CapturedConsole() { std::fclose(file_); }
   CapturedConsole(const CapturedConsole&) = delete;
   CapturedConsole& operator=(const CapturedConsole&) = delete;
 
   std::string text() {
     (void)console.flush();
-    std::string out;
-    char chunk[4096];
-    off_t at = 0;
-    for (;;) {
-      const ssize_t n = ::pread(::fileno(file_), chunk, sizeof chunk, at);
-      if (n <= 0) break;
-      out.append(chunk, static_cast<std::size_t>(n));
-      at += n;
-    }
-    return out;
+    return ReadFileBytes(dir_.file("console"));
   }
 
+ private:
+  ScopedTempDir dir_;
+  FileHandle file_;  // closed after `console` lets go of it
+
+ public:
   OutputFile console{SystemFileSystem()};
+};
+
+/// A stdio stream over a file in a temporary directory, in place of the
+/// standard error that the batch runs write to; text() reads back what was
+/// written. (tmpfile() would put its file into the root of the drive on
+/// Windows.)
+class CapturedStream {
+ public:
+  CapturedStream() {
+#ifdef _WIN32
+    file_ = ::_wfopen(FromUtf8(dir_.file("stream")).c_str(), L"w+b");
+#else
+    file_ = std::fopen(dir_.file("stream").c_str(), "w+b");
+#endif
+    if (file_ == nullptr) throw std::runtime_error("cannot open the captured stream");
+  }
+  ~CapturedStream() { std::fclose(file_); }
+  CapturedStream(const CapturedStream&) = delete;
+  CapturedStream& operator=(const CapturedStream&) = delete;
+
+  std::FILE* get() { return file_; }
+  std::string text() {
+    std::fflush(file_);
+    return ReadFileBytes(dir_.file("stream"));
+  }
 
  private:
-  std::FILE* file_;
+  ScopedTempDir dir_;
+  std::FILE* file_ = nullptr;
 };
+
+/// The names in a directory and the bytes of each regular file, to show that
+/// a run changed nothing. A file that another handle holds without sharing
+/// (on Windows the run lock of a run in progress) shows as held.
+inline std::vector<std::pair<std::string, std::string>> Snapshot(const fs::path& dir) {
+  std::vector<std::pair<std::string, std::string>> items;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
+    std::string content = "<not a file>";
+    if (e.is_regular_file()) {
+      std::ifstream in(e.path(), std::ios::binary);
+      content = in ? std::string(std::istreambuf_iterator<char>(in), {}) : "<held>";
+    }
+    items.emplace_back(Utf8(e.path().filename()), std::move(content));
+  }
+  std::sort(items.begin(), items.end());
+  return items;
+}
 
 // ---------------------------------------------------------------------------
 // Small LCD files.
@@ -192,6 +314,23 @@ inline std::string MakeLcdText(const LcdFileShape& shape) {
 // ---------------------------------------------------------------------------
 // The built program.
 
+struct ProgramRun {
+  // The program's exit status; -1 when it was ended by a signal (on Windows
+  // an exception ends it with a negative NTSTATUS code), -2 when it was
+  // killed after the time limit.
+  int exit_status = -1;
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+/// Runs the built program (KESTRIN_BINARY) with `args` (UTF-8) and waits for
+/// it, at most two minutes: a run that takes longer hangs and is killed.
+/// The program starts in `work_dir` when one is given, in the directory of
+/// the tests otherwise. Its standard output and error go to files, read
+/// back whole; standard input is empty.
+ProgramRun RunKestrin(const std::vector<std::string>& args, const fs::path& work_dir = {});
+
+#ifndef _WIN32
 /// A directory that every user can reach whatever the TMPDIR of the tests:
 /// /tmp itself is open to all.
 inline constexpr std::string_view kDirectoryForAllUsers = "/tmp";
@@ -215,56 +354,6 @@ class ProgramCopyForAllUsers {
   ScopedTempDir dir_;
   fs::path path_;
 };
-
-struct ProgramRun {
-  int exit_status = -1;  // -1 when the program did not end normally
-  std::string out;       // standard output
-  std::string err;       // standard error
-};
-
-/// Runs build/kestrin with `args` and waits for it. The program starts in
-/// `work_dir` when one is given, in the directory of the tests otherwise.
-inline ProgramRun RunKestrin(const std::vector<std::string>& args, const fs::path& work_dir = {}) {
-  ScopedTempDir capture;
-  const std::string out_path = capture.file("stdout");
-  const std::string err_path = capture.file("stderr");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out_path.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err_path.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (!work_dir.empty()) posix_spawn_file_actions_addchdir_np(&actions, work_dir.c_str());
-  std::vector<std::string> argv_text = {KESTRIN_BINARY};
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : argv_text) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw std::runtime_error("cannot start " KESTRIN_BINARY);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) throw std::runtime_error("waitpid failed");
-  }
-  ProgramRun run;
-  if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
-  run.out = ReadFileBytes(out_path);
-  run.err = ReadFileBytes(err_path);
-  return run;
-}
-
-/// The names in a directory and the bytes of each regular file, to show that
-/// a run changed nothing.
-inline std::vector<std::pair<std::string, std::string>> Snapshot(const fs::path& dir) {
-  std::vector<std::pair<std::string, std::string>> items;
-  for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
-    items.emplace_back(e.path().filename().string(),
-                       e.is_regular_file() ? ReadFileBytes(e.path()) : std::string("<not a file>"));
-  }
-  std::sort(items.begin(), items.end());
-  return items;
-}
+#endif
 
 }  // namespace kestrin::test

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -87,50 +86,39 @@ class FailingListing final : public FileSystemWrapper {
   }
 
   std::vector<std::string> names;
-  int code = EACCES;
+  int code = 0;
 };
-
-// What was written to `file` (a temporary file) so far.
-std::string Written(std::FILE* file) {
-  std::fflush(file);
-  std::rewind(file);
-  std::string text;
-  for (int c; (c = std::fgetc(file)) != EOF;) text.push_back(static_cast<char>(c));
-  return text;
-}
 
 TEST(RunBatchTest, DirectoryThatCannotBeListedIsAFatalIoErrorAndTouchesNothing) {
   // Also when the listing fails after it has named some files: a run over
   // part of the directory would look like a run over all of it.
+  using test::Failure;
   struct Case {
     std::vector<std::string> names;
-    int code;
-    std::string reason;
+    test::SystemFailure failure;
   };
-  const Case cases[] = {{{}, EACCES, "Permission denied"},
-                        {{"a.txt"}, EIO, "Input/output error"},
-                        {{"a.txt"}, ENOMEM, "Cannot allocate memory"}};
+  const Case cases[] = {{{}, test::Expected(Failure::kAccessDenied)},
+                        {{"a.txt"}, test::Expected(Failure::kDeviceError)},
+                        {{"a.txt"}, test::Expected(Failure::kOutOfMemory)}};
   for (const Case& c : cases) {
     test::ScopedTempDir dir;
     test::WriteFileBytes(dir.file("a.txt"), test::MakeLcdText(test::LcdFileShape{}));
     const auto before = test::Snapshot(dir.path());
     FailingListing listing;
     listing.names = c.names;
-    listing.code = c.code;
-    const std::string path = dir.path().string();
+    listing.code = c.failure.code;
+    const std::string path = dir.text();
     const std::vector<std::string_view> args = {"--lcd-dir", path, "--zone", "191530"};
     auto ctx = std::make_unique<RunContext>(listing);
     test::CapturedConsole console;
-    std::FILE* err = std::tmpfile();
-    ASSERT_NE(err, nullptr);
+    test::CapturedStream err;
 
-    EXPECT_EQ(RunBatch(ParseCommandLine(args), *ctx, console.console, err), kExitFatal);
-    const std::string line =
-        "kestrin: fatal I/O error: " + path + ": cannot list the directory: " + c.reason + "\n";
-    EXPECT_EQ(Written(err), line);
+    EXPECT_EQ(RunBatch(ParseCommandLine(args), *ctx, console.console, err.get()), kExitFatal);
+    const std::string line = "kestrin: fatal I/O error: " + path +
+                             ": cannot list the directory: " + c.failure.text + "\n";
+    EXPECT_EQ(err.text(), line);
     EXPECT_EQ(console.text(), line);
     EXPECT_EQ(test::Snapshot(dir.path()), before);
-    std::fclose(err);
   }
 }
 

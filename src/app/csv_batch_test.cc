@@ -11,6 +11,8 @@
 namespace kestrin {
 namespace {
 
+using test::ConsoleText;
+using test::InDirectory;
 using test::ReadFileBytes;
 using test::RunKestrin;
 using test::ScopedTempDir;
@@ -94,16 +96,16 @@ TEST(CsvBatchTest, CompletedRunWritesBesideTheFileAndWarns) {
   const test::ProgramRun run =
       RunKestrin({"--lcd-csv", v2.path, "--zone", "131215", "--min-coverage", "0"});
   ASSERT_EQ(run.exit_status, 0) << run.err;
-  const std::string dir = v2.dir.path().string();
-  EXPECT_EQ(run.err, "kestrin: wrote " + dir + "/KESTRIN.Output.CSV from " + v2.path +
-                         " (degrees C converted to F); months filled: 07 08; months missing: 01 "
-                         "02 03 04 05 06 09 10 11 12\n"
-                         "kestrin: warning: no data for month(s) 01 02 03 04 05 06 09 10 11 12 "
-                         "(rows with monthID 00, which MOVES loads with the warning \"monthID 0 "
-                         "is not used\"); selecting one of these months in a MOVES run is an "
-                         "error\n"
-                         "kestrin: warning: zone 131215 does not end in 0; MOVES zones are the "
-                         "county FIPS code times 10\n");
+  const std::string output = InDirectory(v2.dir.text(), "KESTRIN.Output.CSV");
+  EXPECT_EQ(run.err, ConsoleText("kestrin: wrote " + output + " from " + v2.path +
+                                 " (degrees C converted to F); months filled: 07 08; months "
+                                 "missing: 01 02 03 04 05 06 09 10 11 12\n"
+                                 "kestrin: warning: no data for month(s) 01 02 03 04 05 06 09 10 "
+                                 "11 12 (rows with monthID 00, which MOVES loads with the warning "
+                                 "\"monthID 0 is not used\"); selecting one of these months in a "
+                                 "MOVES run is an error\n"
+                                 "kestrin: warning: zone 131215 does not end in 0; MOVES zones are "
+                                 "the county FIPS code times 10\n"));
   EXPECT_EQ(run.out, "");
   // The warnings change nothing in the output: the expected table with the
   // zone given.
@@ -139,15 +141,15 @@ TEST(CsvBatchTest, UsageErrorsTouchNoFile) {
        "followed by 0)\n"},
       {{"--lcd-csv", v1.dir.file("none.csv"), "--zone", "131210"},
        "kestrin: file not found: " + v1.dir.file("none.csv") + "\n"},
-      {{"--lcd-csv", v1.dir.path().string(), "--zone", "131210"},
-       "kestrin: file not found: " + v1.dir.path().string() + "\n"},
+      {{"--lcd-csv", v1.dir.text(), "--zone", "131210"},
+       "kestrin: file not found: " + v1.dir.text() + "\n"},
       {{"--lcd-csv", v1.path, "--zone", "131210", "--units", "K"},
        "kestrin: --units must be F or C, not 'K'; try 'kestrin --help'\n"},
   };
   for (const Case& c : cases) {
     const test::ProgramRun run = RunKestrin(c.args);
     EXPECT_EQ(run.exit_status, 2) << c.err;
-    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.err, ConsoleText(c.err));
     EXPECT_EQ(Snapshot(v1.dir.path()), before) << c.err;
   }
 }
@@ -157,9 +159,8 @@ TEST(CsvBatchTest, AbandonedRunEndsWithStatus3AndNoWarnings) {
   CopiedFixture v1("v1-two-days.csv");
   const test::ProgramRun run = RunKestrin({"--lcd-csv", v1.path, "--zone", "131210"});
   EXPECT_EQ(run.exit_status, 3);
-  EXPECT_EQ(run.err,
-            "kestrin: run abandoned: v1-two-days.csv: Error: Month 01 Hour 01 Temperature on 1 "
-            "of 31 Days. At Least 75% Required\n");
+  EXPECT_EQ(run.err, ConsoleText("kestrin: run abandoned: v1-two-days.csv: Error: Month 01 Hour 01 "
+                                 "Temperature on 1 of 31 Days. At Least 75% Required\n"));
   const std::vector<std::string> log =
       SplitLines(ReadFileBytes(v1.dir.path() / "KESTRIN.Logging.CSV"));
   ASSERT_FALSE(log.empty());
@@ -175,9 +176,10 @@ TEST(CsvBatchTest, UnwritableOutputIsAFatalError) {
   const test::ProgramRun run =
       RunKestrin({"--lcd-csv", v1.path, "--zone", "131210", "--min-coverage", "0"});
   EXPECT_EQ(run.exit_status, 4);
-  EXPECT_NE(run.out.find("kestrin: fatal I/O error: " + v1.dir.path().string() +
-                         "/KESTRIN.Output.CSV: cannot open for writing"),
-            std::string::npos)
+  EXPECT_NE(
+      run.out.find("kestrin: fatal I/O error: " + InDirectory(v1.dir.text(), "KESTRIN.Output.CSV") +
+                   ": cannot open for writing"),
+      std::string::npos)
       << run.out;
 }
 
@@ -188,13 +190,13 @@ TEST(CsvBatchTest, DirectoryRunWarnsAfterItsSummary) {
        {"LCD_14933_201201.txt", "LCD_14933_201202.txt", "LCD_14933_201203.txt"}) {
     fs::copy_file(fs::path(KESTRIN_SOURCE_DIR) / "examples" / "lcd" / name, dir.path() / name);
   }
-  const test::ProgramRun run = RunKestrin({"--lcd-dir", dir.path().string(), "--zone", "191535"});
+  const test::ProgramRun run = RunKestrin({"--lcd-dir", dir.text(), "--zone", "191535"});
   ASSERT_EQ(run.exit_status, 0) << run.err;
-  const std::vector<std::string> err = SplitLines(run.err, "\n");
+  const std::vector<std::string> err = SplitLines(run.err, test::kConsoleLineEnd);
   ASSERT_EQ(err.size(), 3u) << run.err;
-  EXPECT_EQ(err[0], "kestrin: wrote " + dir.path().string() +
-                        "/KESTRIN.Output.CSV from 3 file(s); months filled: 01 02 03; months "
-                        "missing: 04 05 06 07 08 09 10 11 12");
+  EXPECT_EQ(err[0], "kestrin: wrote " + InDirectory(dir.text(), "KESTRIN.Output.CSV") +
+                        " from 3 file(s); months filled: 01 02 03; months missing: 04 05 06 07 08 "
+                        "09 10 11 12");
   EXPECT_EQ(err[1],
             "kestrin: warning: no data for month(s) 04 05 06 07 08 09 10 11 12 (rows with monthID "
             "00, which MOVES loads with the warning \"monthID 0 is not used\"); selecting one of "

@@ -134,7 +134,7 @@ TEST(CsvStreamTest, OpenFailuresNameTheFile) {
   Status s = in.open_existing(dir.file("none.csv"), "none.csv");
   EXPECT_TRUE(s.io_error());
   EXPECT_EQ(s.file(), "none.csv");
-  s = in.open_existing(dir.path().string(), "the directory");
+  s = in.open_existing(dir.text(), "the directory");
   EXPECT_TRUE(s.io_error());
   EXPECT_EQ(s.what(), "cannot open for reading: is a directory");
 }

@@ -1,10 +1,13 @@
 #include "lcd/lcd_csv_reader.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cmath>
 #include <cstdio>
@@ -64,7 +67,7 @@ Conversion ConvertFile(const std::string& csv_path, LcdCsvOptions options = {},
   if (!old_output.empty()) WriteFileBytes(out.path() / "KESTRIN.Output.CSV", old_output);
   auto ctx = std::make_unique<RunContext>(SystemFileSystem());
   SetZone(ctx->table, kZone);
-  ctx->directory = out.path().string() + "/";
+  ctx->directory = out.directory();
   ctx->display_directory = ctx->directory;
   RunInput input;
   input.kind = RunInput::Kind::kLcdCsvFile;
@@ -232,7 +235,7 @@ TEST(LcdCsvConversionTest, FixturesGiveTheirExpectedOutputAndLog) {
   // quoted NAME "LINCOLN AIRPORT, NE US" before the used columns, reports at
   // 00:00 and 23:59.
   for (const std::string name : {"v1-two-days", "v2-two-months"}) {
-    const Conversion c = ConvertFile((kFixtures / (name + ".csv")).string(), Coverage(0));
+    const Conversion c = ConvertFile(test::Utf8(kFixtures / (name + ".csv")), Coverage(0));
     ASSERT_TRUE(c.status.ok()) << name << ": " << c.status.ToString();
     EXPECT_EQ(c.output, ReadFileBytes(kFixtures / (name + ".expected-output.csv"))) << name;
     EXPECT_EQ(c.log_bytes, ReadFileBytes(kFixtures / (name + ".expected-log.csv"))) << name;
@@ -554,7 +557,7 @@ TEST(LcdCsvSamplesTest, JanuaryEqualsTheMeansOfTheReports) {
     if (!fs::exists(path)) GTEST_SKIP() << path << " is not there";
     const SampleHours sums = SumSampleMonth(path, 1, s.celsius);
     // The whole file; February of the samples is short of days.
-    const Conversion c = ConvertFile(path.string(), Coverage(0));
+    const Conversion c = ConvertFile(test::Utf8(path), Coverage(0));
     ASSERT_TRUE(c.status.ok()) << s.file << ": " << c.status.ToString();
     EXPECT_EQ(c.units, s.celsius ? TemperatureUnits::kCelsius : TemperatureUnits::kFahrenheit);
     for (int h = 1; h <= 24; ++h) {
@@ -597,7 +600,7 @@ TEST(LcdCsvSamplesTest, ShortFebruaryAbandonsAtItsFirstShortHour) {
     }
   }
   ASSERT_FALSE(expected.empty()) << "the sample's February is complete";
-  const Conversion c = ConvertFile(path.string());
+  const Conversion c = ConvertFile(test::Utf8(path));
   EXPECT_TRUE(c.status.abandoned());
   ASSERT_FALSE(c.log.empty());
   EXPECT_EQ(c.log.back(), expected);
@@ -606,6 +609,9 @@ TEST(LcdCsvSamplesTest, ShortFebruaryAbandonsAtItsFirstShortHour) {
 
 // ---------------------------------------------------------------------------
 // Memory.
+
+// The peak memory of a child process comes from wait4 (POSIX only).
+#ifndef _WIN32
 
 // Writes a year of first-version reports (one FM-15 report an hour, each
 // with a remark of `remark_bytes`) and, when `huge_field_bytes` is not 0,
@@ -694,6 +700,8 @@ TEST(LcdCsvMemoryTest, HundredMegabytesTakeNoMoreMemoryThanOne) {
               static_cast<std::uintmax_t>(large_size));
   EXPECT_LT(large_run.max_rss_kb - small_run.max_rss_kb, 8 * 1024);
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace kestrin

@@ -737,6 +737,9 @@ TEST_F(LcdPassTest, UnclosedQuotationIsAnIoErrorOfTheFile) {
   EXPECT_EQ(failure_->line, 2);
 }
 
+// A device that fails every read (/proc/self/mem) and one that is always full
+// (/dev/full) exist on POSIX only.
+#ifndef _WIN32
 TEST_F(LcdPassTest, DeviceFailureIsAnIoErrorWithoutAReport) {
   if (!file_->open_existing("/proc/self/mem", kFirstName).ok()) {
     GTEST_SKIP() << "no /proc/self/mem to fail reads";
@@ -770,6 +773,8 @@ TEST_F(LcdPassTest, FailedLogWriteIsAnIoErrorOfTheLog) {
   ASSERT_TRUE(s.io_error());
   EXPECT_EQ(s.file(), "KESTRIN.Logging.CSV");
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace kestrin

@@ -1,11 +1,12 @@
 #include "options/lcd_listing.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,11 +16,12 @@
 namespace kestrin {
 namespace {
 
+using test::Failure;
 using test::ScopedTempDir;
 using test::WriteFileBytes;
 
 // A scripted directory: names in the order given, then an end (`ok`, or a
-// failure with an errno value); everything else the system's.
+// failure with the system's error code); everything else the system's.
 class FakeListing final : public FileSystemWrapper {
  public:
   FakeListing() : FileSystemWrapper(SystemFileSystem()) {}
@@ -45,10 +47,19 @@ std::vector<std::string> Entries(const LcdFileTable& table) {
 struct ListingCase {
   std::string name;
   std::vector<std::pair<std::string, bool>> listed;
-  int end_code;  // 0, or the errno value the listing fails with
+  int end_code;  // 0, or the system's error code the listing fails with
   std::vector<std::string> taken;
   std::string failure = "ok";  // the returned status, as text
 };
+
+// A listing of `listed` that ends with `failure`, after which `taken` are in
+// the table.
+ListingCase FailedListing(std::string name, std::vector<std::pair<std::string, bool>> listed,
+                          Failure failure, std::vector<std::string> taken) {
+  const test::SystemFailure f = test::Expected(failure);
+  return ListingCase{std::move(name), std::move(listed), f.code, std::move(taken),
+                     "lcd: cannot list the directory: " + f.text};
+}
 
 class ListLcdFilesTest : public ::testing::TestWithParam<ListingCase> {};
 
@@ -98,21 +109,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {"b.txt"}},
         // A listing that fails is an I/O failure of the directory: a table
         // that misses names must not be run as if it were whole.
-        ListingCase{"OutOfMemoryKeepsWhatWasTaken",
-                    {{"b.txt", true}, {"a.txt", true}},
-                    ENOMEM,
-                    {"a.txt", "b.txt"},
-                    "lcd: cannot list the directory: Cannot allocate memory"},
-        ListingCase{"PermissionDenied",
-                    {},
-                    EACCES,
-                    {},
-                    "lcd: cannot list the directory: Permission denied"},
-        ListingCase{"FailurePartOfTheWay",
-                    {{"a.txt", true}},
-                    EIO,
-                    {"a.txt"},
-                    "lcd: cannot list the directory: Input/output error"}),
+        FailedListing("OutOfMemoryKeepsWhatWasTaken", {{"b.txt", true}, {"a.txt", true}},
+                      Failure::kOutOfMemory, {"a.txt", "b.txt"}),
+        FailedListing("PermissionDenied", {}, Failure::kAccessDenied, {}),
+        FailedListing("FailurePartOfTheWay", {{"a.txt", true}}, Failure::kDeviceError, {"a.txt"})),
     test::CaseName());
 
 std::vector<std::pair<std::string, bool>> ManyNames(int count) {
@@ -165,28 +165,44 @@ TEST(ListLcdFilesTest, AppendsAfterTheEntriesAlreadyCounted) {
 // ---------------------------------------------------------------------------
 // The directory check
 
+// `path` with each "/" turned into the separator of the system's full paths.
+std::string Native(std::string path) {
+  std::replace(path.begin(), path.end(), '/', test::kSeparator);
+  return path;
+}
+
 TEST(CheckLcdDirectoryTest, GivesTheFullPathWithItsSeparator) {
   ScopedTempDir dir;
   std::filesystem::create_directories(dir.path() / "lcd" / "sub");
   WriteFileBytes(dir.file("lcd/jan.txt"), "x\n");
   FileSystem& fs = SystemFileSystem();
   const std::string base = dir.directory();
+  const std::string lcd = base + Native("lcd/");
+#ifdef _WIN32
+  // "/" is the root of the process's drive.
+  const std::string root = test::Utf8(std::filesystem::current_path().root_name()) + "\\";
+  // Windows takes ".." by the text: the name before it need not exist.
+  const std::string through_missing = lcd;
+#else
+  const std::string root = "/";
+  const std::string through_missing;  // every directory on the way must exist
+#endif
   struct Case {
     std::string typed;
     std::string found;  // empty: not found
   };
   const Case cases[] = {
-      {dir.file("lcd"), base + "lcd/"},
-      {dir.file("lcd") + "/", base + "lcd/"},
-      {dir.file("lcd") + "   ", base + "lcd/"},  // trailing blanks do not count
-      {"lcd", base + "lcd/"},                    // relative: against the base
-      {"lcd/sub/..//./sub", base + "lcd/sub/"},
-      {"lcd/../lcd", base + "lcd/"},
-      {"/", "/"},
+      {dir.file("lcd"), lcd},
+      {dir.file("lcd") + "/", lcd},
+      {dir.file("lcd") + "   ", lcd},  // trailing blanks do not count
+      {"lcd", lcd},                    // relative: against the base
+      {"lcd/sub/..//./sub", base + Native("lcd/sub/")},
+      {"lcd/../lcd", lcd},
+      {"/", root},
       {"missing", ""},
-      {"missing/../lcd", ""},  // every directory on the way must exist
-      {"lcd/jan.txt", ""},     // a file is no directory
-      {"   lcd", ""},          // leading blanks are part of the name
+      {"missing/../lcd", through_missing},
+      {"lcd/jan.txt", ""},  // a file is no directory
+      {"   lcd", ""},       // leading blanks are part of the name
       {"", ""},
       {"    ", ""},
   };
@@ -203,7 +219,7 @@ TEST(CheckLcdDirectoryTest, WithoutABaseARelativeTextIsTakenAgainstTheProcessDir
   FileSystem& fs = SystemFileSystem();
   std::string directory;
   ASSERT_TRUE(CheckLcdDirectory(fs, "", ".", &directory));
-  EXPECT_EQ(directory, std::filesystem::current_path().string() + "/");
+  EXPECT_EQ(directory, test::Utf8(std::filesystem::current_path()) + test::kSeparator);
 }
 
 TEST(CheckLcdDirectoryTest, OnlyTheFirst255CharactersCount) {
@@ -213,16 +229,18 @@ TEST(CheckLcdDirectoryTest, OnlyTheFirst255CharactersCount) {
   const std::string base = dir.directory();
   ASSERT_LT(base.size(), 200u);
   const std::string first = base + std::string(255 - base.size(), 'd');
-  std::filesystem::create_directory(first);
-  std::filesystem::create_directory(first + "e");
+  std::filesystem::create_directory(test::FromUtf8(first));
+  std::filesystem::create_directory(test::FromUtf8(first + "e"));
   FileSystem& fs = SystemFileSystem();
   std::string directory;
   ASSERT_TRUE(CheckLcdDirectory(fs, base, first + "e", &directory));
-  EXPECT_EQ(directory, first + "/");
+  EXPECT_EQ(directory, first + test::kSeparator);
   ASSERT_TRUE(CheckLcdDirectory(fs, base, first + "/", &directory));
-  EXPECT_EQ(directory, first + "/");
+  EXPECT_EQ(directory, first + test::kSeparator);
 }
 
+// Permission bits are POSIX's.
+#ifndef _WIN32
 TEST(CheckLcdDirectoryTest, DirectoryThatCannotBeEnteredIsNotFound) {
   // Mode 666: the names can be listed, but no file reached through them.
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
@@ -234,6 +252,7 @@ TEST(CheckLcdDirectoryTest, DirectoryThatCannotBeEnteredIsNotFound) {
   std::filesystem::permissions(dir.file("closed"), std::filesystem::perms(0755));
   EXPECT_FALSE(found);
 }
+#endif  // _WIN32
 
 // ---------------------------------------------------------------------------
 // The system's listing of a temporary directory
@@ -245,19 +264,25 @@ TEST(SystemListingTest, RegularFilesAndLinksToThemInByteOrder) {
     WriteFileBytes(dir.file(name), "x\n");
   }
   std::filesystem::create_directory(dir.file("x.txt"));
+  std::vector<std::string> taken = {".hidden.txt", "a.txt", "b.txt", "e.txt.TXT"};
+#ifndef _WIN32
+  // Links: Wine cannot make them.
   std::filesystem::create_symlink("target.dat", dir.file("link.txt"));
   std::filesystem::create_symlink("nowhere.dat", dir.file("dangling.txt"));
   std::filesystem::create_directory_symlink("x.txt", dir.file("dirlink.txt"));
+  taken.push_back("link.txt");
+#endif
 
   auto table = std::make_unique<LcdFileTable>();
   test::CapturedConsole console;
   ASSERT_TRUE(
       ListLcdFiles(SystemFileSystem(), dir.directory(), *table, console.console, "lcd").ok());
-  EXPECT_EQ(Entries(*table),
-            (std::vector<std::string>{".hidden.txt", "a.txt", "b.txt", "e.txt.TXT", "link.txt"}));
+  EXPECT_EQ(Entries(*table), taken);
   EXPECT_EQ(console.text(), "");
 }
 
+// Permission bits are POSIX's.
+#ifndef _WIN32
 TEST(SystemListingTest, DirectoryWithoutReadPermissionIsAnIoError) {
   // Mode 333: the directory can be entered and written, not listed. Root
   // lists it all the same (the batch tests run this case as another user).
@@ -274,6 +299,7 @@ TEST(SystemListingTest, DirectoryWithoutReadPermissionIsAnIoError) {
   EXPECT_EQ(table->count, 0);
   EXPECT_EQ(console.text(), "");
 }
+#endif  // _WIN32
 
 TEST(SystemListingTest, MoreThan100Files) {
   ScopedTempDir dir;

@@ -60,6 +60,10 @@ struct SystemError {
   bool ok() const { return kind == Kind::kNone; }
 };
 
+/// What ErrorText says of a file that another program holds open.
+inline constexpr std::string_view kHeldText =
+    "another program has the file open; close it there and run again";
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -134,7 +138,9 @@ class FileSystem {
   /// could take.
   virtual SystemError LockDirectory(std::string_view directory, FileHandle* lock) = 0;
 
-  /// The system's text for `error` ("Permission denied"), one line, UTF-8.
+  /// The system's text for `error` ("Permission denied"), one line, UTF-8;
+  /// for kHeldByAnotherProgram the program's own words (kHeldText), which
+  /// say what to do: the systems' words for it differ ("Sharing violation.").
   virtual std::string ErrorText(const SystemError& error) = 0;
 
   /// The process's standard output, as the value of a FileHandle that the

@@ -301,6 +301,7 @@ class PosixFileSystem final : public FileSystem {
   }
 
   std::string ErrorText(const SystemError& error) override {
+    if (error.kind == SystemError::Kind::kHeldByAnotherProgram) return std::string(kHeldText);
     char buffer[256];
     // The GNU strerror_r returns its text, which need not be in `buffer`.
     const char* text = ::strerror_r(error.code, buffer, sizeof buffer);

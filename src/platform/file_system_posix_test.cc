@@ -106,7 +106,7 @@ class PosixLockTest : public ::testing::Test {
 
 TEST_F(PosixLockTest, SecondHolderInTheSameProcessIsRefusedUntilRelease) {
   ScopedTempDir dir;
-  const std::string path = dir.path().string();
+  const std::string path = dir.text();
   FileHandle first;
   FileHandle second;
   ASSERT_EQ(Lock(path, &first), Kind::kNone);
@@ -121,7 +121,7 @@ TEST_F(PosixLockTest, SecondHolderInTheSameProcessIsRefusedUntilRelease) {
 
 TEST_F(PosixLockTest, DestroyedHandleReleasesTheLock) {
   ScopedTempDir dir;
-  const std::string path = dir.path().string();
+  const std::string path = dir.text();
   {
     FileHandle held;
     ASSERT_EQ(Lock(path, &held), Kind::kNone);
@@ -141,27 +141,27 @@ TEST_F(PosixLockTest, LocksOfTwoDirectoriesAreIndependent) {
 
 TEST_F(PosixLockTest, LockHeldByAnotherProcessIsRefusedAtOnce) {
   ScopedTempDir dir;
-  LockHoldingChild child(dir.path().string());
+  LockHoldingChild child(dir.text());
   ASSERT_TRUE(child.holds());
   FileHandle lock;
   const Clock::time_point start = Clock::now();
-  EXPECT_EQ(Lock(dir.path().string(), &lock), Kind::kLocked);
+  EXPECT_EQ(Lock(dir.text(), &lock), Kind::kLocked);
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
 }
 
 TEST_F(PosixLockTest, LockOfAKilledProcessIsReleasedBySystem) {
   ScopedTempDir dir;
-  LockHoldingChild child(dir.path().string());
+  LockHoldingChild child(dir.text());
   ASSERT_TRUE(child.holds());
   FileHandle lock;
-  ASSERT_EQ(Lock(dir.path().string(), &lock), Kind::kLocked);
+  ASSERT_EQ(Lock(dir.text(), &lock), Kind::kLocked);
   child.Kill();
-  EXPECT_EQ(Lock(dir.path().string(), &lock), Kind::kNone);
+  EXPECT_EQ(Lock(dir.text(), &lock), Kind::kNone);
 }
 
 TEST_F(PosixLockTest, ProgramStartedByTheHolderDoesNotKeepTheLock) {
   ScopedTempDir dir;
-  const std::string path = dir.path().string();
+  const std::string path = dir.text();
   FileHandle held;
   ASSERT_EQ(Lock(path, &held), Kind::kNone);
   std::vector<std::string> argv_text = {"/bin/sleep", "10"};
@@ -181,7 +181,7 @@ TEST_F(PosixLockTest, LockAddsNoFile) {
   WriteFileBytes(dir.file("LCD_201201.txt"), "a\r\n");
   const auto before = Snapshot(dir.path());
   FileHandle lock;
-  ASSERT_EQ(Lock(dir.path().string(), &lock), Kind::kNone);
+  ASSERT_EQ(Lock(dir.text(), &lock), Kind::kNone);
   EXPECT_EQ(Snapshot(dir.path()), before);
   ASSERT_TRUE(fs_.Close(&lock).ok());
   EXPECT_EQ(Snapshot(dir.path()), before);
@@ -219,7 +219,7 @@ TEST(PosixFileSystemTest, ListingTellsLinksFromWhatTheyLeadTo) {
   std::vector<Listed> listed;
   ASSERT_TRUE(
       SystemFileSystem()
-          .ListNames(dir.path().string(),
+          .ListNames(dir.text(),
                      [&](const FileSystem::ListedName& n) {
                        listed.push_back({std::string(n.name), n.regular_file, n.symbolic_link});
                      })

@@ -379,6 +379,12 @@ TEST_F(FileSystemTest, ErrorTextIsOneLineOfTheSystemsWords) {
   const SystemError directory = fs_.OpenForReading(Utf8(dir_.path()), &file);
   ASSERT_FALSE(directory.ok());
   EXPECT_NE(fs_.ErrorText(directory), text);
+  // A file that another program holds: the program's words, which say what
+  // to do, whatever the code behind it.
+  for (const int code : {missing.code, 32}) {
+    EXPECT_EQ(fs_.ErrorText(SystemError{SystemError::Kind::kHeldByAnotherProgram, code}),
+              "another program has the file open; close it there and run again");
+  }
 }
 
 TEST_F(FileSystemTest, StandardOutputTakesWritesAndStaysOpen) {

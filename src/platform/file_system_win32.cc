@@ -105,6 +105,16 @@ SystemError FinalPath(HANDLE handle, std::wstring* path) {
   return SystemError{};
 }
 
+// `path`, a full path whose separators are all backslashes, in a form that
+// every file function takes once `added` more characters follow it: as it is
+// while that stays shorter than MAX_PATH, the limit of the plain form, and
+// after "\\?\" (a network path after "\\?\UNC") beyond.
+std::wstring WithoutLengthLimit(std::wstring path, std::size_t added) {
+  if (path.size() + added < MAX_PATH) return path;
+  if (path.starts_with(L"\\\\")) return L"\\\\?\\UNC" + path.substr(1);
+  return L"\\\\?\\" + path;
+}
+
 // Whether another handle has `path` open (a spreadsheet, an editor, a virus
 // scanner): then no exclusive open succeeds. Any open handle stands in the
 // way of replacing a file, even one that shares deleting.
@@ -246,8 +256,19 @@ class Win32FileSystem final : public FileSystem {
       if (h == INVALID_HANDLE_VALUE) return LastError();
       const SystemError e = FinalPath(h, &resolved);
       ::CloseHandle(h);
-      if (!e.ok()) return e;
+      if (!e.ok()) {
+        // The file is there, but the system cannot name it (Wine gives no
+        // final name longer than MAX_PATH): the full path of the name given
+        // stands for it.
+        std::string full;
+        if (const SystemError f = FullPath(target, &full); !f.ok()) return f;
+        if (!Utf8ToWide(full, &resolved)) return FromCode(ERROR_INVALID_NAME);
+      }
     }
+    // A directory reached by its short (8.3) names may be longer than
+    // MAX_PATH in its own names. The temporary name adds a point and six
+    // characters.
+    resolved = WithoutLengthLimit(resolved, 7);
     for (std::uint64_t attempt = 0; attempt < 100; ++attempt) {
       const std::wstring name = resolved + L"." + TemporarySuffix(attempt);
       // No write sharing: nobody else writes into it meanwhile.
@@ -272,6 +293,7 @@ class Win32FileSystem final : public FileSystem {
     if (SystemError e = WidePath(to, &wide_to); !e.ok()) return e;
     // The C runtime's rename refuses an existing target; MoveFileExW
     // replaces it in one step and returns once the move is on the disk.
+    bool probed_free = false;
     for (int attempt = 1;; ++attempt) {
       if (::MoveFileExW(wide_from.c_str(), wide_to.c_str(),
                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -281,11 +303,20 @@ class Win32FileSystem final : public FileSystem {
       // A target open elsewhere makes the move fail with "access denied" or
       // a sharing violation. Only that is waited for, briefly; a read-only
       // target or a directory without write permission fails at once.
-      const bool held = (code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION ||
-                         code == ERROR_LOCK_VIOLATION) &&
-                        (HeldByAnotherHandle(wide_to) || HeldByAnotherHandle(wide_from));
-      if (!held) return FromCode(code);
-      if (attempt == kReplaceAttempts) {
+      const bool may_be_held = code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION ||
+                               code == ERROR_LOCK_VIOLATION;
+      const bool held =
+          may_be_held && (HeldByAnotherHandle(wide_to) || HeldByAnotherHandle(wide_from));
+      if (!held) {
+        // The other program may have let go between the move and the
+        // probe: the move itself decides, once more, at once.
+        if (may_be_held && !probed_free) {
+          probed_free = true;
+          continue;
+        }
+        return FromCode(code);
+      }
+      if (attempt >= kReplaceAttempts) {
         return Failed(SystemError::Kind::kHeldByAnotherProgram, ERROR_SHARING_VIOLATION);
       }
       ::Sleep(kReplacePauseMs);
@@ -403,6 +434,7 @@ class Win32FileSystem final : public FileSystem {
   }
 
   std::string ErrorText(const SystemError& error) override {
+    if (error.kind == SystemError::Kind::kHeldByAnotherProgram) return std::string(kHeldText);
     wchar_t* text = nullptr;
     const DWORD n = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -21,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::CapturedConsole;
+using test::Failure;
 using test::LcdFileShape;
 using test::MakeLcdText;
 using test::ReadFileBytes;
@@ -54,24 +54,27 @@ TEST(TakeRunLockTest, TakenLockRemovesTheLeftoversOfKilledRunsOnly) {
 
   FileHandle lock;
   Status failure;
-  EXPECT_EQ(TakeRunLock(SystemFileSystem(), dir.path().string(), "DIR", &lock, &failure),
+  EXPECT_EQ(TakeRunLock(SystemFileSystem(), dir.text(), "DIR", &lock, &failure),
             RunLockResult::kTaken);
   EXPECT_TRUE(failure.ok());
   EXPECT_TRUE(lock.open());
+  // Once let go, the lock leaves nothing behind either.
+  lock = FileHandle();
   EXPECT_EQ(Snapshot(dir.path()), expected);
 }
 
 TEST(TakeRunLockTest, LockHeldByAnotherRunTouchesNothing) {
   ScopedTempDir dir;
   FillRunDirectory(dir);
-  const auto before = Snapshot(dir.path());
   FileSystem& fs = SystemFileSystem();
   FileHandle other_run;
-  ASSERT_TRUE(fs.LockDirectory(dir.path().string(), &other_run).ok());
+  ASSERT_TRUE(fs.LockDirectory(dir.text(), &other_run).ok());
+  // The directory as the other run holds it (on Windows its lock is a file).
+  const auto before = Snapshot(dir.path());
 
   FileHandle lock;
   Status failure;
-  EXPECT_EQ(TakeRunLock(fs, dir.path().string(), "DIR", &lock, &failure), RunLockResult::kBusy);
+  EXPECT_EQ(TakeRunLock(fs, dir.text(), "DIR", &lock, &failure), RunLockResult::kBusy);
   EXPECT_TRUE(failure.ok());
   EXPECT_FALSE(lock.open());
   // The leftover may belong to the run that holds the lock.
@@ -83,7 +86,7 @@ class RefusingLocks final : public FileSystemWrapper {
  public:
   RefusingLocks() : FileSystemWrapper(SystemFileSystem()) {}
   SystemError LockDirectory(std::string_view, FileHandle*) override {
-    return SystemError{SystemError::Kind::kCannotLock, ENOLCK};
+    return SystemError{SystemError::Kind::kCannotLock, test::Expected(Failure::kNoLocks).code};
   }
 };
 
@@ -98,10 +101,13 @@ TEST(TakeRunLockTest, FailureNamesTheDirectoryAsTheUserKnowsItAndWhatFailed) {
   };
   const Case cases[] = {
       {SystemFileSystem(), dir.file("missing"),
-       "/data/lcd: cannot open the directory to lock it: No such file or directory"},
+       "/data/lcd: cannot open the directory to lock it: " +
+           test::Expected(Failure::kNoSuchDirectory).text},
       {SystemFileSystem(), dir.file("file.txt"),
-       "/data/lcd: cannot open the directory to lock it: Not a directory"},
-      {refusing, dir.path().string(), "/data/lcd: cannot lock the directory: No locks available"},
+       "/data/lcd: cannot open the directory to lock it: " +
+           test::Expected(Failure::kNotADirectory).text},
+      {refusing, dir.text(),
+       "/data/lcd: cannot lock the directory: " + test::Expected(Failure::kNoLocks).text},
   };
   for (const Case& c : cases) {
     const auto before = Snapshot(dir.path());
@@ -147,28 +153,6 @@ class WatchedLock final : public FileSystemWrapper {
   std::intptr_t lock_value_ = FileHandle::kNone;
 };
 
-// Standard error as a temporary file.
-class CapturedErr {
- public:
-  CapturedErr() : file_(std::tmpfile()) {}
-  ~CapturedErr() { std::fclose(file_); }
-  CapturedErr(const CapturedErr&) = delete;
-  CapturedErr& operator=(const CapturedErr&) = delete;
-  std::FILE* get() { return file_; }
-  std::string text() {
-    std::fflush(file_);
-    std::rewind(file_);
-    std::string out;
-    char chunk[1024];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file_)) > 0) out.append(chunk, n);
-    return out;
-  }
-
- private:
-  std::FILE* file_;
-};
-
 struct BatchInput {
   const char* name;
   bool csv;
@@ -182,7 +166,7 @@ class BatchRunLockTest : public ::testing::TestWithParam<BatchInput> {
   // The batch run of the input under test with the files of `fs`, in this
   // process.
   int Run(FileSystem& fs) {
-    const std::string dir = dir_.path().string();
+    const std::string dir = dir_.text();
     if (GetParam().csv) {
       const CommandLine command = ParseCommandLine(std::vector<std::string_view>{
           "--lcd-csv", csv_path_, "--zone", "131210", "--min-coverage", "0"});
@@ -198,7 +182,7 @@ class BatchRunLockTest : public ::testing::TestWithParam<BatchInput> {
   ScopedTempDir dir_;
   std::string csv_path_ = dir_.file("v1-two-days.csv");
   CapturedConsole console_;
-  CapturedErr err_;
+  test::CapturedStream err_;
 };
 
 TEST_P(BatchRunLockTest, LockIsTakenBeforeAnyFileIsTouchedAndReleasedAtTheEnd) {
@@ -212,19 +196,18 @@ TEST_P(BatchRunLockTest, LockIsTakenBeforeAnyFileIsTouchedAndReleasedAtTheEnd) {
   EXPECT_NE(ReadFileBytes(dir_.path() / kOutputFileName), "old output\r\n");
   // Released: the next run gets it.
   FileHandle next;
-  EXPECT_TRUE(SystemFileSystem().LockDirectory(dir_.path().string(), &next).ok());
+  EXPECT_TRUE(SystemFileSystem().LockDirectory(dir_.text(), &next).ok());
 }
 
 TEST_P(BatchRunLockTest, LockThatCannotBeTakenIsAFatalIoErrorAndTouchesNothing) {
   const auto before = Snapshot(dir_.path());
   RefusingLocks refusing;
   EXPECT_EQ(Run(refusing), kExitFatal);
-  const std::string dir = dir_.path().string();
-  EXPECT_EQ(console_.text(), "kestrin: fatal I/O error: " + dir +
-                                 ": cannot lock the directory: No locks available\n");
-  EXPECT_NE(err_.text().find(dir + ": cannot lock the directory: No locks available"),
-            std::string::npos)
-      << err_.text();
+  const std::string dir = dir_.text();
+  const std::string failure =
+      dir + ": cannot lock the directory: " + test::Expected(Failure::kNoLocks).text;
+  EXPECT_EQ(console_.text(), "kestrin: fatal I/O error: " + failure + "\n");
+  EXPECT_NE(err_.text().find(failure), std::string::npos) << err_.text();
   EXPECT_EQ(Snapshot(dir_.path()), before);
 }
 
@@ -251,15 +234,15 @@ TEST_P(RefusedRunTest, SecondRunRefusesAtOnceAndTouchesNothing) {
   const RefusedRunCase& c = GetParam();
   ScopedTempDir dir;
   FillRunDirectory(dir);
-  const auto before = Snapshot(dir.path());
   {
     // This test process is the run that holds the directory.
     FileHandle other_run;
-    ASSERT_TRUE(SystemFileSystem().LockDirectory(dir.path().string(), &other_run).ok());
+    ASSERT_TRUE(SystemFileSystem().LockDirectory(dir.text(), &other_run).ok());
+    const auto before = Snapshot(dir.path());
     const test::ProgramRun run = RunKestrin(c.args(dir));
     EXPECT_EQ(run.exit_status, kExitLocked);
-    EXPECT_EQ(run.err, "kestrin: another run holds " + c.named(dir) +
-                           "; nothing was touched, run again once it has ended\n");
+    EXPECT_EQ(run.err, test::ConsoleText("kestrin: another run holds " + c.named(dir) +
+                                         "; nothing was touched, run again once it has ended\n"));
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(Snapshot(dir.path()), before);
   }
@@ -274,25 +257,24 @@ TEST_P(RefusedRunTest, SecondRunRefusesAtOnceAndTouchesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Inputs, RefusedRunTest,
     ::testing::Values(
-        RefusedRunCase{
-            "LcdDir",
-            [](const ScopedTempDir& d) {
-              return std::vector<std::string>{"--lcd-dir", d.path().string(), "--zone", "191530"};
-            },
-            [](const ScopedTempDir& d) { return d.path().string(); }},
-        // The directory named as typed, with its final separator.
-        RefusedRunCase{"LcdDirWithSeparator",
+        RefusedRunCase{"LcdDir",
                        [](const ScopedTempDir& d) {
-                         return std::vector<std::string>{"--lcd-dir", d.path().string() + "/",
-                                                         "--zone", "191530"};
+                         return std::vector<std::string>{"--lcd-dir", d.text(), "--zone", "191530"};
                        },
-                       [](const ScopedTempDir& d) { return d.path().string() + "/"; }},
+                       [](const ScopedTempDir& d) { return d.text(); }},
+        // The directory named as typed, with its final separator.
+        RefusedRunCase{
+            "LcdDirWithSeparator",
+            [](const ScopedTempDir& d) {
+              return std::vector<std::string>{"--lcd-dir", d.text() + "/", "--zone", "191530"};
+            },
+            [](const ScopedTempDir& d) { return d.text() + "/"; }},
         RefusedRunCase{"LcdCsv",
                        [](const ScopedTempDir& d) {
                          return std::vector<std::string>{"--lcd-csv", d.file("v1-two-days.csv"),
                                                          "--zone", "131210", "--min-coverage=0"};
                        },
-                       [](const ScopedTempDir& d) { return d.path().string(); }}),
+                       [](const ScopedTempDir& d) { return d.text(); }}),
     test::CaseName());
 
 }  // namespace

@@ -132,6 +132,8 @@ TEST(RunLogTest, ReadErrorReportHourThirteenAndEmptyRecord) {
             " LCD Read Error at Hour: 13\r\n File: x.txt\r\n LCD Record: \r\n");
 }
 
+// A device that is always full (/dev/full) exists on POSIX only.
+#ifndef _WIN32
 TEST(RunLogTest, FailedLogWriteIsReturned) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
   OutputFile log(SystemFileSystem());
@@ -143,6 +145,8 @@ TEST(RunLogTest, FailedLogWriteIsReturned) {
   EXPECT_EQ(s.file(), "KESTRIN.Logging.CSV");
   EXPECT_TRUE(WriteYearMismatchRecord(log, 1, 2).io_error());
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace kestrin

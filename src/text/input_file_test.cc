@@ -1,8 +1,6 @@
 #include "text/input_file.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <memory>
@@ -466,6 +464,8 @@ TEST(StepBackLineTest, FirstStepAfterTheEndOnlyClearsTheFlag) {
   EXPECT_EQ(StepBackAndRead(*file, 2, 2), std::vector<std::string>{"b"});
 }
 
+// The count of bytes read (/proc/self/io) is Linux's only.
+#ifndef _WIN32
 // Bytes the process has read from files so far, or -1 where the system does
 // not say.
 long long BytesReadSoFar() {
@@ -500,6 +500,8 @@ TEST(StepBackLineTest, StepsBackWithoutReReadingTheFile) {
   EXPECT_LE(back, static_cast<long long>(3 * InputFile::kBufferSize)) << back << " bytes read";
 }
 
+#endif  // _WIN32
+
 TEST(InputFileTest, OpenFailuresNameTheFile) {
   ScopedTempDir dir;
   InputFile file(SystemFileSystem());
@@ -515,6 +517,8 @@ TEST(InputFileTest, OpenFailuresNameTheFile) {
   EXPECT_FALSE(file.is_open());
 }
 
+// A device that fails every read (/proc/self/mem) exists on POSIX only.
+#ifndef _WIN32
 // Reading the process's own memory at offset 0 fails with an I/O error: a
 // device that fails on every read.
 TEST(InputFileTest, DeviceFailureIsAnErrorThatNamesTheFile) {
@@ -532,6 +536,8 @@ TEST(InputFileTest, DeviceFailureIsAnErrorThatNamesTheFile) {
   bool empty = false;
   EXPECT_EQ(file.read_text_value(&text, &empty), ReadResult::error);
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace kestrin

@@ -1,9 +1,12 @@
 #include "text/output_file.h"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -130,6 +133,8 @@ TEST(OutputFileTest, OpenFailuresNameTheFile) {
   EXPECT_EQ(s.file(), "KESTRIN.Output.CSV");
 }
 
+// A device that is always full (/dev/full) exists on POSIX only.
+#ifndef _WIN32
 TEST(OutputFileTest, WriteFailureIsAnIoErrorOfThatFile) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
   OutputFile out(SystemFileSystem());
@@ -149,6 +154,7 @@ TEST(OutputFileTest, BufferedWriteFailureShowsAtClose) {
   ASSERT_TRUE(s.io_error());
   EXPECT_EQ(s.file(), "out.csv");
 }
+#endif  // _WIN32
 
 // ---------------------------------------------------------------------------
 // Temporary files that killed writers left behind.
@@ -160,7 +166,7 @@ constexpr std::string_view kTarget = "KESTRIN.Output.CSV";
 std::vector<std::string> NamesIn(const fs::path& dir) {
   std::vector<std::string> names;
   for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
-    names.push_back(e.path().filename().string());
+    names.push_back(test::Utf8(e.path().filename()));
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -187,8 +193,11 @@ TEST(ReplacementTemporariesTest, RemovesExactlyTheTemporaryFilesOfTheTarget) {
       {"KESTRIN.Output.CSV.a1_2c3", false},
       {"KESTRIN.Output.CSV..a1B2c", false},
       {"KESTRIN.Output.CSV_a1B2c3", false},  // no point
+#ifndef _WIN32
+      // Windows takes names that differ in letter case alone for one file.
       {"KESTRIN.Output.csv.a1B2c3", false},  // another letter case
       {"kestrin.output.csv.a1B2c3", false},
+#endif
       {"x.KESTRIN.Output.CSV.a1B2c3", false},
       {"LCD_201201.txt", false},
       {"notes.csv", false},
@@ -200,13 +209,16 @@ TEST(ReplacementTemporariesTest, RemovesExactlyTheTemporaryFilesOfTheTarget) {
     if (!f.removed) kept.push_back(f.name);
   }
   // Of the form, but not a file that mkostemp made: a directory, and a link
-  // (to a file that must stay too).
+  // (to a file that must stay too; Wine cannot make links).
   fs::create_directory(dir.path() / "KESTRIN.Output.CSV.dir123");
+  kept.push_back("KESTRIN.Output.CSV.dir123");
+#ifndef _WIN32
   fs::create_symlink(dir.path() / "notes.csv", dir.path() / "KESTRIN.Output.CSV.lnk123");
-  kept.insert(kept.end(), {"KESTRIN.Output.CSV.dir123", "KESTRIN.Output.CSV.lnk123"});
+  kept.push_back("KESTRIN.Output.CSV.lnk123");
+#endif
   std::sort(kept.begin(), kept.end());
 
-  EXPECT_EQ(RemoveReplacementTemporaries(SystemFileSystem(), dir.path().string(), kTarget), 4);
+  EXPECT_EQ(RemoveReplacementTemporaries(SystemFileSystem(), dir.text(), kTarget), 4);
   EXPECT_EQ(NamesIn(dir.path()), kept);
   for (const Name& f : files) {
     if (!f.removed) {
@@ -214,10 +226,12 @@ TEST(ReplacementTemporariesTest, RemovesExactlyTheTemporaryFilesOfTheTarget) {
     }
   }
   // Nothing left to remove the second time.
-  EXPECT_EQ(RemoveReplacementTemporaries(SystemFileSystem(), dir.path().string(), kTarget), 0);
+  EXPECT_EQ(RemoveReplacementTemporaries(SystemFileSystem(), dir.text(), kTarget), 0);
   EXPECT_EQ(NamesIn(dir.path()), kept);
 }
 
+// The writer is a child process made by fork (POSIX only).
+#ifndef _WIN32
 TEST(ReplacementTemporariesTest, FileOfAKilledWriterIsRemovedAndTheTargetKept) {
   ScopedTempDir dir;
   const std::string target = dir.file(std::string(kTarget));
@@ -240,10 +254,11 @@ TEST(ReplacementTemporariesTest, FileOfAKilledWriterIsRemovedAndTheTargetKept) {
   const std::string leftover = after_kill[0] == kTarget ? after_kill[1] : after_kill[0];
   EXPECT_TRUE(IsReplacementTemporaryName(leftover, kTarget)) << leftover;
 
-  EXPECT_EQ(RemoveReplacementTemporaries(SystemFileSystem(), dir.path().string(), kTarget), 1);
+  EXPECT_EQ(RemoveReplacementTemporaries(SystemFileSystem(), dir.text(), kTarget), 1);
   EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{std::string(kTarget)});
   EXPECT_EQ(ReadFileBytes(target), "old table\r\n");
 }
+#endif  // _WIN32
 
 TEST(ReplacementTemporariesTest, DirectoryThatCannotBeReadIsLeftAsItIs) {
   ScopedTempDir dir;

@@ -24,6 +24,10 @@ namespace kestrin {
 namespace {
 
 constexpr std::string_view kDir = "/data/lcd";
+// The two files in kDir, as the summary names them: joined by the system's
+// separator.
+const std::string kOutputPath = test::InDirectory(kDir, "KESTRIN.Output.CSV");
+const std::string kLogPath = test::InDirectory(kDir, "KESTRIN.Logging.CSV");
 
 // What a run left for its summary.
 struct RunEnd {
@@ -58,13 +62,15 @@ const std::string kNoDataWarning =
 
 const SummaryCase kCases[] = {
     {"CompletedWithMissingMonths", [](RunEnd& r) { FillMonths(r.table, 1, 3); }, "3 file(s)", 0,
-     "kestrin: wrote /data/lcd/KESTRIN.Output.CSV from 3 file(s); months filled: 01 02 03; "
-     "months missing: 04 05 06 07 08 09 10 11 12\n"
-     "kestrin: warning: no data for month(s) 04 05 06 07 08 09 10 11 12" +
+     "kestrin: wrote " + kOutputPath +
+         " from 3 file(s); months filled: 01 02 03; "
+         "months missing: 04 05 06 07 08 09 10 11 12\n"
+         "kestrin: warning: no data for month(s) 04 05 06 07 08 09 10 11 12" +
          kNoDataWarning},
     {"CompletedWholeYear", [](RunEnd& r) { FillMonths(r.table, 1, 12); }, "12 file(s)", 0,
-     "kestrin: wrote /data/lcd/KESTRIN.Output.CSV from 12 file(s); months filled: 01 02 03 04 05 "
-     "06 07 08 09 10 11 12; months missing: none\n"},
+     "kestrin: wrote " + kOutputPath +
+         " from 12 file(s); months filled: 01 02 03 04 05 "
+         "06 07 08 09 10 11 12; months missing: none\n"},
     {"CompletedWithWarnings",
      [](RunEnd& r) {
        FillMonths(r.table, 1, 12, 191531);
@@ -72,15 +78,18 @@ const SummaryCase kCases[] = {
        r.table.row(7, 15).temperature = 151.2F;
      },
      "/data/lcd/x.csv (degrees C converted to F)", 0,
-     "kestrin: wrote /data/lcd/KESTRIN.Output.CSV from /data/lcd/x.csv (degrees C converted to "
-     "F); months filled: 01 02 03 04 05 06 07 08 09 10 11 12; months missing: none\n"
-     "kestrin: warning: 1 row with a temperature outside -80 to 150 F (first: month 07 hour 15, "
-     "151.2); the MOVES importer has no temperature range check, but the NEI QA checks flag "
-     "such values\n"
-     "kestrin: warning: 1 row with a relative humidity above 100 (first: month 02 hour 05, 104); "
-     "the MOVES importer rejects such values with an error that blocks the run\n"
-     "kestrin: warning: zone 191531 does not end in 0; MOVES zones are the county FIPS code "
-     "times 10\n"},
+     "kestrin: wrote " + kOutputPath +
+         " from /data/lcd/x.csv (degrees C converted to "
+         "F); months filled: 01 02 03 04 05 06 07 08 09 10 11 12; months missing: none\n"
+         "kestrin: warning: 1 row with a temperature outside -80 to 150 F (first: month 07 hour "
+         "15, "
+         "151.2); the MOVES importer has no temperature range check, but the NEI QA checks flag "
+         "such values\n"
+         "kestrin: warning: 1 row with a relative humidity above 100 (first: month 02 hour 05, "
+         "104); "
+         "the MOVES importer rejects such values with an error that blocks the run\n"
+         "kestrin: warning: zone 191531 does not end in 0; MOVES zones are the county FIPS code "
+         "times 10\n"},
     {"AbandonedWithAReason",
      [](RunEnd& r) {
        FillMonths(r.table, 1, 1);  // a run abandoned in its second file
@@ -96,7 +105,7 @@ const SummaryCase kCases[] = {
      "kestrin: run abandoned: b.txt line 4: station 93823 differs from 93822 in the first file, "
      "a.txt; one run reads the files of one station and one year\n"},
     {"AbandonedWithoutAReason", [](RunEnd& r) { r.status = Status::Abandoned(); }, "1 file(s)", 3,
-     "kestrin: run abandoned: the reason is in /data/lcd/KESTRIN.Logging.CSV\n"},
+     "kestrin: run abandoned: the reason is in " + kLogPath + "\n"},
     {"FatalIoErrorOfAFile",
      [](RunEnd& r) {
        r.status =
@@ -178,12 +187,14 @@ TEST(RunSummaryMessageTest, BoxOfACompletedRunWithMissingMonths) {
   FillMonths(table, 1, 10);
   const RunSummary box =
       RunSummaryMessage(RunOutcome::Of(Status::Ok()), RunFailure{}, table, kDir, "10 file(s)");
-  EXPECT_EQ(box.text,
-            "wrote /data/lcd/KESTRIN.Output.CSV from 10 file(s); months filled: 01 02 03 04 05 06 "
-            "07 08 09 10; months missing: 11 12\n"
-            "warning: no data for month(s) 11 12 (rows with monthID 00, which MOVES loads with "
-            "the warning \"monthID 0 is not used\"); selecting one of these months in a MOVES run "
-            "is an error");
+  EXPECT_EQ(
+      box.text,
+      "wrote " + kOutputPath +
+          " from 10 file(s); months filled: 01 02 03 04 05 06 "
+          "07 08 09 10; months missing: 11 12\n"
+          "warning: no data for month(s) 11 12 (rows with monthID 00, which MOVES loads with "
+          "the warning \"monthID 0 is not used\"); selecting one of these months in a MOVES run "
+          "is an error");
   EXPECT_FALSE(box.failed);
 }
 

@@ -113,6 +113,17 @@ ScopedTempDir::ScopedTempDir(const fs::path& parent) {
   }
 }
 
+ScopedTempDir::~ScopedTempDir() {
+  // Under Wine a program that has just ended may hold its files a moment
+  // longer (its standard output and error): those are not removed yet.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::error_code error;
+    fs::remove_all(path_, error);
+    if (!error || !fs::exists(path_, error)) return;
+    ::Sleep(20);
+  }
+}
+
 ProgramRun RunKestrin(const std::vector<std::string>& args, const fs::path& work_dir) {
   ScopedTempDir capture;
   Handles handles;

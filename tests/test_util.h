@@ -118,10 +118,7 @@ SystemFailure Expected(Failure failure);
 class ScopedTempDir {
  public:
   explicit ScopedTempDir(const fs::path& parent = fs::temp_directory_path());
-  ~ScopedTempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
+  ~ScopedTempDir();
   ScopedTempDir(const ScopedTempDir&) = delete;
   ScopedTempDir& operator=(const ScopedTempDir&) = delete;
 

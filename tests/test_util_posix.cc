@@ -44,6 +44,11 @@ ScopedTempDir::ScopedTempDir(const fs::path& parent) {
   path_ = pattern;
 }
 
+ScopedTempDir::~ScopedTempDir() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
 ProgramRun RunKestrin(const std::vector<std::string>& args, const fs::path& work_dir) {
   ScopedTempDir capture;
   const std::string out_path = capture.file("stdout");

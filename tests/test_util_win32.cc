@@ -57,12 +57,14 @@ HANDLE InheritableFile(const std::wstring& path, DWORD access, DWORD disposition
 
 class Handles {
  public:
-  ~Handles() {
-    for (HANDLE h : handles_) ::CloseHandle(h);
-  }
+  ~Handles() { close_all(); }
   HANDLE add(HANDLE h) {
     handles_.push_back(h);
     return h;
+  }
+  void close_all() {
+    for (HANDLE h : handles_) ::CloseHandle(h);
+    handles_.clear();
   }
 
  private:
@@ -113,14 +115,32 @@ ScopedTempDir::ScopedTempDir(const fs::path& parent) {
   }
 }
 
+ScopedTempDir::~ScopedTempDir() {
+  // Under Wine a program that has just ended may hold a file a moment longer
+  // (see RunKestrin).
+  for (int attempt = 0; attempt < 150; ++attempt) {
+    std::error_code error;
+    fs::remove_all(path_, error);
+    if (!error || !fs::exists(path_, error)) return;
+    ::Sleep(20);
+  }
+}
+
 ProgramRun RunKestrin(const std::vector<std::string>& args, const fs::path& work_dir) {
-  ScopedTempDir capture;
+  // Under Wine a program that has just ended keeps its standard error open
+  // a moment longer (up to a second): the files of each run are removed
+  // once read where they can be, and with their directory, which serves
+  // every run of this process, when the tests end.
+  static const ScopedTempDir capture;
+  // A new pair of names (CREATE_NEW: never one that an earlier run still
+  // holds).
+  const std::string number = std::to_string(std::random_device()());
+  const std::wstring out_path = Wide(capture.file("stdout-" + number));
+  const std::wstring err_path = Wide(capture.file("stderr-" + number));
   Handles handles;
   const HANDLE in = handles.add(InheritableFile(L"NUL", GENERIC_READ, OPEN_EXISTING));
-  const HANDLE out =
-      handles.add(InheritableFile(Wide(capture.file("stdout")), GENERIC_WRITE, CREATE_ALWAYS));
-  const HANDLE err =
-      handles.add(InheritableFile(Wide(capture.file("stderr")), GENERIC_WRITE, CREATE_ALWAYS));
+  const HANDLE out = handles.add(InheritableFile(out_path, GENERIC_WRITE, CREATE_NEW));
+  const HANDLE err = handles.add(InheritableFile(err_path, GENERIC_WRITE, CREATE_NEW));
 
   const std::wstring program = Wide(KESTRIN_BINARY);
   std::wstring line;
@@ -158,8 +178,11 @@ ProgramRun RunKestrin(const std::vector<std::string>& args, const fs::path& work
     DWORD code = 0;
     if (::GetExitCodeProcess(process.hProcess, &code)) run.exit_status = static_cast<int>(code);
   }
-  run.out = ReadFileBytes(capture.file("stdout"));
-  run.err = ReadFileBytes(capture.file("stderr"));
+  run.out = ReadFileBytes(fs::path(out_path));
+  run.err = ReadFileBytes(fs::path(err_path));
+  handles.close_all();
+  ::DeleteFileW(out_path.c_str());
+  ::DeleteFileW(err_path.c_str());
   return run;
 }
 

@@ -399,6 +399,27 @@ std::string ShortForm(const std::string& path) {
   return WideToUtf8(shown);
 }
 
+// Removes the directory `path` ("\\?\" form) with everything in it: the C
+// runtime behind std::filesystem takes no path that long.
+bool RemoveTree(const std::wstring& path) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW((path + L"\\*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring child = path + L"\\" + name;
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        RemoveTree(child);
+      } else {
+        ::DeleteFileW(child.c_str());
+      }
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+  }
+  return ::RemoveDirectoryW(path.c_str()) != FALSE;
+}
+
 TEST(DeepDirectoryDialogTest, TakenByItsShortNameAndRunThroughTheDialog) {
   // A directory whose full path is about 340 characters, made one name at a
   // time through "\\?\".
@@ -453,9 +474,8 @@ TEST(DeepDirectoryDialogTest, TakenByItsShortNameAndRunThroughTheDialog) {
             ExpectedFile(kOutputFileName));
   EXPECT_EQ(ReadFileBytes(fs::path(Unlimited(deep + "\\" + std::string(kLogFileName)))),
             ExpectedFile(kLogFileName));
-  // Removed through "\\?\" too.
-  std::error_code ignored;
-  fs::remove_all(fs::path(Unlimited(base.text() + "\\monthly-lcd-files-level-101")), ignored);
+  ctx.reset();
+  EXPECT_TRUE(RemoveTree(Unlimited(base.text() + "\\monthly-lcd-files-level-101")));
 }
 
 }  // namespace

@@ -32,6 +32,9 @@ Records ReadAll(std::string_view bytes, ReadResult* result = nullptr, CsvStream*
     new_record = field.ends_record;
   }
   if (result != nullptr) *result = r;
+  // The file goes with its directory (Windows removes no directory that
+  // holds an open file); what the stream learnt stays.
+  in.close_file();
   return records;
 }
 

@@ -117,21 +117,7 @@ ChildRun RunProgram(const std::vector<std::string>& args, const ChildSetup& setu
   if (pid < 0) throw std::runtime_error("fork failed");
 
   ChildRun run;
-  int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  for (;;) {
-    const pid_t done = ::waitpid(pid, &status, WNOHANG);
-    if (done == pid) break;
-    if (done < 0 && errno != EINTR) throw std::runtime_error("waitpid failed");
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      run.exit_status = -2;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  if (run.exit_status != -2 && WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
+  run.exit_status = test::WaitForExit(pid, std::chrono::seconds(120));
   run.out = ReadFileBytes(out_path);
   run.err = ReadFileBytes(err_path);
   return run;

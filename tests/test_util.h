@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -328,6 +329,11 @@ struct ProgramRun {
 ProgramRun RunKestrin(const std::vector<std::string>& args, const fs::path& work_dir = {});
 
 #ifndef _WIN32
+/// Waits for the child process `pid` to end, at most `limit`; one that is
+/// still running then is killed. Returns its exit status, -2 when it was
+/// killed for taking too long, -1 when it ended by a signal.
+int WaitForExit(int pid, std::chrono::seconds limit);
+
 /// A directory that every user can reach whatever the TMPDIR of the tests:
 /// /tmp itself is open to all.
 inline constexpr std::string_view kDirectoryForAllUsers = "/tmp";

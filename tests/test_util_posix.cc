@@ -72,8 +72,15 @@ ProgramRun RunKestrin(const std::vector<std::string>& args, const fs::path& work
   if (spawned != 0) throw std::runtime_error("cannot start " KESTRIN_BINARY);
 
   ProgramRun run;
+  run.exit_status = WaitForExit(pid, std::chrono::minutes(2));
+  run.out = ReadFileBytes(out_path);
+  run.err = ReadFileBytes(err_path);
+  return run;
+}
+
+int WaitForExit(int pid, std::chrono::seconds limit) {
   int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  const auto deadline = std::chrono::steady_clock::now() + limit;
   for (;;) {
     const pid_t done = ::waitpid(pid, &status, WNOHANG);
     if (done == pid) break;
@@ -81,15 +88,11 @@ ProgramRun RunKestrin(const std::vector<std::string>& args, const fs::path& work
     if (std::chrono::steady_clock::now() > deadline) {
       ::kill(pid, SIGKILL);
       ::waitpid(pid, &status, 0);
-      run.exit_status = -2;
-      break;
+      return -2;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  if (run.exit_status != -2 && WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
-  run.out = ReadFileBytes(out_path);
-  run.err = ReadFileBytes(err_path);
-  return run;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace kestrin::test

@@ -8,13 +8,7 @@ cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-docs/dialog-windows.png}")
 
 # ImageMagick's import takes the picture from the X display.
-if ! command -v import >/dev/null; then
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
-    imagemagick
-fi
+bash scripts/install-deps.sh imagemagick
 bash scripts/build-windows.sh kestrin_win32_dialog_picture
 
 # shellcheck source=wine-env.sh

@@ -42,7 +42,7 @@ target_link_libraries(kestrin_tests PRIVATE kestrin_app kestrin_warnings gtest_m
 target_compile_definitions(kestrin_tests PRIVATE
   KESTRIN_SOURCE_DIR="${KESTRIN_WINE_ROOT_DRIVE}${CMAKE_SOURCE_DIR}"
   KESTRIN_BINARY="${KESTRIN_WINE_ROOT_DRIVE}$<TARGET_FILE:kestrin>"
-  KESTRIN_SHARED_DATA="${KESTRIN_WINE_ROOT_DRIVE}${CMAKE_SOURCE_DIR}/../shared/data")
+  KESTRIN_SAMPLES="${KESTRIN_WINE_ROOT_DRIVE}${CMAKE_SOURCE_DIR}/examples/lcd-csv")
 add_dependencies(kestrin_tests kestrin)
 kestrin_add_sharded_test(kestrin_tests 3 TIMEOUT 600)
 

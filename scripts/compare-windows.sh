@@ -13,7 +13,7 @@
 # The inputs: a copy of examples/lcd and of the fixture
 # tests/fixtures/hourly_read_error (--lcd-dir), the LCD CSV fixture
 # tests/fixtures-csv/v2-two-months.csv, and the NCEI samples of
-# ../shared/data/lcd-csv (or $KESTRIN_SHARED_DATA/lcd-csv) where they are.
+# examples/lcd-csv.
 # Any difference is shown and fails the script (exit status 1).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -179,18 +179,14 @@ compare_case read-error "$repo"/tests/fixtures/hourly_read_error/input/* -- \
 compare_case csv-fixture "$repo/tests/fixtures-csv/v2-two-months.csv" -- \
   --lcd-csv '{dir}/v2-two-months.csv' --zone 131210 --min-coverage 0
 
-shared=${KESTRIN_SHARED_DATA:-$repo/../shared/data}/lcd-csv
-if [ -f "$shared/lincoln-2023-v2-partial.csv" ] && [ -f "$shared/atlanta-2020-v1-partial.csv" ]; then
-  compare_case csv-lincoln "$shared/lincoln-2023-v2-partial.csv" -- \
-    --lcd-csv '{dir}/lincoln-2023-v2-partial.csv' --zone 311090
-  compare_case csv-atlanta "$shared/atlanta-2020-v1-partial.csv" -- \
-    --lcd-csv '{dir}/atlanta-2020-v1-partial.csv' --zone 131210 --min-coverage 70
-  # At the default coverage February is short of days: the run is abandoned.
-  compare_case csv-atlanta-abandoned "$shared/atlanta-2020-v1-partial.csv" -- \
-    --lcd-csv '{dir}/atlanta-2020-v1-partial.csv' --zone 131210
-else
-  echo "no NCEI samples in $shared: compared the example year and the CSV fixture only"
-fi
+samples=$repo/examples/lcd-csv
+compare_case csv-lincoln "$samples/lincoln-2023-v2-partial.csv" -- \
+  --lcd-csv '{dir}/lincoln-2023-v2-partial.csv' --zone 311090
+compare_case csv-atlanta "$samples/atlanta-2020-v1-partial.csv" -- \
+  --lcd-csv '{dir}/atlanta-2020-v1-partial.csv' --zone 131210 --min-coverage 70
+# At the default coverage February is short of days: the run is abandoned.
+compare_case csv-atlanta-abandoned "$samples/atlanta-2020-v1-partial.csv" -- \
+  --lcd-csv '{dir}/atlanta-2020-v1-partial.csv' --zone 131210
 
 if [ "$failures" -gt 0 ]; then
   echo "compare-windows: $failures difference(s) between the Linux and the Windows runs" >&2

@@ -7,15 +7,15 @@
 #
 #   bash scripts/two-runs.sh [KESTRIN [TIMES]]    (build/kestrin, 100)
 #
-# Pairs: the README's two LCD CSV runs (where ../shared/data/lcd-csv, or
-# $KESTRIN_SHARED_DATA/lcd-csv, holds the samples), and an --lcd-dir run of
+# Pairs: the README's two LCD CSV runs (on the samples of examples/lcd-csv),
+# and an --lcd-dir run of
 # the example year beside an --lcd-csv run of a test file in the same
 # directory. Exit status 0 when every try passed.
 set -uo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 kestrin="$(realpath "${1:-$repo/build/kestrin}")"
 times="${2:-100}"
-shared="${KESTRIN_SHARED_DATA:-$repo/../shared/data}"
+shared="$repo/examples"
 [[ -x "$kestrin" ]] || { echo "two-runs.sh: no program at $kestrin" >&2; exit 2; }
 
 work="$(mktemp -d)"
@@ -110,16 +110,11 @@ run_pair() {
 }
 
 # The README's two CSV runs.
-if [[ -f "$shared/lcd-csv/lincoln-2023-v2-partial.csv" &&
-  -f "$shared/lcd-csv/atlanta-2020-v1-partial.csv" ]]; then
-  cp "$shared/lcd-csv/lincoln-2023-v2-partial.csv" "$shared/lcd-csv/atlanta-2020-v1-partial.csv" "$dir/"
-  run_pair "README CSV runs" \
-    "--lcd-csv $dir/lincoln-2023-v2-partial.csv --zone 311090" \
-    "--lcd-csv $dir/atlanta-2020-v1-partial.csv --zone 131210 --min-coverage 70"
-  rm -f "$dir"/*.csv "$dir"/*.CSV
-else
-  echo "README CSV runs: skipped, no samples in $shared/lcd-csv"
-fi
+cp "$shared/lcd-csv/lincoln-2023-v2-partial.csv" "$shared/lcd-csv/atlanta-2020-v1-partial.csv" "$dir/"
+run_pair "README CSV runs" \
+  "--lcd-csv $dir/lincoln-2023-v2-partial.csv --zone 311090" \
+  "--lcd-csv $dir/atlanta-2020-v1-partial.csv --zone 131210 --min-coverage 70"
+rm -f "$dir"/*.csv "$dir"/*.CSV
 
 # Both inputs in one directory.
 cp "$repo"/examples/lcd/*.txt "$repo/tests/fixtures-csv/v2-two-months.csv" "$dir/"

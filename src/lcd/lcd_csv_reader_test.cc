@@ -30,7 +30,7 @@ using test::WriteFileBytes;
 namespace fs = std::filesystem;
 
 const fs::path kFixtures = fs::path(KESTRIN_SOURCE_DIR) / "tests" / "fixtures-csv";
-const fs::path kSamples = fs::path(KESTRIN_SHARED_DATA) / "lcd-csv";
+const fs::path kSamples = fs::path(KESTRIN_SAMPLES);
 constexpr std::int32_t kZone = 131210;
 
 std::string ToCrLf(std::string_view lf) {
@@ -554,7 +554,7 @@ TEST(LcdCsvSamplesTest, JanuaryEqualsTheMeansOfTheReports) {
   for (const Sample& s : {Sample{"atlanta-2020-v1-partial.csv", false},
                           Sample{"lincoln-2023-v2-partial.csv", true}}) {
     const fs::path path = kSamples / s.file;
-    if (!fs::exists(path)) GTEST_SKIP() << path << " is not there";
+    ASSERT_TRUE(fs::exists(path)) << path;
     const SampleHours sums = SumSampleMonth(path, 1, s.celsius);
     // The whole file; February of the samples is short of days.
     const Conversion c = ConvertFile(test::Utf8(path), Coverage(0));
@@ -580,7 +580,7 @@ TEST(LcdCsvSamplesTest, JanuaryEqualsTheMeansOfTheReports) {
 
 TEST(LcdCsvSamplesTest, ShortFebruaryAbandonsAtItsFirstShortHour) {
   const fs::path path = kSamples / "atlanta-2020-v1-partial.csv";
-  if (!fs::exists(path)) GTEST_SKIP() << path << " is not there";
+  ASSERT_TRUE(fs::exists(path)) << path;
   // The first hour of February 2020 (29 days) whose temperature or humidity
   // is on fewer than 75 % of the days, counted here from the file.
   const SampleHours sums = SumSampleMonth(path, 2, false);

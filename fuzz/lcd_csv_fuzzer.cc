@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "lcd/csv_stream.h"
+#include "text/csv_stream.h"
 #include "lcd/lcd_csv_reader.h"
 #include "memory_file.h"
 #include "moves/month_hour_table.h"

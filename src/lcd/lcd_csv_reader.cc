@@ -1,5 +1,6 @@
 #include "lcd/lcd_csv_reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -29,18 +30,21 @@ std::string_view TrimBlanks(std::string_view text) {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
 
-// The kept start of each needed field of one record.
+// The needed fields of one record, as views the stream gives: valid until
+// its next read.
 struct RowFields {
-  std::array<std::array<char, CsvStream::kFieldCapacity>, kColumnCount> chars;
-  std::array<std::size_t, kColumnCount> length{};
+  std::array<std::string_view, kColumnCount> text{};
 
-  std::string_view value(Column c) const {
-    return TrimBlanks(std::string_view(chars[c].data(), length[c]));
-  }
+  std::string_view value(Column c) const { return TrimBlanks(text[c]); }
 };
 
-// Where each needed column is in a record; -1 when the header lacks it.
-using ColumnPlaces = std::array<std::int64_t, kColumnCount>;
+// Where each needed column is in a record (-1 when the header lacks it), and
+// which of the columns chosen from the stream, in the order of the record,
+// each one is.
+struct ColumnPlaces {
+  std::array<std::int64_t, kColumnCount> index{};
+  std::array<std::size_t, kColumnCount> chosen{};
+};
 
 // A check that failed, once reported: Abandoned, or the failure to report
 // it.
@@ -50,9 +54,10 @@ Status AbandonAfter(const Status& reported) {
 
 // Reads the header record and finds the needed columns.
 Status ReadHeader(CsvStream& in, ColumnPlaces& places, LcdCsvReporter& reporter) {
-  places.fill(-1);
+  std::array<std::int64_t, kColumnCount>& index = places.index;
+  index.fill(-1);
   CsvField field;
-  for (std::int64_t index = 0;; ++index) {
+  for (std::int64_t column = 0;; ++column) {
     const ReadResult r = in.read_field(&field);
     if (r == ReadResult::end) break;
     if (r == ReadResult::error) {
@@ -61,34 +66,33 @@ Status ReadHeader(CsvStream& in, ColumnPlaces& places, LcdCsvReporter& reporter)
     }
     const std::string_view name = TrimBlanks(field.text);
     for (int c = 0; c < kColumnCount; ++c) {
-      if (places[c] < 0 && !field.truncated && name == kColumnNames[c]) places[c] = index;
+      if (index[c] < 0 && !field.truncated && name == kColumnNames[c]) index[c] = column;
     }
     if (field.ends_record) break;
   }
   for (int c = 0; c < kColumnCount; ++c) {
-    if (places[c] < 0) return AbandonAfter(reporter.ColumnMissing(kColumnNames[c]));
+    if (index[c] < 0) return AbandonAfter(reporter.ColumnMissing(kColumnNames[c]));
   }
+  // The stream gives the needed fields in the order of the record; each
+  // column is found once there, not compared with every field.
+  std::array<std::int64_t, kColumnCount> in_order = index;
+  std::sort(in_order.begin(), in_order.end());
+  for (int c = 0; c < kColumnCount; ++c) {
+    places.chosen[c] = static_cast<std::size_t>(
+        std::lower_bound(in_order.begin(), in_order.end(), index[c]) - in_order.begin());
+  }
+  in.select_columns(in_order);
   return Status::Ok();
 }
 
 // Reads the next record's needed fields. `end` when there is none; `ok`
 // with *blank true for an empty line.
 ReadResult ReadRow(CsvStream& in, const ColumnPlaces& places, RowFields& row, bool* blank) {
-  row.length.fill(0);
-  CsvField field;
-  std::int64_t index = 0;
-  for (;; ++index) {
-    const ReadResult r = in.read_field(&field);
-    if (r != ReadResult::ok) return r;
-    for (int c = 0; c < kColumnCount; ++c) {
-      if (places[c] == index) {
-        field.text.copy(row.chars[c].data(), field.text.size());
-        row.length[c] = field.text.size();
-      }
-    }
-    if (field.ends_record) break;
-  }
-  *blank = index == 0 && field.text.empty();
+  CsvRecord record;
+  const ReadResult r = in.read_record(&record);
+  if (r != ReadResult::ok) return r;
+  for (int c = 0; c < kColumnCount; ++c) row.text[c] = record.fields[places.chosen[c]];
+  *blank = record.one_empty_field;
   return ReadResult::ok;
 }
 
@@ -116,11 +120,14 @@ void AddValue(ValueKind kind, double value, int day, ValueCounts& counts, HourVa
 }
 
 // Checks the station and year of one row (the record on `line_number`)
-// against the first row, which fixes them and the units.
+// against the first row, which fixes them and the units. `*first_station`
+// is the station of the first row as kept in `state`, trimmed once there.
 Status CheckRow(std::string_view station, const LcdDate& date, std::int64_t line_number,
-                const LcdCsvOptions& options, LcdCsvState& state, LcdCsvReporter& reporter) {
+                const LcdCsvOptions& options, LcdCsvState& state, std::string_view* first_station,
+                LcdCsvReporter& reporter) {
   if (state.year == 0) {
     state.station.store(station);
+    *first_station = state.station.trimmed();
     state.year = date.year;
     const bool given = options.units != TemperatureUnits::kUnknown;
     state.units = given ? options.units : UnitsOfStation(station);
@@ -129,8 +136,8 @@ Status CheckRow(std::string_view station, const LcdDate& date, std::int64_t line
     }
     return reporter.Units(station, state.units, given);
   }
-  if (station != state.station.trimmed()) {
-    return AbandonAfter(reporter.SecondStation(station, state.station.trimmed(), line_number));
+  if (station != *first_station) {
+    return AbandonAfter(reporter.SecondStation(station, *first_station, line_number));
   }
   if (date.year != state.year) {
     return AbandonAfter(reporter.SecondYear(date.year, state.year, line_number));
@@ -156,13 +163,14 @@ void AddReport(const RowFields& row, const LcdDate& date, LcdCsvState& state) {
 // Takes one row (the record on `line_number`): checks it against the first
 // and adds it to its month when it is an FM-15 report.
 Status TakeRow(const RowFields& row, std::int64_t line_number, const LcdCsvOptions& options,
-               LcdCsvState& state, LcdCsvReporter& reporter) {
+               LcdCsvState& state, std::string_view* first_station, LcdCsvReporter& reporter) {
   const std::string_view date_text = row.value(kDate);
   LcdDate date;
   if (!ParseLcdDate(date_text, &date)) {
     return AbandonAfter(reporter.BadDate(date_text, line_number));
   }
-  Status s = CheckRow(row.value(kStation), date, line_number, options, state, reporter);
+  Status s =
+      CheckRow(row.value(kStation), date, line_number, options, state, first_station, reporter);
   if (s.ok() && row.value(kReportType) == kHourlyReport) AddReport(row, date, state);
   return s;
 }
@@ -250,6 +258,7 @@ Status ReadLcdCsv(CsvStream& in, const LcdCsvOptions& options, LcdCsvState& stat
   Status s = ReadHeader(in, places, reporter);
   if (!s.ok()) return s;
   RowFields row;
+  std::string_view first_station;
   for (;;) {
     bool blank = false;
     const ReadResult r = ReadRow(in, places, row, &blank);
@@ -259,7 +268,7 @@ Status ReadLcdCsv(CsvStream& in, const LcdCsvOptions& options, LcdCsvState& stat
       return AbandonAfter(reporter.QuoteNotClosed(in.record_line()));
     }
     if (blank) continue;
-    s = TakeRow(row, in.record_line(), options, state, reporter);
+    s = TakeRow(row, in.record_line(), options, state, &first_station, reporter);
     if (!s.ok()) return s;
   }
 }

@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "lcd/csv_stream.h"
+#include "text/csv_stream.h"
 #include "moves/month_hour_table.h"
 #include "platform/file_system.h"
 #include "text/fixed_text.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "lcd/csv_stream.h"
+#include "text/csv_stream.h"
 #include "lcd/lcd_csv_reader.h"
 #include "lcd/lcd_reader.h"
 #include "lcd/run_failure.h"

@@ -243,6 +243,17 @@ def report(name, pairs, goal, mb):
     return ratio <= goal
 
 
+def pandas_python():
+    """A Python that has pandas: this one, or the system's (Debian's
+    python3-pandas); None when neither has it."""
+    for python in (sys.executable, "/usr/bin/python3"):
+        if os.path.exists(python) and subprocess.run(
+                [python, "-c", "import pandas"], stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL).returncode == 0:
+            return python
+    return None
+
+
 def size_mb(paths):
     return sum(os.path.getsize(p) for p in paths) / 1e6
 
@@ -302,16 +313,12 @@ def main():
         flat = abs(large_peak - small_peak) <= MEMORY_SLACK_KB
         print("  memory flat within %d kB: %s" % (MEMORY_SLACK_KB, "yes" if flat else "NO"))
         ok = ok and flat
-        try:
-            import pandas  # noqa: F401  (only to know whether it is there)
-            have_pandas = True
-        except ImportError:
-            have_pandas = False
-        if have_pandas:
+        python = pandas_python()
+        if python:
             pandas_times = []
             ours = []
             for _ in range(max(1, args.runs // 2)):
-                pandas_times.append(run([sys.executable, "-c", PANDAS_SCRIPT, csv])[0])
+                pandas_times.append(run([python, "-c", PANDAS_SCRIPT, csv])[0])
                 ours.append(convert(kestrin, argv, csv_dir)[0])
             factor = statistics.median(p / k for p, k in zip(pandas_times, ours))
             print("  pandas read_csv + groupby: %.3f s CPU, %.1f times kestrin, goal at least "

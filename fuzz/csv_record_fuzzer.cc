@@ -4,7 +4,7 @@
 //
 // The input: a byte n, then n % 9 bytes that each choose a column by its
 // index (repeats count once), one byte limiting each read from the file (0:
-// no limit; n: at most n bytes, so that records cross the window's end),
+// no limit; n: at most 8n bytes, so that records cross the window's end),
 // then the CSV file. Checked: every read gives the same
 // result, fields, "one empty field", record line and end of the file.
 #include <algorithm>
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::int64_t> columns(data + 1, data + 1 + chosen);
   std::sort(columns.begin(), columns.end());
   columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
-  s.fs.limit = data[chosen + 1];
+  s.fs.limit = std::size_t{data[chosen + 1]} * 8;
   const std::size_t head = chosen + 2;
   s.csv.Store(std::string_view(reinterpret_cast<const char*>(data + head), size - head));
   FUZZ_CHECK(s.fast.open_existing(s.csv.path(), "fuzz.csv").ok());
@@ -71,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(a.one_empty_field == b.one_empty_field);
     for (std::size_t k = 0; k < kestrin::CsvRecord::kMaxColumns; ++k) {
       FUZZ_CHECK(a.fields[k] == b.fields[k]);
+      FUZZ_CHECK(a.fields[k].data() != nullptr && b.fields[k].data() != nullptr);
       FUZZ_CHECK(a.fields[k].size() <= kestrin::CsvStream::kFieldCapacity);
     }
   }

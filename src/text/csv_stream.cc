@@ -12,37 +12,53 @@ namespace kestrin {
 
 namespace {
 
-// Where, in a block of up to 16 bytes, the commas are and the bytes that
+// Where, in a block of up to 64 bytes, the commas are and the bytes that
 // stop a plain record (quotation marks, carriage returns, line feeds): bit i
 // stands for byte i.
 struct BlockMarks {
-  std::uint32_t commas = 0;
-  std::uint32_t stops = 0;
+  std::uint64_t commas = 0;
+  std::uint64_t stops = 0;
 };
 
-constexpr std::size_t kBlock = 16;
+constexpr std::size_t kBlock = 64;
 
 BlockMarks MarkBytes(const char* bytes, std::size_t size) {
   BlockMarks marks;
   for (std::size_t i = 0; i < size; ++i) {
     const char c = bytes[i];
-    if (c == ',') marks.commas |= std::uint32_t{1} << i;
-    if (c == '"' || c == '\r' || c == '\n') marks.stops |= std::uint32_t{1} << i;
+    if (c == ',') marks.commas |= std::uint64_t{1} << i;
+    if (c == '"' || c == '\r' || c == '\n') marks.stops |= std::uint64_t{1} << i;
   }
   return marks;
 }
 
 BlockMarks MarkBlock(const char* bytes) {
 #if defined(__SSE2__)
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-  const __m128i stops = _mm_or_si128(
-      _mm_cmpeq_epi8(v, _mm_set1_epi8('"')),
-      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
-  return {static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(',')))),
-          static_cast<std::uint32_t>(_mm_movemask_epi8(stops))};
+  BlockMarks marks;
+  for (int part = 0; part < 4; ++part) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+    const __m128i stops = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')),
+                                       _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\r')),
+                                                    _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
+    const auto commas =
+        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(','))));
+    marks.commas |= std::uint64_t{commas} << (16 * part);
+    marks.stops |= std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(stops))}
+                   << (16 * part);
+  }
+  return marks;
 #else
   return MarkBytes(bytes, kBlock);
 #endif
+}
+
+// The set bits of `x`, without the library call that std::popcount becomes
+// for CPUs without a population count instruction.
+int CountBits(std::uint64_t x) {
+  x = x - ((x >> 1) & 0x5555555555555555u);
+  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<int>((x * 0x0101010101010101u) >> 56);
 }
 
 }  // namespace
@@ -171,11 +187,11 @@ CsvStream::Take CsvStream::take_from_window(std::string_view ahead, CsvRecord* r
     const std::size_t length = std::min(kBlock, size - block);
     const BlockMarks marks =
         length == kBlock ? MarkBlock(bytes + block) : MarkBytes(bytes + block, length);
-    std::uint32_t stops = marks.stops;
+    std::uint64_t stops = marks.stops;
     if (next < column_count_) {
       // A block without a stop in which the next chosen field does not end
       // is passed whole.
-      const int commas = std::popcount(marks.commas);
+      const int commas = CountBits(marks.commas);
       if (stops == 0 && column + commas <= columns_[next]) {
         if (commas > 0) {
           column += commas;
@@ -185,9 +201,30 @@ CsvStream::Take CsvStream::take_from_window(std::string_view ahead, CsvRecord* r
         continue;
       }
       // Each comma and stop in turn, up to the end of the last chosen field.
-      std::uint32_t ends = marks.commas | stops;
+      std::uint64_t ends = marks.commas | stops;
       std::size_t resume = block + length;
       while (ends != 0) {
+        // The commas before the next chosen field, up to the first stop, are
+        // passed at once.
+        if (columns_[next] > column) {
+          const std::uint64_t stops_left = ends & stops;
+          const std::uint64_t before_stop =
+              stops_left == 0 ? ~std::uint64_t{0} : (stops_left & (~stops_left + 1)) - 1;
+          std::uint64_t passed = ends & marks.commas & before_stop;
+          if (passed != 0) {
+            const std::int64_t count =
+                std::min<std::int64_t>(columns_[next] - column, CountBits(passed));
+            int last = 0;
+            for (std::int64_t i = 0; i < count; ++i) {
+              last = std::countr_zero(passed);
+              passed &= passed - 1;
+            }
+            column += count;
+            field_start = block + static_cast<std::size_t>(last) + 1;
+            ends &= ~((std::uint64_t{2} << last) - 1);
+            continue;
+          }
+        }
         const int bit = std::countr_zero(ends);
         ends &= ends - 1;
         std::size_t at = block + static_cast<std::size_t>(bit);
@@ -221,7 +258,7 @@ CsvStream::Take CsvStream::take_from_window(std::string_view ahead, CsvRecord* r
           } else {
             // Past the last chosen field only the stops after this comma
             // count.
-            stops &= ~((std::uint32_t{2} << bit) - 1);
+            stops &= ~((std::uint64_t{2} << bit) - 1);
           }
           break;
         }

@@ -46,10 +46,12 @@ struct CsvField {
 /// CsvStream::select_columns: valid until the next read.
 struct CsvRecord {
   static constexpr std::size_t kMaxColumns = 8;
+  CsvRecord() { fields.fill(std::string_view("", 0)); }
+
   /// fields[k]: the field of the k-th chosen column, as read_field gives its
   /// text; empty when the record has no such column. Unused entries are
-  /// empty.
-  std::array<std::string_view, kMaxColumns> fields{};
+  /// empty. Never a null view: each may be copied from with memcpy.
+  std::array<std::string_view, kMaxColumns> fields;
   /// The record is one empty field: an empty line, or "" alone.
   bool one_empty_field = false;
 };

@@ -183,7 +183,11 @@ std::vector<ChosenRecord> ReadChosen(std::string_view bytes, std::vector<std::in
         way == Way::kRecord ? in.read_record(&record) : in.read_record_field_by_field(&record);
     if (*result != ReadResult::ok) break;
     ChosenRecord& r = records.emplace_back();
-    for (std::size_t k = 0; k < columns.size(); ++k) r.fields.emplace_back(record.fields[k]);
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+      // Even an empty field is a view of something: readers copy from it.
+      EXPECT_NE(record.fields[k].data(), nullptr);
+      r.fields.emplace_back(record.fields[k]);
+    }
     r.one_empty = record.one_empty_field;
     r.line = in.record_line();
   }

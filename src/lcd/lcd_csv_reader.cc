@@ -34,6 +34,7 @@ bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
 // its next read.
 struct RowFields {
   std::array<std::string_view, kColumnCount> text{};
+  CsvRecord record;  // what the stream gave, in the order of the record
 
   std::string_view value(Column c) const { return TrimBlanks(text[c]); }
 };
@@ -88,11 +89,10 @@ Status ReadHeader(CsvStream& in, ColumnPlaces& places, LcdCsvReporter& reporter)
 // Reads the next record's needed fields. `end` when there is none; `ok`
 // with *blank true for an empty line.
 ReadResult ReadRow(CsvStream& in, const ColumnPlaces& places, RowFields& row, bool* blank) {
-  CsvRecord record;
-  const ReadResult r = in.read_record(&record);
+  const ReadResult r = in.read_record(&row.record);
   if (r != ReadResult::ok) return r;
-  for (int c = 0; c < kColumnCount; ++c) row.text[c] = record.fields[places.chosen[c]];
-  *blank = record.one_empty_field;
+  for (int c = 0; c < kColumnCount; ++c) row.text[c] = row.record.fields[places.chosen[c]];
+  *blank = row.record.one_empty_field;
   return ReadResult::ok;
 }
 

@@ -165,6 +165,7 @@ CsvStream::Take CsvStream::take_from_window(std::string_view ahead, CsvRecord* r
                                             bool* one_empty, std::size_t* used) const {
   const char* const bytes = ahead.data();
   const std::size_t size = ahead.size();
+  std::size_t next = 0;  // the chosen column looked for
   // The record ends at the line end at `at`; `lone_empty`: its one field is
   // empty.
   const auto finish = [&](std::size_t at, bool lone_empty) {
@@ -175,11 +176,12 @@ CsvStream::Take CsvStream::take_from_window(std::string_view ahead, CsvRecord* r
       if (at + 1 == size) return Take::kCut;
       if (bytes[at + 1] == '\n') line_end = 2;
     }
+    // The chosen columns past the end of a short record are empty.
+    for (; next < column_count_; ++next) record->fields[next] = std::string_view("", 0);
     *one_empty = lone_empty;
     *used = at + line_end;
     return Take::kDone;
   };
-  std::size_t next = 0;     // the chosen column looked for
   std::int64_t column = 0;  // the column of the field that starts at field_start
   std::size_t field_start = 0;
   std::size_t block = 0;
@@ -303,7 +305,6 @@ ReadResult CsvStream::read_record_field_by_field(CsvRecord* record) {
 
 ReadResult CsvStream::read_record(CsvRecord* record) {
   if (!failure_.ok() || unclosed_quote_ || in_record_) return read_record_field_by_field(record);
-  *record = CsvRecord{};
   std::string_view ahead = window_.loaded_from(pos_);
   bool one_empty = false;
   std::size_t used = 0;
@@ -312,7 +313,6 @@ ReadResult CsvStream::read_record(CsvRecord* record) {
     // The record runs past the loaded window: load the one that starts
     // with it.
     ahead = window_.reload_from(pos_);
-    *record = CsvRecord{};
     take = take_from_window(ahead, record, &one_empty, &used);
   }
   if (take != Take::kDone) return read_record_field_by_field(record);

@@ -134,8 +134,9 @@ class CsvStream {
   enum class Take { kDone, kCareful, kCut };
   // Takes the record that starts at ahead[0] when its line end lies in
   // `ahead` and its quotation marks, if any, only enclose whole fields of
-  // one line without doubled marks: sets the chosen fields and `*one_empty`,
-  // and the bytes it spans with its line end in `*used`.
+  // one line without doubled marks: sets every chosen field and `*one_empty`,
+  // and the bytes it spans with its line end in `*used`. Leaves the fields
+  // half set when it does not take the record.
   Take take_from_window(std::string_view ahead, CsvRecord* record, bool* one_empty,
                         std::size_t* used) const;
 

@@ -10,149 +10,113 @@
 // HH + 1. Each hour of a month gets the mean of its dry-bulb temperatures
 // (degrees F) and of its relative humidities; a value too large for the
 // table's single-precision numbers counts as missing. The reader writes no
-// file: it reports what it meets through the LcdCsvReporter it is given.
+// file: it reports what it meets through the LcdInputReporter it is given,
+// and a check that fails as one RunFailure (reporter.Failed) whose `file` is
+// left blank for the caller to name.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
-#include "text/csv_stream.h"
+#include "lcd/lcd_input.h"
 #include "moves/month_hour_table.h"
 #include "platform/file_system.h"
+#include "text/csv_stream.h"
 #include "text/fixed_text.h"
 #include "text/status.h"
 
-namespace kestrin {
+    namespace kestrin {
 
-enum class TemperatureUnits { kUnknown, kFahrenheit, kCelsius };
+  struct LcdCsvOptions {
+    /// kUnknown: decided by the STATION identifier of the file.
+    TemperatureUnits units = TemperatureUnits::kUnknown;
+    /// Share of the days of a month, 0 to 100, on which each hour needs a
+    /// temperature and a humidity.
+    int min_coverage_percent = 75;
+  };
 
-struct LcdCsvOptions {
-  /// kUnknown: decided by the STATION identifier of the file.
-  TemperatureUnits units = TemperatureUnits::kUnknown;
-  /// Share of the days of a month, 0 to 100, on which each hour needs a
-  /// temperature and a humidity.
-  int min_coverage_percent = 75;
-};
+  /// The units that a STATION identifier implies: kFahrenheit for 11 digits
+  /// (first CSV version), kCelsius for a GHCN identifier (two capital letters,
+  /// then 9 letters or digits: version 2), kUnknown for anything else.
+  TemperatureUnits UnitsOfStation(std::string_view station);
 
-/// The units that a STATION identifier implies: kFahrenheit for 11 digits
-/// (first CSV version), kCelsius for a GHCN identifier (two capital letters,
-/// then 9 letters or digits: version 2), kUnknown for anything else.
-TemperatureUnits UnitsOfStation(std::string_view station);
+  enum class ValueKind { kUsed, kSuspect, kMissing };
 
-enum class ValueKind { kUsed, kSuspect, kMissing };
+  /// Classifies one HourlyDryBulbTemperature or HourlyRelativeHumidity value,
+  /// blanks around it ignored: a decimal number ("-3.3", "72", ".5") is used
+  /// and stored in `*number`; a number followed by "s" is suspect; anything
+  /// else ("M", "*", an empty field, "12V", "1e3") is missing.
+  ValueKind ClassifyLcdValue(std::string_view text, double* number);
 
-/// Classifies one HourlyDryBulbTemperature or HourlyRelativeHumidity value,
-/// blanks around it ignored: a decimal number ("-3.3", "72", ".5") is used
-/// and stored in `*number`; a number followed by "s" is suspect; anything
-/// else ("M", "*", an empty field, "12V", "1e3") is missing.
-ValueKind ClassifyLcdValue(std::string_view text, double* number);
+  struct LcdDate {
+    int year = 0;
+    int month = 0;  // 1 to 12
+    int day = 0;    // 1 to the days of the month
+    int hour = 0;   // 0 to 23
+  };
 
-struct LcdDate {
-  int year = 0;
-  int month = 0;  // 1 to 12
-  int day = 0;    // 1 to the days of the month
-  int hour = 0;   // 0 to 23
-};
+  /// Reads "YYYY-MM-DDTHH:MM:SS" (the seconds may be left out). False unless
+  /// the date exists in the calendar and the time is within 00:00 to 23:59.
+  bool ParseLcdDate(std::string_view text, LcdDate * date);
 
-/// Reads "YYYY-MM-DDTHH:MM:SS" (the seconds may be left out). False unless
-/// the date exists in the calendar and the time is within 00:00 to 23:59.
-bool ParseLcdDate(std::string_view text, LcdDate* date);
+  /// Days of `month` (1 to 12) in `year` of the Gregorian calendar.
+  int DaysInMonth(int year, int month);
 
-/// Days of `month` (1 to 12) in `year` of the Gregorian calendar.
-int DaysInMonth(int year, int month);
+  /// What one value (temperature or humidity) of one month and hour has had.
+  struct HourValueSums {
+    double sum = 0;
+    std::int32_t count = 0;
+    std::uint32_t days = 0;  // bit d - 1 set: a value was used on day d
+  };
 
-/// What one value (temperature or humidity) of one month and hour has had.
-struct HourValueSums {
-  double sum = 0;
-  std::int32_t count = 0;
-  std::uint32_t days = 0;  // bit d - 1 set: a value was used on day d
-};
+  struct ValueCounts {
+    std::int64_t used = 0;
+    std::int64_t suspect = 0;
+    std::int64_t missing = 0;
+  };
 
-struct ValueCounts {
-  std::int64_t used = 0;
-  std::int64_t suspect = 0;
-  std::int64_t missing = 0;
-};
+  struct LcdCsvMonth {
+    std::int64_t reports = 0;  // FM-15 rows of the month
+    ValueCounts temperature;
+    ValueCounts humidity;
+    std::array<HourValueSums, kHoursPerDay> temperature_hours{};
+    std::array<HourValueSums, kHoursPerDay> humidity_hours{};
+  };
 
-struct LcdCsvMonth {
-  std::int64_t reports = 0;  // FM-15 rows of the month
-  ValueCounts temperature;
-  ValueCounts humidity;
-  std::array<HourValueSums, kHoursPerDay> temperature_hours{};
-  std::array<HourValueSums, kHoursPerDay> humidity_hours{};
-};
+  /// Everything one read of an LCD CSV file gathers. Fixed size whatever the
+  /// file size.
+  struct LcdCsvState {
+    FixedText<CsvStream::kFieldCapacity> station;         // of the first row
+    int year = 0;                                         // of the first row; 0 before it
+    TemperatureUnits units = TemperatureUnits::kUnknown;  // the units used
+    std::array<LcdCsvMonth, kMonths> months{};
+  };
 
-/// Everything one read of an LCD CSV file gathers. Fixed size whatever the
-/// file size.
-struct LcdCsvState {
-  FixedText<CsvStream::kFieldCapacity> station;         // of the first row
-  int year = 0;                                         // of the first row; 0 before it
-  TemperatureUnits units = TemperatureUnits::kUnknown;  // the units used
-  std::array<LcdCsvMonth, kMonths> months{};
-};
+  /// Reads the whole file from `in` (opened at its first byte) into `state`
+  /// (which must be as default-constructed), reporting the units when the
+  /// first row fixes the station.
+  /// Returns Ok after the last record; Abandoned after reporting the check
+  /// that failed (reporter.Failed): a column the reading needs (STATION, DATE, REPORT_TYPE,
+  /// HourlyDryBulbTemperature, HourlyRelativeHumidity) is not in the header,
+  /// a row names another station or year than the first row, a DATE is not a
+  /// date, the station identifier implies no units and `options.units` gives
+  /// none, or the file ends inside a quoted field; an I/O failure otherwise.
+  Status ReadLcdCsv(CsvStream & in, const LcdCsvOptions& options, LcdCsvState& state,
+                    LcdInputReporter& reporter);
 
-/// What the LCD CSV reader reports while it reads, for the run to record in
-/// its own words: the units it chose, the counts of each month, and the
-/// check that fails. After a failed check (every call but Units and
-/// MonthCounts) the reading ends and the run is abandoned.
-/// Each call returns Ok once it has been recorded, or the failure to record
-/// it (an I/O failure), with which the reading ends.
-class LcdCsvReporter {
- public:
-  virtual ~LcdCsvReporter() = default;
-  /// The first row fixed the station and the units: `given` when the
-  /// options chose them, not the station identifier.
-  virtual Status Units(std::string_view station, TemperatureUnits units, bool given) = 0;
-  /// The FM-15 reports of `month` (1 to 12) and what their values were.
-  virtual Status MonthCounts(int month, const LcdCsvMonth& counts) = 0;
-  /// The header has no column named `name`.
-  virtual Status ColumnMissing(std::string_view name) = 0;
-  /// The file ends inside a quoted field of the record that starts on
-  /// `line`.
-  virtual Status QuoteNotClosed(std::int64_t line) = 0;
-  /// The DATE of the record on `line` is `date_text`, which is no date.
-  virtual Status BadDate(std::string_view date_text, std::int64_t line) = 0;
-  /// The station of the first row implies no units, and none were given.
-  virtual Status StationWithoutUnits(std::string_view station) = 0;
-  /// The record on `line` names another station, or another year, than
-  /// the first row.
-  virtual Status SecondStation(std::string_view station, std::string_view first_station,
-                               std::int64_t line) = 0;
-  virtual Status SecondYear(int year, int first_year, std::int64_t line) = 0;
-  /// The file has no FM-15 report.
-  virtual Status NoHourlyReport() = 0;
-  /// Hour `hour` of `month` had a used `value_name` ("Temperature" or
-  /// "Humidity") on only `days` of the `days_in_month` days: fewer than
-  /// `percent` % of them, or none.
-  virtual Status TooFewDays(int month, int hour, std::string_view value_name, int days,
-                            int days_in_month, int percent) = 0;
-};
+  /// Reports the counts of each month that has FM-15 rows, in month order.
+  Status ReportLcdCsvMonthCounts(const LcdCsvState& state, LcdInputReporter& reporter);
 
-/// Reads the whole file from `in` (opened at its first byte) into `state`
-/// (which must be as default-constructed), reporting the units when the
-/// first row fixes the station.
-/// Returns Ok after the last record; Abandoned after reporting the check
-/// that failed: a column the reading needs (STATION, DATE, REPORT_TYPE,
-/// HourlyDryBulbTemperature, HourlyRelativeHumidity) is not in the header,
-/// a row names another station or year than the first row, a DATE is not a
-/// date, the station identifier implies no units and `options.units` gives
-/// none, or the file ends inside a quoted field; an I/O failure otherwise.
-Status ReadLcdCsv(CsvStream& in, const LcdCsvOptions& options, LcdCsvState& state,
-                  LcdCsvReporter& reporter);
-
-/// Reports the counts of each month that has FM-15 rows, in month order.
-Status ReportLcdCsvMonthCounts(const LcdCsvState& state, LcdCsvReporter& reporter);
-
-/// Checks that the file had FM-15 rows at all, and that every hour of every
-/// month with FM-15 rows had a used temperature and a used humidity on at
-/// least `min_coverage_percent` of the days of that month (and on at least
-/// one day), months and hours in order, temperature before humidity. When
-/// there is no FM-15 row, or on the first hour that falls short, it reports
-/// so and returns Abandoned with `table` unchanged. Otherwise fills the 24
-/// rows of each such month (monthID, hourID 1 to 24, the two means as single
-/// precision) and returns Ok; the rows of other months and zoneID are kept.
-Status FillTableFromLcdCsv(const LcdCsvState& state, int min_coverage_percent,
-                           MonthHourTable& table, LcdCsvReporter& reporter);
+  /// Checks that the file had FM-15 rows at all, and that every hour of every
+  /// month with FM-15 rows had a used temperature and a used humidity on at
+  /// least `min_coverage_percent` of the days of that month (and on at least
+  /// one day), months and hours in order, temperature before humidity. When
+  /// there is no FM-15 row, or on the first hour that falls short, it reports
+  /// so and returns Abandoned with `table` unchanged. Otherwise fills the 24
+  /// rows of each such month (monthID, hourID 1 to 24, the two means as single
+  /// precision) and returns Ok; the rows of other months and zoneID are kept.
+  Status FillTableFromLcdCsv(const LcdCsvState& state, int min_coverage_percent,
+                             MonthHourTable& table, LcdInputReporter& reporter);
 
 }  // namespace kestrin

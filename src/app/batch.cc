@@ -119,6 +119,24 @@ int RunBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, s
   return EndBatchRun(outcome, ctx.failure, ctx.table, command.lcd_dir, source, console, err);
 }
 
+RunOutcome RunLcdCsvFile(const std::string& file, const LcdCsvOptions& options, RunContext& ctx,
+                         OutputFile& console, std::string* dir, std::string* source) {
+  // The two files go beside the CSV file.
+  *dir = std::string(DirectoryOf(file));
+  RunInput input;
+  input.kind = RunInput::Kind::kLcdCsvFile;
+  input.csv_path = file;
+  input.csv_options = options;
+  ctx.directory = WithFinalSeparator(*dir);
+  ctx.display_directory = ctx.directory;
+  const RunOutcome outcome = RunHoldingLock(*dir, *dir, ctx, input, console);
+  // A completed run has FM-15 rows, hence units.
+  const char* units_text =
+      ctx.csv_state.units == TemperatureUnits::kCelsius ? "degrees C converted to F" : "degrees F";
+  *source = file + " (" + units_text + ")";
+  return outcome;
+}
+
 int RunCsvBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, std::FILE* err) {
   std::int32_t zone = 0;
   if (!CheckZone(command.zone_text, &zone, err)) return kExitUsage;
@@ -128,21 +146,11 @@ int RunCsvBatch(const CommandLine& command, RunContext& ctx, OutputFile& console
     std::fprintf(err, "kestrin: file not found: %s\n", file.c_str());
     return kExitUsage;
   }
-  // The two files go beside the CSV file.
-  const std::string dir(DirectoryOf(file));
   SetZone(ctx.table, zone);
-  RunInput input;
-  input.kind = RunInput::Kind::kLcdCsvFile;
-  input.csv_path = file;
-  input.csv_options = command.csv_options;
-  ctx.directory = WithFinalSeparator(dir);
-  ctx.display_directory = ctx.directory;
-  const RunOutcome outcome = RunHoldingLock(dir, dir, ctx, input, console);
+  std::string dir;
+  std::string source;
+  const RunOutcome outcome = RunLcdCsvFile(file, command.csv_options, ctx, console, &dir, &source);
   if (outcome.ending == RunOutcome::Ending::kLocked) return RefuseLockedDirectory(dir, err);
-  // A completed run has FM-15 rows, hence units.
-  const char* units_text =
-      ctx.csv_state.units == TemperatureUnits::kCelsius ? "degrees C converted to F" : "degrees F";
-  const std::string source = file + " (" + units_text + ")";
   return EndBatchRun(outcome, ctx.failure, ctx.table, dir, source, console, err);
 }
 

@@ -43,6 +43,17 @@ int EndBatchRun(const RunOutcome& outcome, const RunFailure& failure, const Mont
 /// Files and directories are reached through ctx.file_system.
 int RunBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, std::FILE* err);
 
+/// Converts the LCD CSV file `file` (an existing regular file, named as the
+/// user knows it) with `options`, zone already in ctx.table: the two files
+/// go into the file's directory, written while holding its run lock
+/// (RunHoldingLock; kLocked, with nothing touched, when another run holds
+/// it). Sets ctx.directory (and ctx.display_directory) to that directory
+/// with its final separator, and `*dir` to it as the messages name it.
+/// `*source` receives what the summary says was read: the file and its
+/// units.
+RunOutcome RunLcdCsvFile(const std::string& file, const LcdCsvOptions& options, RunContext& ctx,
+                         OutputFile& console, std::string* dir, std::string* source);
+
 /// Runs the batch mode for a parsed kCsvBatch command line: checks the zone
 /// and that the file exists (a failure writes one line on `err` and returns
 /// kExitUsage with no file touched), takes the run lock of the file's

@@ -1,9 +1,11 @@
 #include "app/dialog_start.h"
 
+#include <memory>
 #include <string>
 
-#include "app/batch.h"
 #include "app/exit_status.h"
+#include "lcd/lcd_ascii_input.h"
+#include "lcd/lcd_csv_input.h"
 #include "options/options_dialog.h"
 #include "platform/path_rules.h"
 #include "run/run_lock.h"
@@ -19,20 +21,24 @@ int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx,
   }
   if (options.ending != DialogEnding::kAccepted) return DialogExitStatus(options.ending);
 
-  RunOutcome run;
-  std::string directory;
-  std::string source;
-  if (!options.lcd_csv_file.empty()) {
-    // The CSV file as `--lcd-csv FILE` converts it, with its defaults.
-    run = RunLcdCsvFile(options.lcd_csv_file, LcdCsvOptions{}, ctx, services.console, &directory,
-                        &source);
-  } else {
-    // The directory checks found the LCD directory; messages name it by its
-    // full path, without the final separator.
-    directory = std::string(WithoutFinalSeparator(ctx.directory));
-    run = RunHoldingLock(ctx.directory, directory, ctx, RunInput{}, services.console);
-    source = std::to_string(ctx.files.count) + " file(s)";
+  const std::string& csv_file = options.lcd_csv_file;
+  if (!csv_file.empty()) {
+    // An LCD CSV file is converted as `--lcd-csv FILE` converts it: the two
+    // files go beside it.
+    ctx.directory = WithFinalSeparator(DirectoryOf(csv_file));
+    ctx.display_directory = ctx.directory;
   }
+  // The directory checks found the LCD directory (or the CSV file's);
+  // messages name it by its full path, without the final separator.
+  const std::string directory(WithoutFinalSeparator(ctx.directory));
+  // The one place where the dialog chooses the reader: the LCD CSV file it
+  // named, with the defaults of --lcd-csv, or the LCD ASCII files of the
+  // directory.
+  const std::unique_ptr<LcdInput> input =
+      csv_file.empty() ? std::unique_ptr<LcdInput>(std::make_unique<LcdAsciiInput>(
+                             ctx.file_system, ctx.directory, ctx.files))
+                       : std::make_unique<LcdCsvInput>(ctx.file_system, csv_file, LcdCsvOptions{});
+  const RunOutcome run = RunHoldingLock(ctx.directory, directory, ctx, *input, services.console);
   switch (run.ending) {
     case RunOutcome::Ending::kLocked:
       (void)services.console.write_line(RunLockRefusalText(directory));
@@ -50,7 +56,7 @@ int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx,
   // before the box waits for the user.
   (void)services.console.flush();
   services.prompts.ShowRunSummary(
-      RunSummaryMessage(run, ctx.failure, ctx.table, directory, source));
+      RunSummaryMessage(run, ctx.failure, ctx.table, directory, input->Describe().source));
   return DialogRunExitStatus(run.ending);
 }
 

@@ -14,7 +14,7 @@ namespace kestrin {
 /// not empty), then, when it ended with OK, the conversion in ctx.directory
 /// while holding its run lock (RunHoldingLock); or, when the dialog named an
 /// LCD CSV file, the conversion of that file with the defaults of
-/// `--lcd-csv FILE --zone ZONE` (RunLcdCsvFile): its files go beside it, and
+/// `--lcd-csv FILE --zone ZONE` (LcdCsvInput): its files go beside it, and
 /// the summary box names the file and its units as the batch mode does.
 /// A fatal I/O error (from the dialog, the lock or the run) is reported on
 /// services.console; so is the refusal

@@ -78,11 +78,12 @@ int RefuseLockedDirectory(const std::string& dir, std::FILE* err) {
 }  // namespace
 
 int EndBatchRun(const RunOutcome& outcome, const RunFailure& failure, const MonthHourTable& table,
-                const std::string& dir, const std::string& source, OutputFile& console,
-                std::FILE* err) {
+                const MonthOutcomes& months, const FilledValues& filled, const std::string& dir,
+                const std::string& source, OutputFile& console, std::FILE* err) {
   if (outcome.ending == RunOutcome::Ending::kFatalError)
     ReportFatalIoError(console, outcome.status);
-  for (const std::string& line : RunSummaryLines(outcome, failure, table, dir, source)) {
+  for (const std::string& line :
+       RunSummaryLines(outcome, failure, table, months, filled, dir, source)) {
     std::fprintf(err, "%s\n", line.c_str());
   }
   return BatchExitStatus(outcome.ending);
@@ -116,7 +117,8 @@ int RunBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, s
     return RefuseLockedDirectory(command.lcd_dir, err);
   }
   const std::string source = std::to_string(ctx.files.count) + " file(s)";
-  return EndBatchRun(outcome, ctx.failure, ctx.table, command.lcd_dir, source, console, err);
+  return EndBatchRun(outcome, ctx.failure, ctx.table, ctx.months, ctx.filled, command.lcd_dir,
+                     source, console, err);
 }
 
 int RunCsvBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, std::FILE* err) {
@@ -143,7 +145,8 @@ int RunCsvBatch(const CommandLine& command, RunContext& ctx, OutputFile& console
   const char* units_text =
       ctx.csv_state.units == TemperatureUnits::kCelsius ? "degrees C converted to F" : "degrees F";
   const std::string source = file + " (" + units_text + ")";
-  return EndBatchRun(outcome, ctx.failure, ctx.table, dir, source, console, err);
+  return EndBatchRun(outcome, ctx.failure, ctx.table, ctx.months, ctx.filled, dir, source, console,
+                     err);
 }
 
 }  // namespace kestrin

@@ -3,6 +3,7 @@
 //   kestrin                                  the options dialog
 //   kestrin --lcd-dir DIR --zone ZONE        the batch mode, LCD ASCII files
 //   kestrin --lcd-csv FILE --zone ZONE [--units F|C] [--min-coverage PCT]
+//                                            [--fill-gaps N]
 //   kestrin --help | --version
 #pragma once
 
@@ -20,7 +21,7 @@ struct CommandLine {
   std::string lcd_dir;
   std::string lcd_csv;  // for kCsvBatch: the LCD CSV file
   std::string zone_text;
-  LcdCsvOptions csv_options;  // for kCsvBatch: --units, --min-coverage
+  LcdCsvOptions csv_options;  // for kCsvBatch: --units, --min-coverage, --fill-gaps
   std::string error;          // for kUsageError: what is wrong, one line
 };
 

@@ -79,7 +79,7 @@ Status ReadLcdCsvFile(RunContext& ctx, const RunInput& input, RunLogReporter& re
   ctx.csv.close_file();
   if (s.ok()) s = ReportLcdCsvMonthCounts(ctx.csv_state, reporter);
   if (s.ok()) {
-    s = FillTableFromLcdCsv(ctx.csv_state, input.csv_options.min_coverage_percent, ctx.table,
+    s = FillTableFromLcdCsv(ctx.csv_state, input.csv_options, ctx.table, ctx.months, ctx.filled,
                             reporter);
   }
   // A check that failed names the file as its "Reading File: " record does.
@@ -91,6 +91,8 @@ Status ReadLcdCsvFile(RunContext& ctx, const RunInput& input, RunLogReporter& re
 
 Status RunConversion(RunContext& ctx, const RunInput& input, OutputFile& console) {
   ctx.failure = RunFailure{};
+  ctx.months = MonthOutcomes{};
+  ctx.filled.count = 0;
   const std::string output_path = ctx.directory + std::string(kOutputFileName);
   const std::string output_name = ctx.display_directory + std::string(kOutputFileName);
   const std::string log_path = ctx.directory + std::string(kLogFileName);

@@ -10,8 +10,10 @@
 #include "lcd/csv_stream.h"
 #include "lcd/lcd_csv_reader.h"
 #include "lcd/lcd_reader.h"
+#include "lcd/month_judge.h"
 #include "lcd/run_failure.h"
 #include "moves/month_hour_table.h"
+#include "moves/month_outcome.h"
 #include "platform/file_system.h"
 #include "run/lcd_file_table.h"
 #include "text/input_file.h"
@@ -52,6 +54,10 @@ struct RunContext {
   /// names the directory already (the failure then names the bare file).
   std::string display_directory;
   MonthHourTable table;  // the zone is set before the run (SetZone)
+  /// How each month came out, and the values filled from the neighbouring
+  /// hours (the CSV input; has_day_counts stays false for the ASCII files).
+  MonthOutcomes months;
+  FilledValues filled;
   OutputFile output;
   OutputFile log;
   RunFailure failure;  // why a reader stopped the run, when one did
@@ -86,8 +92,9 @@ Status CloseRunFiles(OutputFile& output, OutputFile& log, Status s);
 ///   table entry, before reading it; reads them in table order; a later file
 ///   of the same month replaces the earlier one's rows.
 /// - A CSV file: writes the "Reading File: " record with its bare name,
-///   reads it, reports the counts of each month, checks the coverage and
-///   fills the table (FillTableFromLcdCsv).
+///   reads it, reports the counts of each month, and judges and fills the
+///   months (FillTableFromLcdCsv into ctx.table, ctx.months, ctx.filled):
+///   the run completes when at least one month is written.
 /// Then writes the table and closes both files, on every way out.
 /// Returns Ok after the table has been written and both files closed;
 /// Abandoned when a file failed a check (the log says why, ctx.failure too,

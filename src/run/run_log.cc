@@ -1,5 +1,7 @@
 #include "run/run_log.h"
 
+#include "run/month_words.h"
+
 namespace kestrin {
 
 namespace {
@@ -199,25 +201,23 @@ Status RunLogReporter::NoHourlyReport() {
   return CsvCheckFailed(line);
 }
 
-Status RunLogReporter::TooFewDays(int month, int hour, std::string_view value_name, int days,
-                                  int days_in_month, int percent) {
+Status RunLogReporter::MonthLeftOut(int month, const MonthOutcome& outcome) {
+  return WriteMonthLeftOutRecord(log_, month, outcome);
+}
+
+Status RunLogReporter::ValueFilled(const FilledValue& filled, const MonthOutcome& outcome) {
+  return WriteFilledValueRecord(log_, filled, outcome);
+}
+
+Status RunLogReporter::NoMonthWritten(int percent, int fill_gaps) {
   LineLayout line;
-  line.text("Error: Month ")
-      .integer(month, 2, 2)
-      .text(" Hour ")
-      .integer(hour, 2, 2)
-      .skip()
-      .text(value_name)
-      .text(" on ")
-      .integer(days, 1)
-      .text(" of ")
-      .integer(days_in_month, 1)
-      .text(" Days. ");
-  if (days == 0) {
-    line.text("No Value to Average");
-  } else {
-    line.text("At Least ").integer(percent, 1).text("% Required");
-  }
+  line.text(
+          "Error: No Month Written. Every Hour of a Month Needs a Temperature and a Humidity on "
+          "At Least ")
+      .integer(percent, 1)
+      .text("% of Its Days");
+  if (fill_gaps > 0)
+    line.text(" (Runs of Up to ").integer(fill_gaps, 1).text(" Short Hours Filled)");
   return CsvCheckFailed(line);
 }
 

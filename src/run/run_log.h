@@ -76,11 +76,14 @@ class RunLogReporter final : public LcdReporter, public LcdCsvReporter {
   Status SecondYear(int year, int first_year, std::int64_t line) override;
   /// "Error: No FM-15 Report in File. Only Routine Hourly Reports Are Used".
   Status NoHourlyReport() override;
-  /// "Error: Month 02 Hour 18 Temperature on 21 of 29 Days. At Least 75%
-  /// Required" ("No Value to Average" in place of the last sentence when
-  /// there was none).
-  Status TooFewDays(int month, int hour, std::string_view value_name, int days, int days_in_month,
-                    int percent) override;
+  /// The month's record of WriteMonthLeftOutRecord.
+  Status MonthLeftOut(int month, const MonthOutcome& outcome) override;
+  /// The value's record of WriteFilledValueRecord.
+  Status ValueFilled(const FilledValue& filled, const MonthOutcome& outcome) override;
+  /// "Error: No Month Written. Every Hour of a Month Needs a Temperature and
+  /// a Humidity on At Least 75% of Its Days", then " (Runs of Up to 2 Short
+  /// Hours Filled)" where gaps were filled.
+  Status NoMonthWritten(int percent, int fill_gaps) override;
 
  private:
   // Writes the line of a CSV check that failed, and keeps it in the failure.

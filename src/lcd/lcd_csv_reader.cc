@@ -289,6 +289,8 @@ void TallyLcdCsvMonths(const LcdCsvState& state, MonthTallies& tallies) {
 Status FillTableFromLcdCsv(const LcdCsvState& state, const LcdCsvOptions& options,
                            MonthHourTable& table, MonthOutcomes& outcomes, FilledValues& filled,
                            LcdCsvReporter& reporter) {
+  outcomes = MonthOutcomes{};
+  filled.count = 0;
   bool any_reports = false;
   for (const LcdCsvMonth& month : state.months) any_reports = any_reports || month.reports > 0;
   // A table of initial rows only is nothing a user asked for.

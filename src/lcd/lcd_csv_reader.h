@@ -161,7 +161,8 @@ Status ReportLcdCsvMonthCounts(const LcdCsvState& state, LcdCsvReporter& reporte
 void TallyLcdCsvMonths(const LcdCsvState& state, MonthTallies& tallies);
 
 /// Fills the table month by month. When the file had no FM-15 row, reports
-/// so and returns Abandoned. Otherwise judges the months (JudgeMonths, with
+/// so and returns Abandoned, with `outcomes` and `filled` as new (the months
+/// unjudged: has_day_counts false). Otherwise judges the months (JudgeMonths, with
 /// options.min_coverage_percent and options.fill_gaps), which fills `table`,
 /// `outcomes` and `filled`, and reports month by month: each month left out
 /// for short hours (MonthLeftOut) and each value filled (ValueFilled). Ok

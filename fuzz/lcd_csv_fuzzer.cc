@@ -30,6 +30,7 @@ struct Scratch {
   kestrin::RunFailure failure;
   kestrin::MonthOutcomes outcomes;
   kestrin::FilledValues filled;
+  kestrin::FilledValues reported;  // as the run's reporter keeps them
 
   Scratch() {
     FUZZ_CHECK(
@@ -64,7 +65,8 @@ void CheckConversion(Scratch& s, kestrin::TemperatureUnits units, int coverage, 
   options.units = units;
   options.min_coverage_percent = coverage;
   options.fill_gaps = fill_gaps;
-  kestrin::RunLogReporter reporter(s.log, s.log, s.failure);
+  s.reported.count = 0;
+  kestrin::RunLogReporter reporter(s.log, s.log, s.failure, s.reported);
   kestrin::Status status = kestrin::ReadLcdCsv(s.stream, options, s.state, reporter);
   s.stream.close_file();
   FUZZ_CHECK(!status.io_error());
@@ -74,6 +76,8 @@ void CheckConversion(Scratch& s, kestrin::TemperatureUnits units, int coverage, 
   FUZZ_CHECK(!status.io_error());
   // Abandoned exactly when no month was written.
   FUZZ_CHECK(status.ok() == (kestrin::MonthsWritten(s.outcomes) > 0));
+  // Every value filled was reported, once.
+  FUZZ_CHECK(s.reported.count == s.filled.count);
   char buffer[kestrin::kMovesRowMax];
   for (const kestrin::MonthHourRow& row : s.table.rows) {
     FUZZ_CHECK(std::isfinite(row.temperature));

@@ -27,7 +27,7 @@ CommandLine Parse(std::vector<std::string_view> args) { return ParseCommandLine(
 
 TEST(CsvBatchCommandLineTest, ReadsTheCsvOptions) {
   CommandLine c = Parse({"--lcd-csv", "a/b.csv", "--zone", "131210"});
-  ASSERT_EQ(c.action, CommandLine::Action::kCsvBatch) << c.error;
+  ASSERT_EQ(c.action, CommandLine::Action::kBatch) << c.error;
   EXPECT_EQ(c.lcd_csv, "a/b.csv");
   EXPECT_EQ(c.zone_text, "131210");
   EXPECT_EQ(c.csv_options.units, TemperatureUnits::kUnknown);
@@ -36,17 +36,17 @@ TEST(CsvBatchCommandLineTest, ReadsTheCsvOptions) {
 
   for (const char* hours : {"0", "1", "2", "3"}) {
     c = Parse({"--lcd-csv", "x.csv", "--fill-gaps", hours, "--zone", "131210"});
-    ASSERT_EQ(c.action, CommandLine::Action::kCsvBatch) << c.error;
+    ASSERT_EQ(c.action, CommandLine::Action::kBatch) << c.error;
     EXPECT_EQ(c.csv_options.fill_gaps, hours[0] - '0');
   }
 
   c = Parse({"--units=c", "--min-coverage", "0", "--zone=131210", "--lcd-csv=x.csv"});
-  ASSERT_EQ(c.action, CommandLine::Action::kCsvBatch) << c.error;
+  ASSERT_EQ(c.action, CommandLine::Action::kBatch) << c.error;
   EXPECT_EQ(c.csv_options.units, TemperatureUnits::kCelsius);
   EXPECT_EQ(c.csv_options.min_coverage_percent, 0);
 
   c = Parse({"--lcd-csv", "x.csv", "--zone", "131210", "--units", "F", "--min-coverage=100"});
-  ASSERT_EQ(c.action, CommandLine::Action::kCsvBatch) << c.error;
+  ASSERT_EQ(c.action, CommandLine::Action::kBatch) << c.error;
   EXPECT_EQ(c.csv_options.units, TemperatureUnits::kFahrenheit);
   EXPECT_EQ(c.csv_options.min_coverage_percent, 100);
 

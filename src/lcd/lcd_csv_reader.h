@@ -10,7 +10,9 @@
 // HH + 1. Each hour of a month gets the mean of its dry-bulb temperatures
 // (degrees F) and of its relative humidities; a value too large for the
 // table's single-precision numbers counts as missing. The reader writes no
-// file: it reports what it meets through the LcdCsvReporter it is given.
+// file: it reports what it meets through the LcdInputReporter it is given,
+// and a check that fails as one RunFailure (reporter.Failed) whose `file` is
+// left blank for the caller to name.
 #pragma once
 
 #include <array>
@@ -18,6 +20,7 @@
 #include <string_view>
 
 #include "lcd/csv_stream.h"
+#include "lcd/lcd_input.h"
 #include "lcd/month_judge.h"
 #include "moves/month_hour_table.h"
 #include "moves/month_outcome.h"
@@ -26,8 +29,6 @@
 #include "text/status.h"
 
 namespace kestrin {
-
-enum class TemperatureUnits { kUnknown, kFahrenheit, kCelsius };
 
 struct LcdCsvOptions {
   /// kUnknown: decided by the STATION identifier of the file.
@@ -97,63 +98,20 @@ struct LcdCsvState {
   std::array<LcdCsvMonth, kMonths> months{};
 };
 
-/// What the LCD CSV reader reports while it reads, for the run to record in
-/// its own words: the units it chose, the counts of each month, and the
-/// check that fails. After a failed check (every call but Units and
-/// MonthCounts) the reading ends and the run is abandoned.
-/// Each call returns Ok once it has been recorded, or the failure to record
-/// it (an I/O failure), with which the reading ends.
-class LcdCsvReporter {
- public:
-  virtual ~LcdCsvReporter() = default;
-  /// The first row fixed the station and the units: `given` when the
-  /// options chose them, not the station identifier.
-  virtual Status Units(std::string_view station, TemperatureUnits units, bool given) = 0;
-  /// The FM-15 reports of `month` (1 to 12) and what their values were.
-  virtual Status MonthCounts(int month, const LcdCsvMonth& counts) = 0;
-  /// The header has no column named `name`.
-  virtual Status ColumnMissing(std::string_view name) = 0;
-  /// The file ends inside a quoted field of the record that starts on
-  /// `line`.
-  virtual Status QuoteNotClosed(std::int64_t line) = 0;
-  /// The DATE of the record on `line` is `date_text`, which is no date.
-  virtual Status BadDate(std::string_view date_text, std::int64_t line) = 0;
-  /// The station of the first row implies no units, and none were given.
-  virtual Status StationWithoutUnits(std::string_view station) = 0;
-  /// The record on `line` names another station, or another year, than
-  /// the first row.
-  virtual Status SecondStation(std::string_view station, std::string_view first_station,
-                               std::int64_t line) = 0;
-  virtual Status SecondYear(int year, int first_year, std::int64_t line) = 0;
-  /// The file has no FM-15 report.
-  virtual Status NoHourlyReport() = 0;
-  /// `month` (1 to 12) is left out of the table: `outcome` says why (kShort:
-  /// which hours fell short; kNoData: no report, reported only when no
-  /// month is written).
-  virtual Status MonthLeftOut(int month, const MonthOutcome& outcome) = 0;
-  /// `filled` was put into the table in place of the mean of a short hour
-  /// of the month `outcome` describes.
-  virtual Status ValueFilled(const FilledValue& filled, const MonthOutcome& outcome) = 0;
-  /// No month could be written: every hour of a month needs both values on
-  /// at least `percent` % of its days; runs of up to `fill_gaps` short hours
-  /// were filled.
-  virtual Status NoMonthWritten(int percent, int fill_gaps) = 0;
-};
-
 /// Reads the whole file from `in` (opened at its first byte) into `state`
 /// (which must be as default-constructed), reporting the units when the
 /// first row fixes the station.
 /// Returns Ok after the last record; Abandoned after reporting the check
-/// that failed: a column the reading needs (STATION, DATE, REPORT_TYPE,
+/// that failed (reporter.Failed): a column the reading needs (STATION, DATE, REPORT_TYPE,
 /// HourlyDryBulbTemperature, HourlyRelativeHumidity) is not in the header,
 /// a row names another station or year than the first row, a DATE is not a
 /// date, the station identifier implies no units and `options.units` gives
 /// none, or the file ends inside a quoted field; an I/O failure otherwise.
 Status ReadLcdCsv(CsvStream& in, const LcdCsvOptions& options, LcdCsvState& state,
-                  LcdCsvReporter& reporter);
+                  LcdInputReporter& reporter);
 
 /// Reports the counts of each month that has FM-15 rows, in month order.
-Status ReportLcdCsvMonthCounts(const LcdCsvState& state, LcdCsvReporter& reporter);
+Status ReportLcdCsvMonthCounts(const LcdCsvState& state, LcdInputReporter& reporter);
 
 /// The tally of each month that the judging of the months sees: its FM-15
 /// reports, the days of the month in the file's year, and for each hour and
@@ -161,17 +119,17 @@ Status ReportLcdCsvMonthCounts(const LcdCsvState& state, LcdCsvReporter& reporte
 void TallyLcdCsvMonths(const LcdCsvState& state, MonthTallies& tallies);
 
 /// Fills the table month by month. When the file had no FM-15 row, reports
-/// so and returns Abandoned, with `outcomes` and `filled` as new (the months
-/// unjudged: has_day_counts false). Otherwise judges the months (JudgeMonths, with
-/// options.min_coverage_percent and options.fill_gaps), which fills `table`,
-/// `outcomes` and `filled`, and reports month by month: each month left out
-/// for short hours (MonthLeftOut) and each value filled (ValueFilled). Ok
-/// when at least one month was written; otherwise the months without
-/// reports are reported left out too, in their place, then NoMonthWritten,
-/// and it returns Abandoned. The rows of months not written and zoneID are
-/// kept.
+/// the failure kCsvNoHourlyReport and returns Abandoned, with `outcomes` and
+/// `filled` as new (the months unjudged: has_day_counts false). Otherwise
+/// judges the months (JudgeMonths, with options.min_coverage_percent and
+/// options.fill_gaps), which fills `table`, `outcomes` and `filled`, and
+/// reports month by month: each month left out for short hours
+/// (MonthLeftOut) and each value filled (ValueFilled). Ok when at least one
+/// month was written; otherwise the months without reports are reported
+/// left out too, in their place, then the failure kCsvNoMonthWritten, and
+/// it returns Abandoned. The rows of months not written and zoneID are kept.
 Status FillTableFromLcdCsv(const LcdCsvState& state, const LcdCsvOptions& options,
                            MonthHourTable& table, MonthOutcomes& outcomes, FilledValues& filled,
-                           LcdCsvReporter& reporter);
+                           LcdInputReporter& reporter);
 
 }  // namespace kestrin

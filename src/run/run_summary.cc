@@ -10,6 +10,7 @@
 #include "run/month_words.h"
 #include "run/run_driver.h"
 #include "run/run_lock.h"
+#include "run/run_log.h"
 
 namespace kestrin {
 
@@ -123,8 +124,19 @@ std::string DescribeRunFailure(const RunFailure& f) {
       return Where(f) +
              "the quotation mark that opens a value on this line is not closed before the end "
              "of the file";
-    case Kind::kCsvCheck:
-      return Where(f) + text;
+    case Kind::kCsvColumnMissing:
+    case Kind::kCsvQuoteNotClosed:
+    case Kind::kCsvBadDate:
+    case Kind::kCsvStationWithoutUnits:
+    case Kind::kCsvSecondStation:
+    case Kind::kCsvSecondYear:
+    case Kind::kCsvNoHourlyReport:
+    case Kind::kCsvNoMonthWritten: {
+      // The log record itself, after the bare file name; a record longer
+      // than the summary keeps is cut.
+      const FixedText<400> record(CsvCheckRecord(f).view());
+      return std::string(f.file.trimmed()) + ": " + std::string(record.trimmed());
+    }
   }
   return {};
 }
@@ -151,7 +163,9 @@ std::vector<std::string> RunSummaryLines(const RunOutcome& outcome, const RunFai
       std::string why = DescribeRunFailure(failure);
       if (why.empty()) why = "the reason is in " + JoinPath(dir, kLogFileName);
       // The months were judged, and none could be written.
-      if (months.has_day_counts) why += "; months missing: " + DescribeMonthsMissing(months);
+      if (failure.kind == Kind::kCsvNoMonthWritten) {
+        why += "; months missing: " + DescribeMonthsMissing(months);
+      }
       return {Tagged("run abandoned: " + why)};
     }
     case Ending::kCompleted:

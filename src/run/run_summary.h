@@ -44,9 +44,9 @@ std::string DescribeRunFailure(const RunFailure& failure);
 ///   `failure` tells of a text value the file cannot give, it says where in
 ///   place of WHAT;
 /// - kAbandoned: one line, "run abandoned: " and what `failure` says, or
-///   where the log is when it says nothing; where the months were judged
-///   (months.has_day_counts) and none was written, then "; months missing: "
-///   and why each month was left out (DescribeMonthsMissing);
+///   where the log is when it says nothing; where no month of a CSV file
+///   could be written (kCsvNoMonthWritten), then "; months missing: " and
+///   why each month was left out (DescribeMonthsMissing);
 /// - kCompleted: "wrote DIR/KESTRIN.Output.CSV from SOURCE; months filled:
 ///   ...; months missing: ..." (two-digit months, or "none"), then one line
 ///   per MOVES import warning of `table` (FormatMovesWarnings); where the

@@ -146,11 +146,9 @@ const SummaryCase kCases[] = {
        r.months.month(1).hours[4] = {0, 31, false, false};
        r.months.month(1).fill_gaps_needed = 1;
        r.status = Status::Abandoned();
-       r.failure.kind = RunFailure::Kind::kCsvCheck;
+       r.failure.kind = RunFailure::Kind::kCsvNoMonthWritten;
        r.failure.file.store("x.csv");
-       r.failure.text.store(
-           "Error: No Month Written. Every Hour of a Month Needs a Temperature and a Humidity on "
-           "At Least 75% of Its Days");
+       r.failure.percent = 75;
      },
      "/data/lcd/x.csv (degrees F)", 3,
      "kestrin: run abandoned: x.csv: Error: No Month Written. Every Hour of a Month Needs a "

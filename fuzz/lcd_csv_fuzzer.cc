@@ -28,6 +28,9 @@ struct Scratch {
   kestrin::LcdCsvState state;
   kestrin::MonthHourTable table;
   kestrin::RunFailure failure;
+  kestrin::MonthOutcomes outcomes;
+  kestrin::FilledValues filled;
+  kestrin::FilledValues reported;  // as the run's reporter keeps them
 
   Scratch() {
     FUZZ_CHECK(
@@ -54,21 +57,27 @@ void CheckFields(Scratch& s, std::size_t size) {
   s.stream.close_file();
 }
 
-void CheckConversion(Scratch& s, kestrin::TemperatureUnits units, int coverage) {
+void CheckConversion(Scratch& s, kestrin::TemperatureUnits units, int coverage, int fill_gaps) {
   s.state = kestrin::LcdCsvState{};
   s.table = kestrin::MonthHourTable{};
   FUZZ_CHECK(s.stream.open_existing(s.csv.path(), "fuzz.csv").ok());
   kestrin::LcdCsvOptions options;
   options.units = units;
   options.min_coverage_percent = coverage;
-  kestrin::RunLogReporter reporter(s.log, s.log, s.failure);
+  options.fill_gaps = fill_gaps;
+  s.reported.count = 0;
+  kestrin::RunLogReporter reporter(s.log, s.log, s.failure, s.reported);
   kestrin::Status status = kestrin::ReadLcdCsv(s.stream, options, s.state, reporter);
   s.stream.close_file();
   FUZZ_CHECK(!status.io_error());
   if (!status.ok()) return;
   FUZZ_CHECK(kestrin::ReportLcdCsvMonthCounts(s.state, reporter).ok());
-  status = kestrin::FillTableFromLcdCsv(s.state, coverage, s.table, reporter);
+  status = kestrin::FillTableFromLcdCsv(s.state, options, s.table, s.outcomes, s.filled, reporter);
   FUZZ_CHECK(!status.io_error());
+  // Abandoned exactly when no month was written.
+  FUZZ_CHECK(status.ok() == (kestrin::MonthsWritten(s.outcomes) > 0));
+  // Every value filled was reported, once.
+  FUZZ_CHECK(s.reported.count == s.filled.count);
   char buffer[kestrin::kMovesRowMax];
   for (const kestrin::MonthHourRow& row : s.table.rows) {
     FUZZ_CHECK(std::isfinite(row.temperature));
@@ -86,11 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Scratch& s = *scratch;
   s.csv.Store(std::string_view(reinterpret_cast<const char*>(data), size));
   CheckFields(s, size);
-  // Units from the station, and forced; the default coverage, and none.
-  CheckConversion(s, kestrin::TemperatureUnits::kUnknown, 75);
+  // Units from the station, and forced; the default coverage without
+  // filling, and none with runs of up to 1 to 3 hours filled.
+  CheckConversion(s, kestrin::TemperatureUnits::kUnknown, 75, 0);
   CheckConversion(
       s,
       size % 2 == 0 ? kestrin::TemperatureUnits::kCelsius : kestrin::TemperatureUnits::kFahrenheit,
-      0);
+      0, 1 + static_cast<int>(size % 3));
   return 0;
 }

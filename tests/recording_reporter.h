@@ -37,6 +37,18 @@ class RecordingReporter final : public LcdInputReporter {
                   std::to_string(counts.temperature.used) + " humidity " +
                   std::to_string(counts.humidity.used));
   }
+  Status MonthLeftOut(int month, const MonthOutcome& outcome) override {
+    return Record("MonthLeftOut " + std::to_string(month) + " state " +
+                  std::to_string(static_cast<int>(outcome.state)) + " fill-gaps " +
+                  std::to_string(outcome.fill_gaps_needed));
+  }
+  Status ValueFilled(const FilledValue& value, const MonthOutcome& outcome) override {
+    (void)outcome;
+    return Record("ValueFilled " + std::to_string(value.month) + " hour " +
+                  std::to_string(value.hour) +
+                  (value.value == JudgedValue::kTemperature ? " temperature " : " humidity ") +
+                  std::to_string(value.result));
+  }
   Status Failed(const RunFailure& f) override {
     failure = f;
     return Record("Failed kind " + std::to_string(static_cast<int>(f.kind)) + " file " +

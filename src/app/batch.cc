@@ -81,11 +81,12 @@ int RefuseLockedDirectory(const std::string& dir, std::FILE* err) {
 }  // namespace
 
 int EndBatchRun(const RunOutcome& outcome, const RunFailure& failure, const MonthHourTable& table,
-                const std::string& dir, const std::string& source, OutputFile& console,
-                std::FILE* err) {
+                const MonthOutcomes& months, const FilledValues& filled, const std::string& dir,
+                const std::string& source, OutputFile& console, std::FILE* err) {
   if (outcome.ending == RunOutcome::Ending::kFatalError)
     ReportFatalIoError(console, outcome.status);
-  for (const std::string& line : RunSummaryLines(outcome, failure, table, dir, source)) {
+  for (const std::string& line :
+       RunSummaryLines(outcome, failure, table, months, filled, dir, source)) {
     std::fprintf(err, "%s\n", line.c_str());
   }
   return BatchExitStatus(outcome.ending);
@@ -162,8 +163,8 @@ int RunBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, s
   RunOutcome outcome = RunOutcome::Of(b.before);
   if (b.before.ok()) outcome = RunHoldingLock(b.lock_path, b.dir, ctx, *b.input, console);
   if (outcome.ending == RunOutcome::Ending::kLocked) return RefuseLockedDirectory(b.dir, err);
-  return EndBatchRun(outcome, ctx.failure, ctx.table, b.dir, b.input->Describe().source, console,
-                     err);
+  return EndBatchRun(outcome, ctx.failure, ctx.table, ctx.months, ctx.filled, b.dir,
+                     b.input->Describe().source, console, err);
 }
 
 }  // namespace kestrin

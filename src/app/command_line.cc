@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "lcd/month_judge.h"
 #include "text/free_form.h"
 
 namespace kestrin {
@@ -15,6 +16,7 @@ constexpr std::string_view kUsage =
     "                                                an LCD directory or CSV file)\n"
     "       kestrin --lcd-dir DIR --zone ZONE        convert without the dialog\n"
     "       kestrin --lcd-csv FILE --zone ZONE [--units F|C] [--min-coverage PCT]\n"
+    "                       [--fill-gaps N]\n"
     "       kestrin --help | --version\n"
     "\n"
     "Reads the LCD ASCII files (*.txt) of DIR, or one LCD CSV file of NCEI,\n"
@@ -30,7 +32,13 @@ constexpr std::string_view kUsage =
     "  --units F|C         temperature units of the CSV file; by default taken\n"
     "                      from its STATION (11 digits: F; GHCN id: C)\n"
     "  --min-coverage PCT  share of a month's days, 0 to 100, on which every\n"
-    "                      hour needs a temperature and a humidity (default 75)\n"
+    "                      hour needs a temperature and a humidity (default 75);\n"
+    "                      each month is judged on its own, and a month where\n"
+    "                      an hour falls short is left out of the table\n"
+    "  --fill-gaps N       fill a value of an hour that falls short from the\n"
+    "                      hours on both sides that meet the coverage, where\n"
+    "                      at most N (0 to 3, default 0) hours in a row fall\n"
+    "                      short; the log and the summary name each filled value\n"
     "\n"
     "After a completed run, warnings on standard error name what MOVES would\n"
     "object to: months without data (an error in a MOVES run that selects\n"
@@ -46,10 +54,18 @@ constexpr std::string_view kUsage =
     "5 another run holds the directory.\n";
 
 // The options of the batch modes.
-enum Option { kLcdDirOption, kLcdCsvOption, kZoneOption, kUnitsOption, kCoverageOption, kOptions };
+enum Option {
+  kLcdDirOption,
+  kLcdCsvOption,
+  kZoneOption,
+  kUnitsOption,
+  kCoverageOption,
+  kFillGapsOption,
+  kOptions
+};
 
-constexpr std::array<std::string_view, kOptions> kOptionNames = {"--lcd-dir", "--lcd-csv", "--zone",
-                                                                 "--units", "--min-coverage"};
+constexpr std::array<std::string_view, kOptions> kOptionNames = {
+    "--lcd-dir", "--lcd-csv", "--zone", "--units", "--min-coverage", "--fill-gaps"};
 
 // Which options the arguments have given so far.
 using GivenOptions = std::array<bool, kOptions>;
@@ -85,6 +101,14 @@ bool ParseCoverage(std::string_view value, int* percent) {
   return true;
 }
 
+// The value of --fill-gaps: one digit, 0 to kMaxFillGaps.
+bool ParseFillGaps(std::string_view value, int* hours) {
+  std::int32_t number = 0;
+  if (value.size() != 1 || !parse_digits(value, &number) || number > kMaxFillGaps) return false;
+  *hours = number;
+  return true;
+}
+
 // Stores `value` for `option`. Returns what is wrong with it, or nothing.
 std::string TakeOptionValue(Option option, std::string_view value, CommandLine& command) {
   switch (option) {
@@ -112,6 +136,11 @@ std::string TakeOptionValue(Option option, std::string_view value, CommandLine& 
                "'";
       }
       break;
+    case kFillGapsOption:
+      if (!ParseFillGaps(value, &command.csv_options.fill_gaps)) {
+        return "--fill-gaps must be a whole number from 0 to 3, not '" + std::string(value) + "'";
+      }
+      break;
     case kOptions:
       break;
   }
@@ -124,8 +153,8 @@ std::string CheckOptionsTogether(const GivenOptions& given) {
   const bool csv = given[kLcdCsvOption];
   if (dir && csv) return "--lcd-dir and --lcd-csv exclude each other";
   if (!dir && !csv) return "--lcd-dir DIR or --lcd-csv FILE is required";
-  if (dir && (given[kUnitsOption] || given[kCoverageOption])) {
-    return "--units and --min-coverage go with --lcd-csv only";
+  if (dir && (given[kUnitsOption] || given[kCoverageOption] || given[kFillGapsOption])) {
+    return "--units, --min-coverage and --fill-gaps go with --lcd-csv only";
   }
   if (!given[kZoneOption]) return "--zone ZONE is required";
   return {};

@@ -3,6 +3,7 @@
 //   kestrin [PATH]                           the options dialog, opened on PATH
 //   kestrin --lcd-dir DIR --zone ZONE        the batch mode, LCD ASCII files
 //   kestrin --lcd-csv FILE --zone ZONE [--units F|C] [--min-coverage PCT]
+//                                            [--fill-gaps N]
 //   kestrin --help | --version
 #pragma once
 
@@ -22,7 +23,7 @@ struct CommandLine {
   std::string lcd_dir;
   std::string lcd_csv;
   std::string zone_text;
-  LcdCsvOptions csv_options;  // with lcd_csv: --units, --min-coverage
+  LcdCsvOptions csv_options;  // with lcd_csv: --units, --min-coverage, --fill-gaps
   std::string error;          // for kUsageError: what is wrong, one line
   // For kDialog: the path the dialog opens with (an LCD directory or an LCD
   // CSV file, as Explorer passes a file dropped on the program); empty for

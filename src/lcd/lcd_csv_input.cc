@@ -1,7 +1,5 @@
 #include "lcd/lcd_csv_input.h"
 
-#include <bit>
-
 #include "platform/path_rules.h"
 
 namespace kestrin {
@@ -34,6 +32,12 @@ class NamingReporter final : public LcdInputReporter {
   Status MonthCounts(int month, const LcdCsvMonth& counts) override {
     return to_.MonthCounts(month, counts);
   }
+  Status MonthLeftOut(int month, const MonthOutcome& outcome) override {
+    return to_.MonthLeftOut(month, outcome);
+  }
+  Status ValueFilled(const FilledValue& value, const MonthOutcome& outcome) override {
+    return to_.ValueFilled(value, outcome);
+  }
   Status Failed(const RunFailure& failure) override {
     failure_ = failure;
     failure_.file.store(name_);
@@ -45,21 +49,6 @@ class NamingReporter final : public LcdInputReporter {
   std::string_view name_;
   RunFailure failure_;
 };
-
-// The outcome of a month the table got: its reports and the days behind
-// each hour.
-void MarkWritten(const LcdCsvMonth& counts, int days_in_month, int percent, MonthOutcome& outcome) {
-  outcome.state = MonthOutcome::State::kWritten;
-  outcome.reports = counts.reports;
-  outcome.days_possible = days_in_month;
-  // The fewest days d with d * 100 >= percent * days, and at least one.
-  const int needed = (percent * days_in_month + 99) / 100;
-  outcome.days_needed = needed > 0 ? needed : 1;
-  for (std::size_t h = 0; h < outcome.hours.size(); ++h) {
-    outcome.hours[h].temperature_days = std::popcount(counts.temperature_hours[h].days);
-    outcome.hours[h].humidity_days = std::popcount(counts.humidity_hours[h].days);
-  }
-}
 
 }  // namespace
 
@@ -75,15 +64,10 @@ Status LcdCsvInput::Fill(MonthHourTable& table, MonthOutcomes& months, LcdInputR
   if (s.ok()) s = ReadLcdCsv(stream_, options_, state_, named);
   stream_.close_file();
   if (s.ok()) s = ReportLcdCsvMonthCounts(state_, named);
-  if (s.ok()) s = FillTableFromLcdCsv(state_, options_.min_coverage_percent, table, named);
-  if (!s.ok()) return s;
-  for (int m = 1; m <= kMonths; ++m) {
-    const LcdCsvMonth& counts = state_.months[static_cast<std::size_t>(m - 1)];
-    if (counts.reports == 0) continue;
-    MarkWritten(counts, DaysInMonth(state_.year, m), options_.min_coverage_percent,
-                months.month(m));
-  }
-  return Status::Ok();
+  if (s.ok()) s = FillTableFromLcdCsv(state_, options_, table, months, filled_, named);
+  // The CSV input counts the days behind each hour, whatever the outcome.
+  months.has_day_counts = true;
+  return s;
 }
 
 InputDescription LcdCsvInput::Describe() const {

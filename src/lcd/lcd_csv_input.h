@@ -10,8 +10,8 @@
 
 namespace kestrin {
 
-/// Reads one LCD CSV file. About 70 KB (the read buffer): make it on the
-/// heap.
+/// Reads one LCD CSV file. About 100 KB (the read buffer, the values
+/// filled): make it on the heap.
 class LcdCsvInput final : public LcdInput {
  public:
   /// `path` is the file as the user named it; `fs` must outlive the input.
@@ -19,9 +19,10 @@ class LcdCsvInput final : public LcdInput {
       : path_(std::move(path)), options_(options), stream_(fs) {}
 
   /// Opens the file, reports "ReadingFile" with its bare name, reads it
-  /// (ReadLcdCsv), reports the counts of each month, checks the coverage and
-  /// fills the table (FillTableFromLcdCsv). The months filled are kWritten,
-  /// with their reports and the days behind each hour. A failed check is
+  /// (ReadLcdCsv), reports the counts of each month, and judges the months
+  /// and fills the table (FillTableFromLcdCsv), reporting each month left
+  /// out and each value filled. `months` says how each month came out, with
+  /// the days behind each hour (has_day_counts is set). A failed check is
   /// reported naming the file by its bare name.
   Status Fill(MonthHourTable& table, MonthOutcomes& months, LcdInputReporter& reporter) override;
   /// The file as the user named it and the units of its temperatures:
@@ -36,6 +37,7 @@ class LcdCsvInput final : public LcdInput {
   LcdCsvOptions options_;
   CsvStream stream_;
   LcdCsvState state_;
+  FilledValues filled_;  // of the last Fill; the run keeps its own copy
 };
 
 }  // namespace kestrin

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "text/free_form.h"
 
@@ -190,22 +191,6 @@ Status TakeRow(const RowFields& row, std::int64_t line_number, const LcdCsvOptio
   return s;
 }
 
-// Abandons, after reporting so, when one value of one hour was used on too
-// few days of its month or on none.
-Status CheckCoverage(int month, int hour, std::string_view value_name, const HourValueSums& sums,
-                     int days_in_month, int percent, LcdInputReporter& reporter) {
-  const int days = std::popcount(sums.days);
-  if (days > 0 && days * 100 >= percent * days_in_month) return Status::Ok();
-  RunFailure failure = CsvFailure(RunFailure::Kind::kCsvTooFewDays);
-  failure.month = month;
-  failure.hour = hour;
-  failure.text.store(value_name);
-  failure.days = days;
-  failure.days_possible = days_in_month;
-  failure.percent = percent;
-  return AbandonAfter(reporter.Failed(failure));
-}
-
 }  // namespace
 
 TemperatureUnits UnitsOfStation(std::string_view station) {
@@ -305,40 +290,67 @@ Status ReportLcdCsvMonthCounts(const LcdCsvState& state, LcdInputReporter& repor
   return Status::Ok();
 }
 
-Status FillTableFromLcdCsv(const LcdCsvState& state, int min_coverage_percent,
-                           MonthHourTable& table, LcdInputReporter& reporter) {
+void TallyLcdCsvMonths(const LcdCsvState& state, MonthTallies& tallies) {
+  for (int m = 1; m <= kMonths; ++m) {
+    const LcdCsvMonth& month = state.months[static_cast<std::size_t>(m - 1)];
+    MonthTally& tally = tallies[static_cast<std::size_t>(m - 1)];
+    tally = MonthTally{};
+    tally.reports = month.reports;
+    if (month.reports == 0) continue;
+    tally.days_possible = DaysInMonth(state.year, m);
+    for (std::size_t h = 0; h < kHoursPerDay; ++h) {
+      for (const auto& [sums, value] :
+           {std::pair{&month.temperature_hours[h], &tally.temperature[h]},
+            std::pair{&month.humidity_hours[h], &tally.humidity[h]}}) {
+        value->sum = sums->sum;
+        value->count = sums->count;
+        value->days = std::popcount(sums->days);
+      }
+    }
+  }
+}
+
+Status FillTableFromLcdCsv(const LcdCsvState& state, const LcdCsvOptions& options,
+                           MonthHourTable& table, MonthOutcomes& outcomes, FilledValues& filled,
+                           LcdInputReporter& reporter) {
+  outcomes = MonthOutcomes{};
+  filled.count = 0;
   bool any_reports = false;
   for (const LcdCsvMonth& month : state.months) any_reports = any_reports || month.reports > 0;
   // A table of initial rows only is nothing a user asked for.
   if (!any_reports) {
     return AbandonAfter(reporter.Failed(CsvFailure(RunFailure::Kind::kCsvNoHourlyReport)));
   }
+  MonthTallies tallies;
+  TallyLcdCsvMonths(state, tallies);
+  JudgeMonths(tallies, options.min_coverage_percent, options.fill_gaps, table, outcomes, filled);
+  const bool none_written = MonthsWritten(outcomes) == 0;
+  std::int32_t next_filled = 0;
   for (int m = 1; m <= kMonths; ++m) {
-    const LcdCsvMonth& month = state.months[static_cast<std::size_t>(m - 1)];
-    if (month.reports == 0) continue;
-    const int days_in_month = DaysInMonth(state.year, m);
-    for (int h = 1; h <= kHoursPerDay; ++h) {
-      const auto at = static_cast<std::size_t>(h - 1);
-      Status s = CheckCoverage(m, h, "Temperature", month.temperature_hours[at], days_in_month,
-                               min_coverage_percent, reporter);
-      if (s.ok()) {
-        s = CheckCoverage(m, h, "Humidity", month.humidity_hours[at], days_in_month,
-                          min_coverage_percent, reporter);
-      }
-      if (!s.ok()) return s;
+    const MonthOutcome& outcome = outcomes.month(m);
+    Status s;
+    switch (outcome.state) {
+      case MonthOutcome::State::kShort:
+        s = reporter.MonthLeftOut(m, outcome);
+        break;
+      case MonthOutcome::State::kNoData:
+        if (none_written) s = reporter.MonthLeftOut(m, outcome);
+        break;
+      case MonthOutcome::State::kWritten:
+        for (; s.ok() && next_filled < filled.count &&
+               filled.values[static_cast<std::size_t>(next_filled)].month == m;
+             ++next_filled) {
+          s = reporter.ValueFilled(filled.values[static_cast<std::size_t>(next_filled)], outcome);
+        }
+        break;
     }
+    if (!s.ok()) return s;
   }
-  for (int m = 1; m <= kMonths; ++m) {
-    const LcdCsvMonth& month = state.months[static_cast<std::size_t>(m - 1)];
-    if (month.reports == 0) continue;
-    MonthValues means;
-    for (int h = 1; h <= kHoursPerDay; ++h) {
-      const auto at = static_cast<std::size_t>(h - 1);
-      const HourValueSums& t = month.temperature_hours[at];
-      const HourValueSums& rh = month.humidity_hours[at];
-      means[at] = {h, static_cast<float>(t.sum / t.count), static_cast<float>(rh.sum / rh.count)};
-    }
-    FillMonth(table, m, means);
+  if (none_written) {
+    RunFailure failure = CsvFailure(RunFailure::Kind::kCsvNoMonthWritten);
+    failure.percent = options.min_coverage_percent;
+    failure.number = options.fill_gaps;
+    return AbandonAfter(reporter.Failed(failure));
   }
   return Status::Ok();
 }

@@ -21,7 +21,9 @@
 
 #include "lcd/csv_stream.h"
 #include "lcd/lcd_input.h"
+#include "lcd/month_judge.h"
 #include "moves/month_hour_table.h"
+#include "moves/month_outcome.h"
 #include "platform/file_system.h"
 #include "text/fixed_text.h"
 #include "text/status.h"
@@ -34,6 +36,9 @@ struct LcdCsvOptions {
   /// Share of the days of a month, 0 to 100, on which each hour needs a
   /// temperature and a humidity.
   int min_coverage_percent = 75;
+  /// Runs of up to this many short hours (0 to kMaxFillGaps) are filled
+  /// from the hours on both sides; 0 fills nothing.
+  int fill_gaps = 0;
 };
 
 /// The units that a STATION identifier implies: kFahrenheit for 11 digits
@@ -108,15 +113,23 @@ Status ReadLcdCsv(CsvStream& in, const LcdCsvOptions& options, LcdCsvState& stat
 /// Reports the counts of each month that has FM-15 rows, in month order.
 Status ReportLcdCsvMonthCounts(const LcdCsvState& state, LcdInputReporter& reporter);
 
-/// Checks that the file had FM-15 rows at all, and that every hour of every
-/// month with FM-15 rows had a used temperature and a used humidity on at
-/// least `min_coverage_percent` of the days of that month (and on at least
-/// one day), months and hours in order, temperature before humidity. When
-/// there is no FM-15 row, or on the first hour that falls short, it reports
-/// so and returns Abandoned with `table` unchanged. Otherwise fills the 24
-/// rows of each such month (monthID, hourID 1 to 24, the two means as single
-/// precision) and returns Ok; the rows of other months and zoneID are kept.
-Status FillTableFromLcdCsv(const LcdCsvState& state, int min_coverage_percent,
-                           MonthHourTable& table, LcdInputReporter& reporter);
+/// The tally of each month that the judging of the months sees: its FM-15
+/// reports, the days of the month in the file's year, and for each hour and
+/// value the sum and count of the values used and the days with one.
+void TallyLcdCsvMonths(const LcdCsvState& state, MonthTallies& tallies);
+
+/// Fills the table month by month. When the file had no FM-15 row, reports
+/// the failure kCsvNoHourlyReport and returns Abandoned, with `outcomes` and
+/// `filled` as new (the months unjudged: has_day_counts false). Otherwise
+/// judges the months (JudgeMonths, with options.min_coverage_percent and
+/// options.fill_gaps), which fills `table`, `outcomes` and `filled`, and
+/// reports month by month: each month left out for short hours
+/// (MonthLeftOut) and each value filled (ValueFilled). Ok when at least one
+/// month was written; otherwise the months without reports are reported
+/// left out too, in their place, then the failure kCsvNoMonthWritten, and
+/// it returns Abandoned. The rows of months not written and zoneID are kept.
+Status FillTableFromLcdCsv(const LcdCsvState& state, const LcdCsvOptions& options,
+                           MonthHourTable& table, MonthOutcomes& outcomes, FilledValues& filled,
+                           LcdInputReporter& reporter);
 
 }  // namespace kestrin

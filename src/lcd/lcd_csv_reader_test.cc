@@ -9,6 +9,8 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -392,9 +394,12 @@ TEST(LcdCsvConversionTest, AbandonsWithTheRecordThatSaysWhy) {
 }
 
 TEST(LcdCsvConversionTest, EveryHourNeedsBothValuesOnEnoughDays) {
-  // Every hour of every day has both values, except that hour `short_hour`
-  // has its `short_value` only on days 1 to `days` (the other days "M"); the
-  // short hour has two reports a day, which still count as one day.
+  // Every hour of every day of one month has both values, except that hour
+  // `short_hour` has its `short_value` only on days 1 to `days` (the other
+  // days "M"); the short hour has two reports a day, which still count as
+  // one day. A short hour leaves the month out, the only month of the file:
+  // the run is abandoned; with --fill-gaps 1 the hour is filled from its
+  // neighbours.
   struct Case {
     int year;
     int month;
@@ -402,30 +407,36 @@ TEST(LcdCsvConversionTest, EveryHourNeedsBothValuesOnEnoughDays) {
     int short_hour;  // 0 to 23
     bool humidity;   // which value is short
     int days;
-    std::string record;  // empty: the run completes
+    std::string record;  // the month's record; empty: the month is written
   };
   const Case cases[] = {
       {2021, 1, 75, 5, false, 24, ""},
       {2021, 1, 75, 5, false, 23,
-       "Error: Month 01 Hour 06 Temperature on 23 of 31 Days. At Least 75% Required"},
+       "Month 01 Left Out: Hours Short of 24 of 31 Days: 06 (Temperature 23). --fill-gaps 1 "
+       "Would Write It"},
       {2021, 1, 75, 23, true, 23,
-       "Error: Month 01 Hour 24 Humidity on 23 of 31 Days. At Least 75% Required"},
+       "Month 01 Left Out: Hours Short of 24 of 31 Days: 24 (Humidity 23). --fill-gaps 1 Would "
+       "Write It"},
       {2020, 2, 75, 0, false, 22, ""},
       {2020, 2, 75, 0, false, 21,
-       "Error: Month 02 Hour 01 Temperature on 21 of 29 Days. At Least 75% Required"},
+       "Month 02 Left Out: Hours Short of 22 of 29 Days: 01 (Temperature 21). --fill-gaps 1 "
+       "Would Write It"},
       {2021, 2, 75, 0, true, 21, ""},
       {2021, 2, 75, 0, true, 20,
-       "Error: Month 02 Hour 01 Humidity on 20 of 28 Days. At Least 75% Required"},
+       "Month 02 Left Out: Hours Short of 21 of 28 Days: 01 (Humidity 20). --fill-gaps 1 Would "
+       "Write It"},
       {2021, 4, 100, 12, false, 30, ""},
       {2021, 4, 100, 12, false, 29,
-       "Error: Month 04 Hour 13 Temperature on 29 of 30 Days. At Least 100% Required"},
+       "Month 04 Left Out: Hours Short of 30 of 30 Days: 13 (Temperature 29). --fill-gaps 1 "
+       "Would Write It"},
       {2021, 4, 50, 12, false, 15, ""},
       {2021, 4, 50, 12, false, 14,
-       "Error: Month 04 Hour 13 Temperature on 14 of 30 Days. At Least 50% Required"},
+       "Month 04 Left Out: Hours Short of 15 of 30 Days: 13 (Temperature 14). --fill-gaps 1 "
+       "Would Write It"},
       {2021, 4, 0, 12, true, 1, ""},
       {2021, 4, 0, 12, true, 0,
-       "Error: Month 04 Hour 13 Humidity on 0 of 30 Days. No Value to "
-       "Average"},
+       "Month 04 Left Out: Hours Short of 1 of 30 Days: 13 (Humidity 0). --fill-gaps 1 Would "
+       "Write It"},
   };
   for (const Case& c : cases) {
     const int days_in_month = DaysInMonth(c.year, c.month);
@@ -441,20 +452,49 @@ TEST(LcdCsvConversionTest, EveryHourNeedsBothValuesOnEnoughDays) {
         }
       }
     }
-    const Conversion result = ConvertText(csv, Coverage(c.percent));
     const std::string label = std::to_string(c.month) + "/" + std::to_string(c.year) + " " +
                               std::to_string(c.days) + " days at " + std::to_string(c.percent);
+    char row[64];
+    std::snprintf(row, sizeof row, "%02d, 131210,%02d,40.0, 60.", c.month, c.short_hour + 1);
+    LcdCsvOptions options = Coverage(c.percent);
+    const Conversion result = ConvertText(csv, options);
     ASSERT_FALSE(result.log.empty()) << label;
     if (c.record.empty()) {
       EXPECT_TRUE(result.status.ok()) << label << ": " << result.log.back();
-      char row[64];
-      std::snprintf(row, sizeof row, "%02d, 131210,%02d,40.0, 60.", c.month, c.short_hour + 1);
       EXPECT_EQ(OutputRow(result.output, c.month, c.short_hour + 1), row) << label;
-    } else {
-      EXPECT_TRUE(result.status.abandoned()) << label;
-      EXPECT_EQ(result.log.back(), c.record) << label;
-      EXPECT_TRUE(result.output.empty()) << label;
+      continue;
     }
+    EXPECT_TRUE(result.status.abandoned()) << label;
+    // Counts of the month, then every month's reason in month order.
+    ASSERT_EQ(result.log.size(), 3u + 12u + 1u) << label;
+    EXPECT_EQ(result.log[2u + static_cast<std::size_t>(c.month)], c.record) << label;
+    EXPECT_EQ(result.log[c.month == 1 ? 4 : 3], c.month == 1
+                                                    ? "Month 02 Left Out: No FM-15 Reports"
+                                                    : "Month 01 Left Out: No FM-15 Reports")
+        << label;
+    EXPECT_EQ(result.log.back(),
+              "Error: No Month Written. Every Hour of a Month Needs a Temperature and a Humidity "
+              "on At Least " +
+                  std::to_string(c.percent) + "% of Its Days")
+        << label;
+    EXPECT_TRUE(result.output.empty()) << label;
+
+    options.fill_gaps = 1;
+    const Conversion filled = ConvertText(csv, options);
+    EXPECT_TRUE(filled.status.ok()) << label;
+    EXPECT_EQ(OutputRow(filled.output, c.month, c.short_hour + 1), row) << label;
+    ASSERT_EQ(filled.log.size(), 4u) << label;
+    const int hour = c.short_hour + 1;
+    const std::string value = c.humidity ? "60.00" : "40.00";
+    char record[160];
+    std::snprintf(record, sizeof record,
+                  "Month %02d Hour %02d %s on %d of %d Days (%d Needed): Filled with %s from Hour "
+                  "%02d (%s) and Hour %02d (%s)",
+                  c.month, hour, c.humidity ? "Humidity" : "Temperature", c.days, days_in_month,
+                  std::stoi(c.record.substr(c.record.find("Short of ") + 9)), value.c_str(),
+                  hour == 1 ? 24 : hour - 1, value.c_str(), hour == 24 ? 1 : hour + 1,
+                  value.c_str());
+    EXPECT_EQ(filled.log.back(), record) << label;
   }
 }
 
@@ -576,33 +616,49 @@ TEST(LcdCsvSamplesTest, JanuaryEqualsTheMeansOfTheReports) {
   }
 }
 
-TEST(LcdCsvSamplesTest, ShortFebruaryAbandonsAtItsFirstShortHour) {
+TEST(LcdCsvSamplesTest, ShortFebruaryIsLeftOutNamingEveryShortHour) {
   const fs::path path = kSamples / "atlanta-2020-v1-partial.csv";
   ASSERT_TRUE(fs::exists(path)) << path;
-  // The first hour of February 2020 (29 days) whose temperature or humidity
-  // is on fewer than 75 % of the days, counted here from the file.
+  // Every hour of February 2020 (29 days, 22 needed at 75 %) whose
+  // temperature or humidity is on fewer days, counted here from the file,
+  // and the longest run of such hours round the clock.
   const SampleHours sums = SumSampleMonth(path, 2, false);
-  std::string expected;
-  for (std::size_t h = 0; h < 24 && expected.empty(); ++h) {
-    for (const auto& [name, days] : {std::pair{"Temperature", &sums.temperature_day[h]},
-                                     {"Humidity", &sums.humidity_day[h]}}) {
+  std::string hours;
+  std::array<std::array<bool, 24>, 2> short_hour{};
+  for (std::size_t h = 0; h < 24; ++h) {
+    std::string values;
+    for (std::size_t v = 0; v < 2; ++v) {
       int count = 0;
-      for (bool b : *days) count += b ? 1 : 0;
-      if (count * 100 < 75 * 29 && expected.empty()) {
-        char record[128];
-        std::snprintf(record, sizeof record,
-                      "Error: Month 02 Hour %02zu %s on %d of 29 Days. At Least 75%% Required",
-                      h + 1, name, count);
-        expected = record;
-      }
+      for (bool b : v == 0 ? sums.temperature_day[h] : sums.humidity_day[h]) count += b ? 1 : 0;
+      if (count * 100 >= 75 * 29) continue;
+      short_hour[v][h] = true;
+      if (!values.empty()) values += ", ";
+      values += (v == 0 ? "Temperature " : "Humidity ") + std::to_string(count);
+    }
+    if (values.empty()) continue;
+    char hour[8];
+    std::snprintf(hour, sizeof hour, "%02zu (", h + 1);
+    hours += (hours.empty() ? "" : ", ") + std::string(hour) + values + ")";
+  }
+  ASSERT_FALSE(hours.empty()) << "the sample's February is complete";
+  int longest = 0;
+  for (const auto& value : short_hour) {
+    for (std::size_t start = 0; start < 24; ++start) {
+      int length = 0;
+      while (length < 24 && value[(start + static_cast<std::size_t>(length)) % 24]) ++length;
+      longest = std::max(longest, length);
     }
   }
-  ASSERT_FALSE(expected.empty()) << "the sample's February is complete";
+  std::string record = "Month 02 Left Out: Hours Short of 22 of 29 Days: " + hours;
+  if (longest <= 3) record += ". --fill-gaps " + std::to_string(longest) + " Would Write It";
+
+  // January is written all the same.
   const Conversion c = ConvertFile(test::Utf8(path));
-  EXPECT_TRUE(c.status.abandoned());
-  ASSERT_FALSE(c.log.empty());
-  EXPECT_EQ(c.log.back(), expected);
-  EXPECT_TRUE(c.output.empty());
+  EXPECT_TRUE(c.status.ok()) << c.status.ToString();
+  ASSERT_EQ(c.log.size(), 5u);
+  EXPECT_EQ(c.log.back(), record);
+  EXPECT_EQ(OutputRow(c.output, 1, 24).substr(0, 14), "01, 131210,24,");
+  EXPECT_EQ(OutputRow(c.output, 2, 1), "00, 131210,00, 0.0,  0.");
 }
 
 // ---------------------------------------------------------------------------

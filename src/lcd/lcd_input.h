@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "lcd/month_judge.h"
 #include "lcd/run_failure.h"
 #include "moves/month_hour_table.h"
 #include "moves/month_outcome.h"
@@ -39,6 +40,13 @@ class LcdInputReporter {
   /// The FM-15 reports of `month` (1 to 12) of an LCD CSV file and what
   /// their values were.
   virtual Status MonthCounts(int month, const LcdCsvMonth& counts) = 0;
+  /// `month` (1 to 12) of an LCD CSV file is left out of the table:
+  /// `outcome` says why (kShort: which hours fell short; kNoData: no
+  /// report, reported only when no month is written).
+  virtual Status MonthLeftOut(int month, const MonthOutcome& outcome) = 0;
+  /// `value` was put into the table in place of the mean of a short hour of
+  /// the month that `outcome` describes.
+  virtual Status ValueFilled(const FilledValue& value, const MonthOutcome& outcome) = 0;
   /// Why the reading stops: the one report of a failure, made once. After a
   /// failed check the run is abandoned; after a text value that cannot be
   /// read (kValueTooLong, kQuoteNotClosed) the read returns its I/O failure.

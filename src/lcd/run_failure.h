@@ -73,10 +73,11 @@ struct RunFailure {
     kCsvSecondYear,
     // The file has no FM-15 report.
     kCsvNoHourlyReport,
-    // Hour `hour` of month `month` had a used `text` ("Temperature" or
-    // "Humidity") on only `days` of the `days_possible` days: fewer than
-    // `percent` % of them, or none.
-    kCsvTooFewDays,
+    // No month could be written: in every month with reports some hour had
+    // a temperature or a humidity on fewer than `percent` % of its days (or
+    // on none), in a run of more short hours than `number` (--fill-gaps).
+    // The months' reasons are in the run's MonthOutcomes.
+    kCsvNoMonthWritten,
   };
 
   Kind kind = Kind::kNone;
@@ -89,12 +90,9 @@ struct RunFailure {
   std::int64_t other_number = 0;
   FixedText<400> text;
   FixedText<256> other_text;  // as long as a CSV field
-  std::int32_t hour = 0;      // read errors; kCsvTooFewDays
+  std::int32_t hour = 0;      // read errors
   LineText record;            // read errors: the line as read
-  std::int32_t month = 0;     // kCsvTooFewDays
-  std::int32_t days = 0;
-  std::int32_t days_possible = 0;
-  std::int32_t percent = 0;
+  std::int32_t percent = 0;   // kCsvNoMonthWritten
 };
 
 }  // namespace kestrin

@@ -1,5 +1,7 @@
 #include "run/run_log.h"
 
+#include "run/month_words.h"
+
 namespace kestrin {
 
 namespace {
@@ -161,22 +163,14 @@ LineLayout CsvCheckRecord(const RunFailure& f) {
     case Kind::kCsvNoHourlyReport:
       line.text("Error: No FM-15 Report in File. Only Routine Hourly Reports Are Used");
       break;
-    case Kind::kCsvTooFewDays:
-      line.text("Error: Month ")
-          .integer(f.month, 2, 2)
-          .text(" Hour ")
-          .integer(f.hour, 2, 2)
-          .skip()
-          .text(f.text.trimmed())
-          .text(" on ")
-          .integer(f.days, 1)
-          .text(" of ")
-          .integer(f.days_possible, 1)
-          .text(" Days. ");
-      if (f.days == 0) {
-        line.text("No Value to Average");
-      } else {
-        line.text("At Least ").integer(f.percent, 1).text("% Required");
+    case Kind::kCsvNoMonthWritten:
+      line.text(
+              "Error: No Month Written. Every Hour of a Month Needs a Temperature and a Humidity "
+              "on At Least ")
+          .integer(f.percent, 1)
+          .text("% of Its Days");
+      if (f.number > 0) {
+        line.text(" (Runs of Up to ").integer(f.number, 1).text(" Short Hours Filled)");
       }
       break;
     default:
@@ -216,10 +210,21 @@ Status WriteFailureRecords(OutputFile& log, OutputFile& console, const RunFailur
     case Kind::kCsvSecondStation:
     case Kind::kCsvSecondYear:
     case Kind::kCsvNoHourlyReport:
-    case Kind::kCsvTooFewDays:
+    case Kind::kCsvNoMonthWritten:
       return log.write_line(CsvCheckRecord(f).view());
   }
   return Status::Ok();
+}
+
+Status RunLogReporter::MonthLeftOut(int month, const MonthOutcome& outcome) {
+  return WriteMonthLeftOutRecord(log_, month, outcome);
+}
+
+Status RunLogReporter::ValueFilled(const FilledValue& value, const MonthOutcome& outcome) {
+  if (filled_.count < FilledValues::kCapacity) {
+    filled_.values[static_cast<std::size_t>(filled_.count++)] = value;
+  }
+  return WriteFilledValueRecord(log_, value, outcome);
 }
 
 Status RunLogReporter::Failed(const RunFailure& failure) {

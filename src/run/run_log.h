@@ -48,9 +48,9 @@ Status WriteReadErrorReport(OutputFile& log, OutputFile& console, const FileName
 ///   Only One Year Allowed".
 /// - kCsvNoHourlyReport: "Error: No FM-15 Report in File. Only Routine
 ///   Hourly Reports Are Used".
-/// - kCsvTooFewDays: "Error: Month 02 Hour 18 Temperature on 21 of 29 Days.
-///   At Least 75% Required" ("No Value to Average" in place of the last
-///   sentence when there was none).
+/// - kCsvNoMonthWritten: "Error: No Month Written. Every Hour of a Month
+///   Needs a Temperature and a Humidity on At Least 75% of Its Days", then
+///   " (Runs of Up to 2 Short Hours Filled)" where gaps were filled.
 LineLayout CsvCheckRecord(const RunFailure& failure);
 
 /// Writes the records of `failure` (one report of LcdInputReporter::Failed):
@@ -61,13 +61,15 @@ Status WriteFailureRecords(OutputFile& log, OutputFile& console, const RunFailur
 
 /// What the LCD readers report, written as the records of the run: the
 /// "Reading File: " record, the echoes, the units and month counts of a CSV
-/// file into the log, and the failure (WriteFailureRecords), which is also
-/// kept in the run's failure for the run's summary.
+/// file, its months left out and its values filled into the log, and the
+/// failure (WriteFailureRecords), which is also kept in the run's failure
+/// for the run's summary. The values filled are also kept, in `filled`.
 class RunLogReporter final : public LcdInputReporter {
  public:
-  /// `log`, `console` and `failure` must outlive the reporter.
-  RunLogReporter(OutputFile& log, OutputFile& console, RunFailure& failure)
-      : log_(log), console_(console), failure_(failure) {}
+  /// `log`, `console`, `failure` and `filled` must outlive the reporter;
+  /// `filled` is added to.
+  RunLogReporter(OutputFile& log, OutputFile& console, RunFailure& failure, FilledValues& filled)
+      : log_(log), console_(console), failure_(failure), filled_(filled) {}
 
   /// WriteReadingFileRecord.
   Status ReadingFile(const FileNameText& entry) override;
@@ -78,12 +80,17 @@ class RunLogReporter final : public LcdInputReporter {
   /// "Month 01: 744 FM-15 Reports; Temperature 744 Used, 0 Suspect, 0
   /// Missing; Humidity 744 Used, 0 Suspect, 0 Missing".
   Status MonthCounts(int month, const LcdCsvMonth& counts) override;
+  /// WriteMonthLeftOutRecord.
+  Status MonthLeftOut(int month, const MonthOutcome& outcome) override;
+  /// WriteFilledValueRecord, and keeps the value.
+  Status ValueFilled(const FilledValue& value, const MonthOutcome& outcome) override;
   Status Failed(const RunFailure& failure) override;
 
  private:
   OutputFile& log_;
   OutputFile& console_;
   RunFailure& failure_;
+  FilledValues& filled_;
 };
 
 }  // namespace kestrin

@@ -123,17 +123,22 @@ int RunCsvBatch(const CommandLine& command, RunContext& ctx, OutputFile& console
   std::int32_t zone = 0;
   if (!CheckZone(command.zone_text, &zone, err)) return kExitUsage;
   FileSystem& fs = ctx.file_system;
-  const std::string& file = command.lcd_csv;
-  if (file.empty() || !fs.IsRegularFile(file)) {
-    std::fprintf(err, "kestrin: file not found: %s\n", file.c_str());
+  for (const std::string& file : command.lcd_csv) {
+    if (file.empty() || !fs.IsRegularFile(file)) {
+      std::fprintf(err, "kestrin: file not found: %s\n", file.c_str());
+      return kExitUsage;
+    }
+  }
+  if (command.lcd_csv.empty()) {
+    std::fprintf(err, "kestrin: file not found: \n");
     return kExitUsage;
   }
-  // The two files go beside the CSV file.
-  const std::string dir(DirectoryOf(file));
+  // The two files go beside the first CSV file.
+  const std::string dir(DirectoryOf(command.lcd_csv.front()));
   SetZone(ctx.table, zone);
   RunInput input;
   input.kind = RunInput::Kind::kLcdCsvFile;
-  input.csv_path = file;
+  input.csv_paths = command.lcd_csv;
   input.csv_options = command.csv_options;
   ctx.directory = WithFinalSeparator(dir);
   ctx.display_directory = ctx.directory;
@@ -142,7 +147,12 @@ int RunCsvBatch(const CommandLine& command, RunContext& ctx, OutputFile& console
   // A completed run has FM-15 rows, hence units.
   const char* units_text =
       ctx.csv_state.units == TemperatureUnits::kCelsius ? "degrees C converted to F" : "degrees F";
-  const std::string source = file + " (" + units_text + ")";
+  std::string source;
+  for (const std::string& file : command.lcd_csv) {
+    source += source.empty() ? "" : ", ";
+    source += file;
+  }
+  source += std::string(" (") + units_text + ")";
   return EndBatchRun(outcome, ctx.failure, ctx.table, dir, source, console, err);
 }
 

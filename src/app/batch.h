@@ -2,7 +2,8 @@
 // both inputs.
 //
 //   kestrin --lcd-dir DIR --zone ZONE
-//   kestrin --lcd-csv FILE --zone ZONE [--units F|C] [--min-coverage PCT]
+//   kestrin --lcd-csv FILE [--lcd-csv FILE...] --zone ZONE [--units F|C]
+//           [--min-coverage PCT]
 #pragma once
 
 #include <cstdio>
@@ -44,10 +45,11 @@ int EndBatchRun(const RunOutcome& outcome, const RunFailure& failure, const Mont
 int RunBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, std::FILE* err);
 
 /// Runs the batch mode for a parsed kCsvBatch command line: checks the zone
-/// and that the file exists (a failure writes one line on `err` and returns
-/// kExitUsage with no file touched), takes the run lock of the file's
-/// directory as RunBatch does (kExitLocked when another run holds it),
-/// converts the file into the two files of that directory
+/// and that every file exists (a failure writes one line on `err` and
+/// returns kExitUsage with no file touched), takes the run lock of the first
+/// file's directory as RunBatch does (kExitLocked when another run holds
+/// it), converts the files, in the order given, into the two files of that
+/// directory
 /// (RunHoldingLock), and writes on `err` a one-line summary and, after a
 /// completed run, the MOVES import warnings. A fatal I/O error is also
 /// reported on `console`. The lock is released when both files are closed.

@@ -2,13 +2,15 @@
 //
 //   kestrin                                  the options dialog
 //   kestrin --lcd-dir DIR --zone ZONE        the batch mode, LCD ASCII files
-//   kestrin --lcd-csv FILE --zone ZONE [--units F|C] [--min-coverage PCT]
+//   kestrin --lcd-csv FILE [--lcd-csv FILE...] --zone ZONE [--units F|C]
+//           [--min-coverage PCT]
 //   kestrin --help | --version
 #pragma once
 
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lcd/lcd_csv_reader.h"
 
@@ -18,7 +20,7 @@ struct CommandLine {
   enum class Action { kDialog, kHelp, kVersion, kBatch, kCsvBatch, kUsageError };
   Action action = Action::kDialog;
   std::string lcd_dir;
-  std::string lcd_csv;  // for kCsvBatch: the LCD CSV file
+  std::vector<std::string> lcd_csv;  // for kCsvBatch: the LCD CSV files, in the order given
   std::string zone_text;
   LcdCsvOptions csv_options;  // for kCsvBatch: --units, --min-coverage
   std::string error;          // for kUsageError: what is wrong, one line
@@ -26,7 +28,8 @@ struct CommandLine {
 
 /// Reads the arguments (without the program name). No arguments: kDialog.
 /// "--help" (or "-h") and "--version" win wherever they stand. Each option
-/// takes a value, in the next argument or after "=", and may be given once;
+/// takes a value, in the next argument or after "=", and may be given once,
+/// but for --lcd-csv, which may be given again for each further file;
 /// the zone is only kept here (the batch start checks it). The first
 /// argument that does not fit, or a missing or excluded option, gives
 /// kUsageError with the one-line `error`; the options read before it are

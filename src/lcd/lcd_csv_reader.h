@@ -1,16 +1,22 @@
-// Today's NCEI LCD CSV files (one station and one year of observations) in,
-// the MOVES month-hour table out.
+// NCEI LCD CSV files (observations of one station) in, the MOVES
+// month-hour table out.
 //
-// Two layouts are read: the first CSV version (degrees F, STATION of 11
-// digits) and version 2 (degrees C, STATION a GHCN identifier such as
-// USW00014939). Columns are found by their header names; where a name
-// repeats, the first column of that name counts. Only the routine hourly
-// reports (REPORT_TYPE "FM-15") are used. Their DATE is local standard time
-// "YYYY-MM-DDTHH:MM:SS": the report belongs to month MM and to MOVES hour
-// HH + 1. Each hour of a month gets the mean of its dry-bulb temperatures
-// (degrees F) and of its relative humidities; a value too large for the
-// table's single-precision numbers counts as missing. The reader writes no
-// file: it reports what it meets through the LcdCsvReporter it is given.
+// Three layouts are read. Today's two: the first CSV version (degrees F,
+// STATION of 11 digits) and version 2 (degrees C, STATION a GHCN identifier
+// such as USW00014939), with the columns STATION, DATE, REPORT_TYPE,
+// HourlyDryBulbTemperature and HourlyRelativeHumidity and a DATE of
+// "YYYY-MM-DDTHH:MM:SS". And the layout Climate Data Online used before
+// them: STATION ("WBAN:26442"), DATE ("2007-03-06 16:53"), REPORTTPYE (so
+// spelled), HOURLYDRYBULBTEMPF (degrees F) and HOURLYRelativeHumidity. The
+// header tells the layout. Columns are found by their header names; where a
+// name repeats, the first column of that name counts. Only the routine
+// hourly reports (report type "FM-15") are used. Their DATE is local
+// standard time: the report belongs to its month and to MOVES hour HH + 1.
+// Each hour of a month gets the mean of its dry-bulb temperatures (degrees
+// F) and of its relative humidities, pooled over every year and every file
+// read; a value too large for the table's single-precision numbers counts
+// as missing. The reader writes no file: it reports what it meets through
+// the LcdCsvReporter it is given.
 #pragma once
 
 #include <array>
@@ -26,6 +32,12 @@
 namespace kestrin {
 
 enum class TemperatureUnits { kUnknown, kFahrenheit, kCelsius };
+
+/// Which columns and which DATE form a file has, as its header tells.
+enum class LcdCsvLayout {
+  kCurrent,  // REPORT_TYPE, HourlyDryBulbTemperature, "2020-01-07T13:52:00"
+  kOlder,    // REPORTTPYE, HOURLYDRYBULBTEMPF (degrees F), "2007-03-06 16:53"
+};
 
 struct LcdCsvOptions {
   /// kUnknown: decided by the STATION identifier of the file.
@@ -50,23 +62,27 @@ ValueKind ClassifyLcdValue(std::string_view text, double* number);
 
 struct LcdDate {
   int year = 0;
-  int month = 0;  // 1 to 12
-  int day = 0;    // 1 to the days of the month
-  int hour = 0;   // 0 to 23
+  int month = 0;   // 1 to 12
+  int day = 0;     // 1 to the days of the month
+  int hour = 0;    // 0 to 23
+  int minute = 0;  // 0 to 59
 };
 
-/// Reads "YYYY-MM-DDTHH:MM:SS" (the seconds may be left out). False unless
-/// the date exists in the calendar and the time is within 00:00 to 23:59.
-bool ParseLcdDate(std::string_view text, LcdDate* date);
+/// Reads "YYYY-MM-DDTHH:MM:SS" (the seconds may be left out) for kCurrent,
+/// "YYYY-MM-DD HH:MM" (the seconds may be given) for kOlder. False unless
+/// the date exists in the calendar, the year is 1 to 9999 and the time is
+/// within 00:00 to 23:59.
+bool ParseLcdDate(std::string_view text, LcdDate* date,
+                  LcdCsvLayout layout = LcdCsvLayout::kCurrent);
 
 /// Days of `month` (1 to 12) in `year` of the Gregorian calendar.
 int DaysInMonth(int year, int month);
 
-/// What one value (temperature or humidity) of one month and hour has had.
+/// What one value (temperature or humidity) of one month and hour has had,
+/// over every year.
 struct HourValueSums {
   double sum = 0;
   std::int32_t count = 0;
-  std::uint32_t days = 0;  // bit d - 1 set: a value was used on day d
 };
 
 struct ValueCounts {
@@ -76,34 +92,117 @@ struct ValueCounts {
 };
 
 struct LcdCsvMonth {
-  std::int64_t reports = 0;  // FM-15 rows of the month
+  std::int64_t reports = 0;  // FM-15 reports of the month, over every year
   ValueCounts temperature;
   ValueCounts humidity;
   std::array<HourValueSums, kHoursPerDay> temperature_hours{};
   std::array<HourValueSums, kHoursPerDay> humidity_hours{};
 };
 
-/// Everything one read of an LCD CSV file gathers. Fixed size whatever the
-/// file size.
-struct LcdCsvState {
-  FixedText<CsvStream::kFieldCapacity> station;         // of the first row
-  int year = 0;                                         // of the first row; 0 before it
-  TemperatureUnits units = TemperatureUnits::kUnknown;  // the units used
-  std::array<LcdCsvMonth, kMonths> months{};
+/// How many distinct years the reports of one run may come from. Every
+/// year takes a fixed place in LcdCsvState (about 70 KB).
+inline constexpr int kMaxLcdCsvYears = 50;
+/// Minutes of a leap year: the places of the bitmap that tells which FM-15
+/// reports of a year were already read.
+inline constexpr int kMinutesPerLeapYear = 366 * 24 * 60;
+
+/// One month of one year: on which days each hour had a used value (bit
+/// d - 1 set: on day d), and whether the month had any FM-15 report.
+struct LcdCsvYearMonth {
+  std::array<std::uint32_t, kHoursPerDay> temperature_days{};
+  std::array<std::uint32_t, kHoursPerDay> humidity_days{};
+  bool has_reports = false;
 };
 
+/// One year that the reports come from.
+struct LcdCsvYear {
+  int year = 0;
+  std::array<LcdCsvYearMonth, kMonths> months{};
+  /// Bit (minute of the year) set: an FM-15 report of that DATE was read.
+  /// The station is one for the run, so the minute alone tells a report
+  /// read before (two files that overlap) from a new one.
+  std::array<std::uint64_t, (kMinutesPerLeapYear + 63) / 64> minutes_read{};
+};
+
+/// The report types of a run and how many rows each had: the answer to a
+/// file without FM-15 reports. Fixed size; the types beyond its capacity
+/// are counted together.
+struct ReportTypeCounts {
+  static constexpr int kCapacity = 16;
+  struct Entry {
+    FixedText<12> type;  // trimmed; a longer type counts in `others`
+    std::int64_t rows = 0;
+  };
+  std::array<Entry, kCapacity> entries{};
+  int count = 0;            // entries in use, in the order first met
+  std::int64_t others = 0;  // rows of types that have no entry
+};
+
+/// What one file gave: for the record that lists the files of a run.
+struct LcdCsvFileCounts {
+  std::int64_t rows = 0;          // records after the header, blank lines left out
+  std::int64_t reports = 0;       // FM-15 reports taken from this file
+  std::int64_t already_read = 0;  // FM-15 reports an earlier file (or line) gave
+  FixedText<CsvStream::kFieldCapacity> first_date;  // DATE of the first row, as written
+  FixedText<CsvStream::kFieldCapacity> last_date;   // DATE of the last row, as written
+};
+
+/// Everything the reading of one run's LCD CSV files gathers. Fixed size
+/// whatever the files' sizes (about 3.5 MB, most of it the minutes of
+/// kMaxLcdCsvYears years): keep it in a context on the heap, and start
+/// each run with ResetLcdCsvState.
+struct LcdCsvState {
+  FixedText<CsvStream::kFieldCapacity> station;         // of the first row
+  FileNameText station_file;                            // the file of that row
+  std::int64_t station_line = 0;                        // and its line
+  TemperatureUnits units = TemperatureUnits::kUnknown;  // the units used
+  LcdCsvLayout layout = LcdCsvLayout::kCurrent;         // of the file being read
+  std::array<LcdCsvMonth, kMonths> months{};
+  std::array<LcdCsvYear, kMaxLcdCsvYears> years{};
+  int year_count = 0;  // entries of `years` in use, in the order first met
+  ReportTypeCounts types;
+  LcdCsvFileCounts file;  // of the file being read, or read last
+};
+
+/// Empties `state` for a new run, in place (it is too large for a copy on
+/// the stack).
+void ResetLcdCsvState(LcdCsvState& state);
+
+/// What one month gives the table: its reports and, for each hour and
+/// value, the sum and count of the used values and the days that had one,
+/// over every year with reports in the month. `days_possible` is the days
+/// of the month summed over those years (three Januaries: 93).
+struct HourTally {
+  double sum = 0;
+  std::int32_t count = 0;
+  std::int32_t days = 0;
+};
+
+struct LcdCsvMonthTally {
+  std::int64_t reports = 0;
+  std::int32_t days_possible = 0;
+  std::array<HourTally, kHoursPerDay> temperature{};
+  std::array<HourTally, kHoursPerDay> humidity{};
+};
+
+/// The tally of `month` (1 to 12) of what `state` has read.
+LcdCsvMonthTally TallyLcdCsvMonth(const LcdCsvState& state, int month);
+
 /// What the LCD CSV reader reports while it reads, for the run to record in
-/// its own words: the units it chose, the counts of each month, and the
-/// check that fails. After a failed check (every call but Units and
-/// MonthCounts) the reading ends and the run is abandoned.
+/// its own words: the units it chose, what each file and each month gave,
+/// and the check that fails. After a failed check (every call but Units,
+/// FileCounts and MonthCounts) the reading ends and the run is abandoned.
 /// Each call returns Ok once it has been recorded, or the failure to record
 /// it (an I/O failure), with which the reading ends.
 class LcdCsvReporter {
  public:
   virtual ~LcdCsvReporter() = default;
   /// The first row fixed the station and the units: `given` when the
-  /// options chose them, not the station identifier.
-  virtual Status Units(std::string_view station, TemperatureUnits units, bool given) = 0;
+  /// options chose them, not the station identifier or the layout.
+  virtual Status Units(std::string_view station, TemperatureUnits units, bool given,
+                       LcdCsvLayout layout) = 0;
+  /// The file `file_name` has been read to its end, and gave `counts`.
+  virtual Status FileCounts(std::string_view file_name, const LcdCsvFileCounts& counts) = 0;
   /// The FM-15 reports of `month` (1 to 12) and what their values were.
   virtual Status MonthCounts(int month, const LcdCsvMonth& counts) = 0;
   /// The header has no column named `name`.
@@ -111,17 +210,23 @@ class LcdCsvReporter {
   /// The file ends inside a quoted field of the record that starts on
   /// `line`.
   virtual Status QuoteNotClosed(std::int64_t line) = 0;
-  /// The DATE of the record on `line` is `date_text`, which is no date.
-  virtual Status BadDate(std::string_view date_text, std::int64_t line) = 0;
+  /// The DATE of the record on `line` is `date_text`, which is no date of
+  /// the file's layout.
+  virtual Status BadDate(std::string_view date_text, std::int64_t line, LcdCsvLayout layout) = 0;
   /// The station of the first row implies no units, and none were given.
   virtual Status StationWithoutUnits(std::string_view station) = 0;
-  /// The record on `line` names another station, or another year, than
-  /// the first row.
-  virtual Status SecondStation(std::string_view station, std::string_view first_station,
-                               std::int64_t line) = 0;
-  virtual Status SecondYear(int year, int first_year, std::int64_t line) = 0;
-  /// The file has no FM-15 report.
-  virtual Status NoHourlyReport() = 0;
+  /// The record on `line` of `file` names `station`, another station than
+  /// the first row of the run (`first_station`, on `first_line` of
+  /// `first_file`, which may be the same file).
+  virtual Status SecondStation(std::string_view station, std::string_view file, std::int64_t line,
+                               std::string_view first_station, std::string_view first_file,
+                               std::int64_t first_line) = 0;
+  /// The record on `line` is of `year`, one more than kMaxLcdCsvYears
+  /// distinct years.
+  virtual Status TooManyYears(int year, std::int64_t line) = 0;
+  /// The files have no FM-15 report; `types` are the report types they do
+  /// have.
+  virtual Status NoHourlyReport(const ReportTypeCounts& types) = 0;
   /// Hour `hour` of `month` had a used `value_name` ("Temperature" or
   /// "Humidity") on only `days` of the `days_in_month` days: fewer than
   /// `percent` % of them, or none.
@@ -129,25 +234,31 @@ class LcdCsvReporter {
                             int days_in_month, int percent) = 0;
 };
 
-/// Reads the whole file from `in` (opened at its first byte) into `state`
-/// (which must be as default-constructed), reporting the units when the
-/// first row fixes the station.
+/// Reads the whole file `file_name` (its bare name, for the records) from
+/// `in` (opened at its first byte) into `state`, which holds what the
+/// earlier files of the run gave (ResetLcdCsvState before the first).
+/// The first row of the run fixes the station and the units. An FM-15
+/// report whose DATE an earlier report of the run had already is counted in
+/// state.file.already_read and not used again. After the last record,
+/// reports state.file (FileCounts).
 /// Returns Ok after the last record; Abandoned after reporting the check
-/// that failed: a column the reading needs (STATION, DATE, REPORT_TYPE,
-/// HourlyDryBulbTemperature, HourlyRelativeHumidity) is not in the header,
-/// a row names another station or year than the first row, a DATE is not a
-/// date, the station identifier implies no units and `options.units` gives
-/// none, or the file ends inside a quoted field; an I/O failure otherwise.
-Status ReadLcdCsv(CsvStream& in, const LcdCsvOptions& options, LcdCsvState& state,
-                  LcdCsvReporter& reporter);
+/// that failed: a column the reading needs is not in the header, a row
+/// names another station than the first row of the run, a DATE is not a
+/// date of the layout, a row brings one year more than kMaxLcdCsvYears, the
+/// station identifier implies no units and neither `options.units` nor the
+/// layout gives any, or the file ends inside a quoted field; an I/O failure
+/// otherwise.
+Status ReadLcdCsv(CsvStream& in, std::string_view file_name, const LcdCsvOptions& options,
+                  LcdCsvState& state, LcdCsvReporter& reporter);
 
 /// Reports the counts of each month that has FM-15 rows, in month order.
 Status ReportLcdCsvMonthCounts(const LcdCsvState& state, LcdCsvReporter& reporter);
 
-/// Checks that the file had FM-15 rows at all, and that every hour of every
+/// Checks that the files had FM-15 rows at all, and that every hour of every
 /// month with FM-15 rows had a used temperature and a used humidity on at
-/// least `min_coverage_percent` of the days of that month (and on at least
-/// one day), months and hours in order, temperature before humidity. When
+/// least `min_coverage_percent` of the possible days of that month
+/// (TallyLcdCsvMonth; and on at least one day), months and hours in order,
+/// temperature before humidity. When
 /// there is no FM-15 row, or on the first hour that falls short, it reports
 /// so and returns Abandoned with `table` unchanged. Otherwise fills the 24
 /// rows of each such month (monthID, hourID 1 to 24, the two means as single

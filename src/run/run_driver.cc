@@ -67,23 +67,34 @@ std::string_view BareName(std::string_view path) {
   return path.substr(start);
 }
 
-// Reads the LCD CSV file of `input` into ctx.table.
-Status ReadLcdCsvFile(RunContext& ctx, const RunInput& input, RunLogReporter& reporter) {
-  const std::string& csv_path = input.csv_path;
-  const std::string_view bare_name = BareName(csv_path);
-  ctx.csv_state = LcdCsvState{};
-  Status s = ctx.csv.open_existing(csv_path, csv_path);
-  if (!s.ok()) return s;
-  s = WriteReadingFileRecord(ctx.log, FileNameText(bare_name));
-  if (s.ok()) s = ReadLcdCsv(ctx.csv, input.csv_options, ctx.csv_state, reporter);
-  ctx.csv.close_file();
-  if (s.ok()) s = ReportLcdCsvMonthCounts(ctx.csv_state, reporter);
+// What a check that fails once every file is read names as its file: the
+// one file, or the first and how many more.
+FileNameText CsvFilesName(const std::vector<std::string>& paths) {
+  std::string name(paths.empty() ? std::string_view() : BareName(paths.front()));
+  if (paths.size() > 1) name += " and " + std::to_string(paths.size() - 1) + " more";
+  return FileNameText(name);
+}
+
+// Reads the LCD CSV files of `input` into ctx.table.
+Status ReadLcdCsvFiles(RunContext& ctx, const RunInput& input, RunLogReporter& reporter) {
+  ResetLcdCsvState(ctx.csv_state);
+  for (const std::string& csv_path : input.csv_paths) {
+    const std::string_view bare_name = BareName(csv_path);
+    Status s = ctx.csv.open_existing(csv_path, csv_path);
+    if (!s.ok()) return s;
+    s = WriteReadingFileRecord(ctx.log, FileNameText(bare_name));
+    if (s.ok()) s = ReadLcdCsv(ctx.csv, bare_name, input.csv_options, ctx.csv_state, reporter);
+    ctx.csv.close_file();
+    // A check that failed names the file as its "Reading File: " record does.
+    if (ctx.failure.kind != RunFailure::Kind::kNone) ctx.failure.file.store(bare_name);
+    if (!s.ok()) return s;
+  }
+  Status s = ReportLcdCsvMonthCounts(ctx.csv_state, reporter);
   if (s.ok()) {
     s = FillTableFromLcdCsv(ctx.csv_state, input.csv_options.min_coverage_percent, ctx.table,
                             reporter);
   }
-  // A check that failed names the file as its "Reading File: " record does.
-  if (ctx.failure.kind != RunFailure::Kind::kNone) ctx.failure.file.store(bare_name);
+  if (ctx.failure.kind != RunFailure::Kind::kNone) ctx.failure.file = CsvFilesName(input.csv_paths);
   return s;
 }
 
@@ -103,7 +114,7 @@ Status RunConversion(RunContext& ctx, const RunInput& input, OutputFile& console
   // The log is the record of what happened: every line goes out at once.
   if (s.ok()) s = ctx.log.open_for_writing(log_path, log_name, OutputFile::Flush::kEachLine);
   if (s.ok()) {
-    s = input.kind == RunInput::Kind::kLcdCsvFile ? ReadLcdCsvFile(ctx, input, reporter)
+    s = input.kind == RunInput::Kind::kLcdCsvFile ? ReadLcdCsvFiles(ctx, input, reporter)
                                                   : ReadLcdFiles(ctx, reporter);
   }
   if (s.ok()) s = WriteCsv(ctx.table, ctx.output);

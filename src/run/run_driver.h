@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lcd/csv_stream.h"
 #include "lcd/lcd_csv_reader.h"
@@ -27,16 +28,18 @@ inline constexpr std::string_view kLogFileName = "KESTRIN.Logging.CSV";
 struct RunInput {
   enum class Kind {
     kLcdFiles,    // the LCD ASCII files named in the run context's file table
-    kLcdCsvFile,  // one LCD CSV file
+    kLcdCsvFile,  // LCD CSV files of one station
   };
   Kind kind = Kind::kLcdFiles;
-  std::string csv_path;       // for kLcdCsvFile: the file, as the user named it
+  /// For kLcdCsvFile: the files, as the user named them, in the order given.
+  std::vector<std::string> csv_paths;
   LcdCsvOptions csv_options;  // for kLcdCsvFile
 };
 
-/// Everything one run owns, whatever its input: about 265 KB, most of it
-/// the two read buffers (64 KB each), the ASCII reader's field table (50 KB)
-/// and the file table (25 KB). Make one per run, on the heap, and pass it by
+/// Everything one run owns, whatever its input: about 3.7 MB, most of it
+/// the CSV reader's record of the reports read (LcdCsvState), the two read
+/// buffers (64 KB each), the ASCII reader's field table (50 KB) and the file
+/// table (25 KB). Make one per run, on the heap, and pass it by
 /// reference.
 struct RunContext {
   /// Every file of the run is reached through `fs`, which must outlive the
@@ -85,9 +88,10 @@ Status CloseRunFiles(OutputFile& output, OutputFile& log, Status s);
 /// - ASCII files: writes the "Reading File: " record of each, with its whole
 ///   table entry, before reading it; reads them in table order; a later file
 ///   of the same month replaces the earlier one's rows.
-/// - A CSV file: writes the "Reading File: " record with its bare name,
-///   reads it, reports the counts of each month, checks the coverage and
-///   fills the table (FillTableFromLcdCsv).
+/// - CSV files: for each in the order given, writes the "Reading File: "
+///   record with its bare name and reads it (its reports pooled with those
+///   of the files before); then reports the counts of each month, checks
+///   the coverage and fills the table (FillTableFromLcdCsv).
 /// Then writes the table and closes both files, on every way out.
 /// Returns Ok after the table has been written and both files closed;
 /// Abandoned when a file failed a check (the log says why, ctx.failure too,

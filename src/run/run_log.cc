@@ -93,18 +93,39 @@ Status RunLogReporter::ReadError(const FileNameText& entry, std::int32_t hour,
   return WriteReadErrorReport(log_, console_, entry, hour, line_text);
 }
 
-Status RunLogReporter::Units(std::string_view station, TemperatureUnits units, bool given) {
+Status RunLogReporter::Units(std::string_view station, TemperatureUnits units, bool given,
+                             LcdCsvLayout layout) {
   LineLayout line;
   line.text(units == TemperatureUnits::kCelsius ? "Units: degrees C converted to degrees F"
                                                 : "Units: degrees F")
       .text(" (station ")
       .text(station);
+  if (layout == LcdCsvLayout::kOlder) line.text(", older CSV layout");
   if (given) {
     line.text(", as given by --units ").text(units == TemperatureUnits::kCelsius ? "C" : "F");
+  } else if (layout == LcdCsvLayout::kOlder) {
+    line.text(", HOURLYDRYBULBTEMPF");
   } else {
     line.text(units == TemperatureUnits::kCelsius ? ", version 2" : ", first CSV version");
   }
   line.text(")");
+  return log_.write_line(line.view());
+}
+
+Status RunLogReporter::FileCounts(std::string_view file_name, const LcdCsvFileCounts& counts) {
+  LineLayout line;
+  line.text("File ").text(file_name).text(": ").integer(counts.rows, 1).text(" Rows");
+  if (counts.rows > 0) {
+    line.text(" from ")
+        .text(counts.first_date.trimmed())
+        .text(" to ")
+        .text(counts.last_date.trimmed());
+  }
+  line.text("; ")
+      .integer(counts.reports, 1)
+      .text(" FM-15 Reports Used, ")
+      .integer(counts.already_read, 1)
+      .text(" Already Read");
   return log_.write_line(line.view());
 }
 
@@ -150,13 +171,15 @@ Status RunLogReporter::QuoteNotClosed(std::int64_t line_number) {
   return CsvCheckFailed(line);
 }
 
-Status RunLogReporter::BadDate(std::string_view date_text, std::int64_t line_number) {
+Status RunLogReporter::BadDate(std::string_view date_text, std::int64_t line_number,
+                               LcdCsvLayout layout) {
   LineLayout line;
   line.text("Error: Bad DATE '")
       .text(date_text)
       .text("' at Line ")
       .integer(line_number, 1)
-      .text(". Expected YYYY-MM-DDTHH:MM:SS");
+      .text(layout == LcdCsvLayout::kOlder ? ". Expected YYYY-MM-DD HH:MM"
+                                           : ". Expected YYYY-MM-DDTHH:MM:SS");
   return CsvCheckFailed(line);
 }
 
@@ -168,34 +191,60 @@ Status RunLogReporter::StationWithoutUnits(std::string_view station) {
   return CsvCheckFailed(line);
 }
 
-Status RunLogReporter::SecondStation(std::string_view station, std::string_view first_station,
-                                     std::int64_t line_number) {
+Status RunLogReporter::SecondStation(std::string_view station, std::string_view file,
+                                     std::int64_t line_number, std::string_view first_station,
+                                     std::string_view first_file, std::int64_t first_line) {
   LineLayout line;
-  line.text("Error: >1 Stations in File ")
-      .text(station)
-      .skip()
-      .text(first_station)
-      .text(" at Line ")
-      .integer(line_number, 1)
-      .text(". Only One Station Allowed");
+  if (file == first_file) {
+    line.text("Error: >1 Stations in File ")
+        .text(station)
+        .skip()
+        .text(first_station)
+        .text(" at Line ")
+        .integer(line_number, 1);
+  } else {
+    line.text("Error: >1 Stations in Run ")
+        .text(station)
+        .text(" at ")
+        .text(file)
+        .text(" Line ")
+        .integer(line_number, 1)
+        .text(", ")
+        .text(first_station)
+        .text(" at ")
+        .text(first_file)
+        .text(" Line ")
+        .integer(first_line, 1);
+  }
+  line.text(". Only One Station Allowed");
   return CsvCheckFailed(line);
 }
 
-Status RunLogReporter::SecondYear(int year, int first_year, std::int64_t line_number) {
+Status RunLogReporter::TooManyYears(int year, std::int64_t line_number) {
   LineLayout line;
-  line.text("Error: Multiple Years in File ")
+  line.text("Error: Reports of More Than ")
+      .integer(kMaxLcdCsvYears, 1)
+      .text(" Years: ")
       .integer(year, 4)
-      .skip()
-      .integer(first_year, 4)
       .text(" at Line ")
       .integer(line_number, 1)
-      .text(". Only One Year Allowed");
+      .text(". At Most ")
+      .integer(kMaxLcdCsvYears, 1)
+      .text(" Years Allowed");
   return CsvCheckFailed(line);
 }
 
-Status RunLogReporter::NoHourlyReport() {
+Status RunLogReporter::NoHourlyReport(const ReportTypeCounts& types) {
   LineLayout line;
-  line.text("Error: No FM-15 Report in File. Only Routine Hourly Reports Are Used");
+  line.text("Error: No FM-15 Report in File. Report Types Found: ");
+  if (types.count == 0 && types.others == 0) line.text("none");
+  for (int i = 0; i < types.count; ++i) {
+    const ReportTypeCounts::Entry& entry = types.entries[static_cast<std::size_t>(i)];
+    if (i > 0) line.text(", ");
+    line.text(entry.type.trimmed()).text(": ").integer(entry.rows, 1);
+  }
+  if (types.others > 0) line.text(", ").integer(types.others, 1).text(" of Other Types");
+  line.text(". KESTRIN Averages Only the Routine Hourly Reports (FM-15) That US Stations Send");
   return CsvCheckFailed(line);
 }
 

@@ -52,8 +52,15 @@ class RunLogReporter final : public LcdReporter, public LcdCsvReporter {
   Status ReadError(const FileNameText& entry, std::int32_t hour,
                    std::string_view line_text) override;
 
-  /// "Units: degrees F (station 72219013874, first CSV version)".
-  Status Units(std::string_view station, TemperatureUnits units, bool given) override;
+  /// "Units: degrees F (station 72219013874, first CSV version)"; the
+  /// older layout: "Units: degrees F (station WBAN:26442, older CSV
+  /// layout, HOURLYDRYBULBTEMPF)".
+  Status Units(std::string_view station, TemperatureUnits units, bool given,
+               LcdCsvLayout layout) override;
+  /// "File a.csv: 1999 Rows from 2020-01-01T00:52:00 to
+  /// 2020-02-22T23:59:00; 1300 FM-15 Reports Used, 24 Already Read" ("0
+  /// Rows; ..." for a file without any).
+  Status FileCounts(std::string_view file_name, const LcdCsvFileCounts& counts) override;
   /// "Month 01: 744 FM-15 Reports; Temperature 744 Used, 0 Suspect, 0
   /// Missing; Humidity 744 Used, 0 Suspect, 0 Missing".
   Status MonthCounts(int month, const LcdCsvMonth& counts) override;
@@ -62,20 +69,27 @@ class RunLogReporter final : public LcdReporter, public LcdCsvReporter {
   /// "Error: Quoted Field Not Closed at End of File. Its Record Starts at
   /// Line N".
   Status QuoteNotClosed(std::int64_t line) override;
-  /// "Error: Bad DATE 'TEXT' at Line N. Expected YYYY-MM-DDTHH:MM:SS".
-  Status BadDate(std::string_view date_text, std::int64_t line) override;
+  /// "Error: Bad DATE 'TEXT' at Line N. Expected YYYY-MM-DDTHH:MM:SS"
+  /// ("YYYY-MM-DD HH:MM" for the older layout).
+  Status BadDate(std::string_view date_text, std::int64_t line, LcdCsvLayout layout) override;
   /// "Error: Station 'ID' Is Neither 11 Digits Nor a GHCN Identifier. Give
   /// --units F or C".
   Status StationWithoutUnits(std::string_view station) override;
   /// "Error: >1 Stations in File THIS FIRST at Line N. Only One Station
-  /// Allowed".
-  Status SecondStation(std::string_view station, std::string_view first_station,
-                       std::int64_t line) override;
-  /// "Error: Multiple Years in File 2021 2020 at Line N. Only One Year
-  /// Allowed".
-  Status SecondYear(int year, int first_year, std::int64_t line) override;
-  /// "Error: No FM-15 Report in File. Only Routine Hourly Reports Are Used".
-  Status NoHourlyReport() override;
+  /// Allowed" within one file; "Error: >1 Stations in Run THIS at b.csv
+  /// Line N, FIRST at a.csv Line M. Only One Station Allowed" across files.
+  Status SecondStation(std::string_view station, std::string_view file, std::int64_t line,
+                       std::string_view first_station, std::string_view first_file,
+                       std::int64_t first_line) override;
+  /// "Error: Reports of More Than 50 Years: 2051 at Line N. At Most 50
+  /// Years Allowed".
+  Status TooManyYears(int year, std::int64_t line) override;
+  /// "Error: No FM-15 Report in File. Report Types Found: FM-12: 2843,
+  /// SOD: 365. KESTRIN Averages Only the Routine Hourly Reports (FM-15)
+  /// That US Stations Send" ("Report Types Found: none" for a file
+  /// without rows; ", 3 of Other Types" after the last where the table of
+  /// types was full).
+  Status NoHourlyReport(const ReportTypeCounts& types) override;
   /// "Error: Month 02 Hour 18 Temperature on 21 of 29 Days. At Least 75%
   /// Required" ("No Value to Average" in place of the last sentence when
   /// there was none).

@@ -29,8 +29,8 @@
 
 #include "app/batch.h"
 #include "moves/month_hour_table.h"
-#include "options/lcd_listing.h"
 #include "platform/file_system.h"
+#include "run/lcd_listing.h"
 #include "run/run_driver.h"
 #include "test_util.h"
 #include "text/line_layout.h"

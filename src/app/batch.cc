@@ -3,8 +3,8 @@
 #include <string>
 
 #include "moves/zone_id.h"
-#include "options/lcd_listing.h"
 #include "platform/path_rules.h"
+#include "run/lcd_listing.h"
 #include "run/run_lock.h"
 #include "run/run_summary.h"
 

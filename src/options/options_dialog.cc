@@ -5,8 +5,8 @@
 #include <string>
 
 #include "moves/zone_id.h"
-#include "options/lcd_listing.h"
 #include "platform/path_rules.h"
+#include "run/lcd_listing.h"
 #include "text/fixed_text.h"
 
 namespace kestrin {

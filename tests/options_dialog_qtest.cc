@@ -28,10 +28,10 @@
 
 #include "app/dialog_start.h"
 #include "app/exit_status.h"
-#include "options/lcd_listing.h"
 #include "options/options_dialog.h"
 #include "options/qt_dialog_platform.h"
 #include "platform/file_system.h"
+#include "run/lcd_listing.h"
 
 namespace kestrin {
 namespace {

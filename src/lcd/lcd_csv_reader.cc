@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "text/free_form.h"
 
@@ -58,12 +59,21 @@ Status AbandonAfter(const Status& reported) {
   return reported.ok() ? Status::Abandoned() : reported;
 }
 
+// A failed check of `kind`, on `line` of the file (0 when it does not
+// apply), to be completed with its facts and reported.
+RunFailure CsvFailure(RunFailure::Kind kind, std::int64_t line = 0) {
+  RunFailure failure;
+  failure.kind = kind;
+  failure.line = line;
+  return failure;
+}
+
 // Reads the header record, tells the layout from it and finds the needed
 // columns. The layout is the one of which the header names more of the
 // columns that only it has (report type, temperature, humidity): a file of
 // neither is taken as today's, whose names the missing-column check gives.
 Status ReadHeader(CsvStream& in, ColumnPlaces& places, LcdCsvLayout* layout,
-                  LcdCsvReporter& reporter) {
+                  LcdInputReporter& reporter) {
   ColumnPlaces current;
   ColumnPlaces older;
   current.fill(-1);
@@ -93,7 +103,11 @@ Status ReadHeader(CsvStream& in, ColumnPlaces& places, LcdCsvLayout* layout,
   *layout = older_only > current_only ? LcdCsvLayout::kOlder : LcdCsvLayout::kCurrent;
   places = *layout == LcdCsvLayout::kOlder ? older : current;
   for (int c = 0; c < kColumnCount; ++c) {
-    if (places[c] < 0) return AbandonAfter(reporter.ColumnMissing(ColumnNamesOf(*layout)[c]));
+    if (places[c] < 0) {
+      RunFailure failure = CsvFailure(RunFailure::Kind::kCsvColumnMissing);
+      failure.text.store(ColumnNamesOf(*layout)[c]);
+      return AbandonAfter(reporter.Failed(failure));
+    }
   }
   return Status::Ok();
 }
@@ -147,7 +161,7 @@ void AddValue(ValueKind kind, double value, int day, ValueCounts& counts, HourVa
 // `file_name`) against the first row of the run, which fixes it and the
 // units.
 Status CheckRow(std::string_view station, std::string_view file_name, std::int64_t line_number,
-                const LcdCsvOptions& options, LcdCsvState& state, LcdCsvReporter& reporter) {
+                const LcdCsvOptions& options, LcdCsvState& state, LcdInputReporter& reporter) {
   if (state.station_line == 0) {
     state.station.store(station);
     state.station_file.store(file_name);
@@ -158,16 +172,36 @@ Status CheckRow(std::string_view station, std::string_view file_name, std::int64
                   : state.layout == LcdCsvLayout::kOlder ? TemperatureUnits::kFahrenheit
                                                          : UnitsOfStation(station);
     if (state.units == TemperatureUnits::kUnknown) {
-      return AbandonAfter(reporter.StationWithoutUnits(station));
+      RunFailure failure = CsvFailure(RunFailure::Kind::kCsvStationWithoutUnits);
+      failure.text.store(station);
+      return AbandonAfter(reporter.Failed(failure));
     }
     return reporter.Units(station, state.units, given, state.layout);
   }
   if (station != state.station.trimmed()) {
-    return AbandonAfter(reporter.SecondStation(station, file_name, line_number,
-                                               state.station.trimmed(),
-                                               state.station_file.trimmed(), state.station_line));
+    RunFailure failure = CsvFailure(RunFailure::Kind::kCsvSecondStation, line_number);
+    failure.file.store(file_name);
+    failure.text.store(station);
+    failure.other_file.store(state.station_file.trimmed());
+    failure.other_text.store(state.station.trimmed());
+    failure.other_number = state.station_line;
+    return AbandonAfter(reporter.Failed(failure));
   }
   return Status::Ok();
+}
+
+// The report types of `types` with their rows, "FM-12: 2843, SOD: 118", or
+// "none".
+std::string ReportTypesText(const ReportTypeCounts& types) {
+  if (types.count == 0 && types.others == 0) return "none";
+  std::string text;
+  for (int i = 0; i < types.count; ++i) {
+    const ReportTypeCounts::Entry& entry = types.entries[static_cast<std::size_t>(i)];
+    if (i > 0) text += ", ";
+    text += std::string(entry.type.trimmed()) + ": " + std::to_string(entry.rows);
+  }
+  if (types.others > 0) text += ", " + std::to_string(types.others) + " of Other Types";
+  return text;
 }
 
 // Counts one row of `type` (trimmed) among the report types of the run.
@@ -217,9 +251,13 @@ int MinuteOfYear(const LcdDate& date) {
 // `line_number`) to the hour of its month, unless a report of the same
 // DATE was read before.
 Status AddReport(const RowFields& row, const LcdDate& date, std::int64_t line_number,
-                 LcdCsvState& state, LcdCsvReporter& reporter) {
+                 LcdCsvState& state, LcdInputReporter& reporter) {
   const int year_index = YearIndex(date.year, state);
-  if (year_index < 0) return AbandonAfter(reporter.TooManyYears(date.year, line_number));
+  if (year_index < 0) {
+    RunFailure failure = CsvFailure(RunFailure::Kind::kCsvTooManyYears, line_number);
+    failure.number = date.year;
+    return AbandonAfter(reporter.Failed(failure));
+  }
   LcdCsvYear& year = state.years[static_cast<std::size_t>(year_index)];
   const auto minute = static_cast<std::size_t>(MinuteOfYear(date));
   std::uint64_t& word = year.minutes_read[minute / 64];
@@ -252,11 +290,14 @@ Status AddReport(const RowFields& row, const LcdDate& date, std::int64_t line_nu
 // against the first row of the run, counts it, and adds it to its month
 // when it is an FM-15 report.
 Status TakeRow(const RowFields& row, std::string_view file_name, std::int64_t line_number,
-               const LcdCsvOptions& options, LcdCsvState& state, LcdCsvReporter& reporter) {
+               const LcdCsvOptions& options, LcdCsvState& state, LcdInputReporter& reporter) {
   const std::string_view date_text = row.value(kDate);
   LcdDate date;
   if (!ParseLcdDate(date_text, &date, state.layout)) {
-    return AbandonAfter(reporter.BadDate(date_text, line_number, state.layout));
+    RunFailure failure = CsvFailure(RunFailure::Kind::kCsvBadDate, line_number);
+    failure.text.store(date_text);
+    failure.value = state.layout == LcdCsvLayout::kOlder ? 1 : 0;
+    return AbandonAfter(reporter.Failed(failure));
   }
   Status s = CheckRow(row.value(kStation), file_name, line_number, options, state, reporter);
   if (!s.ok()) return s;
@@ -272,10 +313,17 @@ Status TakeRow(const RowFields& row, std::string_view file_name, std::int64_t li
 // Abandons, after reporting so, when one value of one hour was used on too
 // few days of its month or on none.
 Status CheckCoverage(int month, int hour, std::string_view value_name, const HourTally& tally,
-                     int days_in_month, int percent, LcdCsvReporter& reporter) {
+                     int days_in_month, int percent, LcdInputReporter& reporter) {
   const int days = tally.days;
   if (days > 0 && days * 100 >= percent * days_in_month) return Status::Ok();
-  return AbandonAfter(reporter.TooFewDays(month, hour, value_name, days, days_in_month, percent));
+  RunFailure failure = CsvFailure(RunFailure::Kind::kCsvTooFewDays);
+  failure.month = month;
+  failure.hour = hour;
+  failure.text.store(value_name);
+  failure.days = days;
+  failure.days_possible = days_in_month;
+  failure.percent = percent;
+  return AbandonAfter(reporter.Failed(failure));
 }
 
 }  // namespace
@@ -391,7 +439,7 @@ LcdCsvMonthTally TallyLcdCsvMonth(const LcdCsvState& state, int month) {
 }
 
 Status ReadLcdCsv(CsvStream& in, std::string_view file_name, const LcdCsvOptions& options,
-                  LcdCsvState& state, LcdCsvReporter& reporter) {
+                  LcdCsvState& state, LcdInputReporter& reporter) {
   state.file = LcdCsvFileCounts{};
   ColumnPlaces places;
   Status s = ReadHeader(in, places, &state.layout, reporter);
@@ -400,10 +448,11 @@ Status ReadLcdCsv(CsvStream& in, std::string_view file_name, const LcdCsvOptions
   for (;;) {
     bool blank = false;
     const ReadResult r = ReadRow(in, places, row, &blank);
-    if (r == ReadResult::end) return reporter.FileCounts(file_name, state.file);
+    if (r == ReadResult::end) return reporter.CsvFileCounts(file_name, state.file);
     if (r == ReadResult::error) {
       if (!in.unclosed_quote()) return in.failure();
-      return AbandonAfter(reporter.QuoteNotClosed(in.record_line()));
+      return AbandonAfter(
+          reporter.Failed(CsvFailure(RunFailure::Kind::kCsvQuoteNotClosed, in.record_line())));
     }
     if (blank) continue;
     s = TakeRow(row, file_name, in.record_line(), options, state, reporter);
@@ -411,7 +460,7 @@ Status ReadLcdCsv(CsvStream& in, std::string_view file_name, const LcdCsvOptions
   }
 }
 
-Status ReportLcdCsvMonthCounts(const LcdCsvState& state, LcdCsvReporter& reporter) {
+Status ReportLcdCsvMonthCounts(const LcdCsvState& state, LcdInputReporter& reporter) {
   for (int m = 1; m <= kMonths; ++m) {
     const LcdCsvMonth& month = state.months[static_cast<std::size_t>(m - 1)];
     if (month.reports == 0) continue;
@@ -422,11 +471,15 @@ Status ReportLcdCsvMonthCounts(const LcdCsvState& state, LcdCsvReporter& reporte
 }
 
 Status FillTableFromLcdCsv(const LcdCsvState& state, int min_coverage_percent,
-                           MonthHourTable& table, LcdCsvReporter& reporter) {
+                           MonthHourTable& table, LcdInputReporter& reporter) {
   bool any_reports = false;
   for (const LcdCsvMonth& month : state.months) any_reports = any_reports || month.reports > 0;
   // A table of initial rows only is nothing a user asked for.
-  if (!any_reports) return AbandonAfter(reporter.NoHourlyReport(state.types));
+  if (!any_reports) {
+    RunFailure failure = CsvFailure(RunFailure::Kind::kCsvNoHourlyReport);
+    failure.text.store(ReportTypesText(state.types));
+    return AbandonAfter(reporter.Failed(failure));
+  }
   for (int m = 1; m <= kMonths; ++m) {
     const LcdCsvMonthTally tally = TallyLcdCsvMonth(state, m);
     if (tally.reports == 0) continue;

@@ -16,7 +16,9 @@
 // F) and of its relative humidities, pooled over every year and every file
 // read; a value too large for the table's single-precision numbers counts
 // as missing. The reader writes no file: it reports what it meets through
-// the LcdCsvReporter it is given.
+// the LcdInputReporter it is given, and a check that fails as one
+// RunFailure (reporter.Failed) whose `file` is left blank for the caller to
+// name, unless it is another file of the run.
 #pragma once
 
 #include <array>
@@ -24,20 +26,13 @@
 #include <string_view>
 
 #include "lcd/csv_stream.h"
+#include "lcd/lcd_input.h"
 #include "moves/month_hour_table.h"
 #include "platform/file_system.h"
 #include "text/fixed_text.h"
 #include "text/status.h"
 
 namespace kestrin {
-
-enum class TemperatureUnits { kUnknown, kFahrenheit, kCelsius };
-
-/// Which columns and which DATE form a file has, as its header tells.
-enum class LcdCsvLayout {
-  kCurrent,  // REPORT_TYPE, HourlyDryBulbTemperature, "2020-01-07T13:52:00"
-  kOlder,    // REPORTTPYE, HOURLYDRYBULBTEMPF (degrees F), "2007-03-06 16:53"
-};
 
 struct LcdCsvOptions {
   /// kUnknown: decided by the STATION identifier of the file.
@@ -188,52 +183,6 @@ struct LcdCsvMonthTally {
 /// The tally of `month` (1 to 12) of what `state` has read.
 LcdCsvMonthTally TallyLcdCsvMonth(const LcdCsvState& state, int month);
 
-/// What the LCD CSV reader reports while it reads, for the run to record in
-/// its own words: the units it chose, what each file and each month gave,
-/// and the check that fails. After a failed check (every call but Units,
-/// FileCounts and MonthCounts) the reading ends and the run is abandoned.
-/// Each call returns Ok once it has been recorded, or the failure to record
-/// it (an I/O failure), with which the reading ends.
-class LcdCsvReporter {
- public:
-  virtual ~LcdCsvReporter() = default;
-  /// The first row fixed the station and the units: `given` when the
-  /// options chose them, not the station identifier or the layout.
-  virtual Status Units(std::string_view station, TemperatureUnits units, bool given,
-                       LcdCsvLayout layout) = 0;
-  /// The file `file_name` has been read to its end, and gave `counts`.
-  virtual Status FileCounts(std::string_view file_name, const LcdCsvFileCounts& counts) = 0;
-  /// The FM-15 reports of `month` (1 to 12) and what their values were.
-  virtual Status MonthCounts(int month, const LcdCsvMonth& counts) = 0;
-  /// The header has no column named `name`.
-  virtual Status ColumnMissing(std::string_view name) = 0;
-  /// The file ends inside a quoted field of the record that starts on
-  /// `line`.
-  virtual Status QuoteNotClosed(std::int64_t line) = 0;
-  /// The DATE of the record on `line` is `date_text`, which is no date of
-  /// the file's layout.
-  virtual Status BadDate(std::string_view date_text, std::int64_t line, LcdCsvLayout layout) = 0;
-  /// The station of the first row implies no units, and none were given.
-  virtual Status StationWithoutUnits(std::string_view station) = 0;
-  /// The record on `line` of `file` names `station`, another station than
-  /// the first row of the run (`first_station`, on `first_line` of
-  /// `first_file`, which may be the same file).
-  virtual Status SecondStation(std::string_view station, std::string_view file, std::int64_t line,
-                               std::string_view first_station, std::string_view first_file,
-                               std::int64_t first_line) = 0;
-  /// The record on `line` is of `year`, one more than kMaxLcdCsvYears
-  /// distinct years.
-  virtual Status TooManyYears(int year, std::int64_t line) = 0;
-  /// The files have no FM-15 report; `types` are the report types they do
-  /// have.
-  virtual Status NoHourlyReport(const ReportTypeCounts& types) = 0;
-  /// Hour `hour` of `month` had a used `value_name` ("Temperature" or
-  /// "Humidity") on only `days` of the `days_in_month` days: fewer than
-  /// `percent` % of them, or none.
-  virtual Status TooFewDays(int month, int hour, std::string_view value_name, int days,
-                            int days_in_month, int percent) = 0;
-};
-
 /// Reads the whole file `file_name` (its bare name, for the records) from
 /// `in` (opened at its first byte) into `state`, which holds what the
 /// earlier files of the run gave (ResetLcdCsvState before the first).
@@ -242,17 +191,17 @@ class LcdCsvReporter {
 /// state.file.already_read and not used again. After the last record,
 /// reports state.file (FileCounts).
 /// Returns Ok after the last record; Abandoned after reporting the check
-/// that failed: a column the reading needs is not in the header, a row
+/// that failed (reporter.Failed): a column the reading needs is not in the header, a row
 /// names another station than the first row of the run, a DATE is not a
 /// date of the layout, a row brings one year more than kMaxLcdCsvYears, the
 /// station identifier implies no units and neither `options.units` nor the
 /// layout gives any, or the file ends inside a quoted field; an I/O failure
 /// otherwise.
 Status ReadLcdCsv(CsvStream& in, std::string_view file_name, const LcdCsvOptions& options,
-                  LcdCsvState& state, LcdCsvReporter& reporter);
+                  LcdCsvState& state, LcdInputReporter& reporter);
 
 /// Reports the counts of each month that has FM-15 rows, in month order.
-Status ReportLcdCsvMonthCounts(const LcdCsvState& state, LcdCsvReporter& reporter);
+Status ReportLcdCsvMonthCounts(const LcdCsvState& state, LcdInputReporter& reporter);
 
 /// Checks that the files had FM-15 rows at all, and that every hour of every
 /// month with FM-15 rows had a used temperature and a used humidity on at
@@ -264,6 +213,6 @@ Status ReportLcdCsvMonthCounts(const LcdCsvState& state, LcdCsvReporter& reporte
 /// rows of each such month (monthID, hourID 1 to 24, the two means as single
 /// precision) and returns Ok; the rows of other months and zoneID are kept.
 Status FillTableFromLcdCsv(const LcdCsvState& state, int min_coverage_percent,
-                           MonthHourTable& table, LcdCsvReporter& reporter);
+                           MonthHourTable& table, LcdInputReporter& reporter);
 
 }  // namespace kestrin

@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "lcd/lcd_csv_input.h"
 #include "run/run_driver.h"
+#include "run/run_log.h"
 #include "test_util.h"
 
 namespace kestrin {
@@ -71,14 +73,11 @@ Conversion ConvertFiles(const std::vector<std::string>& csv_paths, LcdCsvOptions
   SetZone(ctx->table, kZone);
   ctx->directory = out.directory();
   ctx->display_directory = ctx->directory;
-  RunInput input;
-  input.kind = RunInput::Kind::kLcdCsvFile;
-  input.csv_paths = csv_paths;
-  input.csv_options = options;
+  const auto input = std::make_unique<LcdCsvInput>(ctx->file_system, csv_paths, options);
   test::CapturedConsole console;
   Conversion c;
-  c.status = RunConversion(*ctx, input, console.console);
-  c.units = ctx->csv_state.units;
+  c.status = RunConversion(*ctx, *input, console.console);
+  c.units = input->units();
   c.failure = ctx->failure;
   if (fs::exists(out.path() / "KESTRIN.Output.CSV")) {
     c.output = ReadFileBytes(out.path() / "KESTRIN.Output.CSV");
@@ -402,9 +401,8 @@ TEST(LcdCsvConversionTest, AbandonsWithTheRecordThatSaysWhy) {
     EXPECT_EQ(result.log.back(), c.record) << c.name;
     EXPECT_EQ(result.output, old_output) << c.name;
     // The run's summary gets the same record, with the bare file name.
-    EXPECT_EQ(result.failure.kind, RunFailure::Kind::kCsvCheck) << c.name;
     EXPECT_EQ(result.failure.file.trimmed(), "station.csv") << c.name;
-    EXPECT_EQ(result.failure.text.trimmed(), c.record) << c.name;
+    EXPECT_EQ(CsvCheckRecord(result.failure).view(), c.record) << c.name;
   }
 }
 
@@ -842,8 +840,12 @@ TEST(LcdCsvSeveralFilesTest, FilesOfAnotherStationAreRefused) {
       "Error: >1 Stations in Run USW00014939 at b.csv Line 3, 72219013874 at a.csv Line 2. Only "
       "One Station Allowed";
   EXPECT_EQ(c.log.back(), record);
+  // The run's failure holds both files and lines.
+  EXPECT_EQ(c.failure.kind, RunFailure::Kind::kCsvSecondStation);
   EXPECT_EQ(c.failure.file.trimmed(), "b.csv");
-  EXPECT_EQ(c.failure.text.trimmed(), record);
+  EXPECT_EQ(c.failure.line, 3);
+  EXPECT_EQ(c.failure.other_file.trimmed(), "a.csv");
+  EXPECT_EQ(c.failure.other_number, 2);
   EXPECT_TRUE(c.output.empty());
 }
 
@@ -866,7 +868,8 @@ TEST(LcdCsvSeveralFilesTest, AFileWithoutHourlyReportsSaysWhichTypesItHas) {
                               std::to_string(synoptic) +
                               ", SOD: 31, SOM: 1. KESTRIN Averages Only the Routine Hourly "
                               "Reports (FM-15) That US Stations Send");
-  EXPECT_EQ(c.failure.text.trimmed(), c.log.back());
+  EXPECT_EQ(c.failure.kind, RunFailure::Kind::kCsvNoHourlyReport);
+  EXPECT_EQ(c.failure.text.trimmed(), "FM-12: " + std::to_string(synoptic) + ", SOD: 31, SOM: 1");
 }
 
 // ---------------------------------------------------------------------------

@@ -68,29 +68,16 @@ Status WriteReadErrorReport(OutputFile& log, OutputFile& console, const FileName
   return Status::Ok();
 }
 
+Status RunLogReporter::ReadingFile(const FileNameText& entry) {
+  return WriteReadingFileRecord(log_, entry);
+}
+
 Status RunLogReporter::HeaderLineEcho(std::string_view line_text) {
   return WriteLcdLineEcho(log_, line_text);
 }
 
 Status RunLogReporter::SummaryLineEcho(std::string_view line_text) {
   return WriteLcdLineEcho(log_, line_text);
-}
-
-Status RunLogReporter::YearMismatch(std::int32_t this_year, std::int32_t first_year) {
-  return WriteYearMismatchRecord(log_, this_year, first_year);
-}
-
-Status RunLogReporter::CityMismatch(std::string_view this_city, std::string_view first_city) {
-  return WriteCityMismatchRecord(log_, this_city, first_city);
-}
-
-Status RunLogReporter::StationMismatch(std::int32_t this_wban, std::int32_t first_wban) {
-  return WriteStationMismatchRecord(log_, this_wban, first_wban);
-}
-
-Status RunLogReporter::ReadError(const FileNameText& entry, std::int32_t hour,
-                                 std::string_view line_text) {
-  return WriteReadErrorReport(log_, console_, entry, hour, line_text);
 }
 
 Status RunLogReporter::Units(std::string_view station, TemperatureUnits units, bool given,
@@ -112,7 +99,7 @@ Status RunLogReporter::Units(std::string_view station, TemperatureUnits units, b
   return log_.write_line(line.view());
 }
 
-Status RunLogReporter::FileCounts(std::string_view file_name, const LcdCsvFileCounts& counts) {
+Status RunLogReporter::CsvFileCounts(std::string_view file_name, const LcdCsvFileCounts& counts) {
   LineLayout line;
   line.text("File ").text(file_name).text(": ").integer(counts.rows, 1).text(" Rows");
   if (counts.rows > 0) {
@@ -151,123 +138,135 @@ Status RunLogReporter::MonthCounts(int month, const LcdCsvMonth& counts) {
   return log_.write_line(line.view());
 }
 
-Status RunLogReporter::CsvCheckFailed(const LineLayout& line) {
-  failure_ = RunFailure{};
-  failure_.kind = RunFailure::Kind::kCsvCheck;
-  failure_.text.store(line.view());
-  return log_.write_line(line.view());
-}
-
-Status RunLogReporter::ColumnMissing(std::string_view name) {
+LineLayout CsvCheckRecord(const RunFailure& f) {
+  using Kind = RunFailure::Kind;
   LineLayout line;
-  line.text("Error: Column ").text(name).text(" Not in File Header");
-  return CsvCheckFailed(line);
-}
-
-Status RunLogReporter::QuoteNotClosed(std::int64_t line_number) {
-  LineLayout line;
-  line.text("Error: Quoted Field Not Closed at End of File. Its Record Starts at Line ")
-      .integer(line_number, 1);
-  return CsvCheckFailed(line);
-}
-
-Status RunLogReporter::BadDate(std::string_view date_text, std::int64_t line_number,
-                               LcdCsvLayout layout) {
-  LineLayout line;
-  line.text("Error: Bad DATE '")
-      .text(date_text)
-      .text("' at Line ")
-      .integer(line_number, 1)
-      .text(layout == LcdCsvLayout::kOlder ? ". Expected YYYY-MM-DD HH:MM"
-                                           : ". Expected YYYY-MM-DDTHH:MM:SS");
-  return CsvCheckFailed(line);
-}
-
-Status RunLogReporter::StationWithoutUnits(std::string_view station) {
-  LineLayout line;
-  line.text("Error: Station '")
-      .text(station)
-      .text("' Is Neither 11 Digits Nor a GHCN Identifier. Give --units F or C");
-  return CsvCheckFailed(line);
-}
-
-Status RunLogReporter::SecondStation(std::string_view station, std::string_view file,
-                                     std::int64_t line_number, std::string_view first_station,
-                                     std::string_view first_file, std::int64_t first_line) {
-  LineLayout line;
-  if (file == first_file) {
-    line.text("Error: >1 Stations in File ")
-        .text(station)
-        .skip()
-        .text(first_station)
-        .text(" at Line ")
-        .integer(line_number, 1);
-  } else {
-    line.text("Error: >1 Stations in Run ")
-        .text(station)
-        .text(" at ")
-        .text(file)
-        .text(" Line ")
-        .integer(line_number, 1)
-        .text(", ")
-        .text(first_station)
-        .text(" at ")
-        .text(first_file)
-        .text(" Line ")
-        .integer(first_line, 1);
+  switch (f.kind) {
+    case Kind::kCsvColumnMissing:
+      line.text("Error: Column ").text(f.text.trimmed()).text(" Not in File Header");
+      break;
+    case Kind::kCsvQuoteNotClosed:
+      line.text("Error: Quoted Field Not Closed at End of File. Its Record Starts at Line ")
+          .integer(f.line, 1);
+      break;
+    case Kind::kCsvBadDate:
+      line.text("Error: Bad DATE '")
+          .text(f.text.trimmed())
+          .text("' at Line ")
+          .integer(f.line, 1)
+          .text(f.value == 1 ? ". Expected YYYY-MM-DD HH:MM" : ". Expected YYYY-MM-DDTHH:MM:SS");
+      break;
+    case Kind::kCsvStationWithoutUnits:
+      line.text("Error: Station '")
+          .text(f.text.trimmed())
+          .text("' Is Neither 11 Digits Nor a GHCN Identifier. Give --units F or C");
+      break;
+    case Kind::kCsvSecondStation:
+      if (f.other_file.trimmed().empty() || f.other_file.trimmed() == f.file.trimmed()) {
+        line.text("Error: >1 Stations in File ")
+            .text(f.text.trimmed())
+            .skip()
+            .text(f.other_text.trimmed())
+            .text(" at Line ")
+            .integer(f.line, 1);
+      } else {
+        line.text("Error: >1 Stations in Run ")
+            .text(f.text.trimmed())
+            .text(" at ")
+            .text(f.file.trimmed())
+            .text(" Line ")
+            .integer(f.line, 1)
+            .text(", ")
+            .text(f.other_text.trimmed())
+            .text(" at ")
+            .text(f.other_file.trimmed())
+            .text(" Line ")
+            .integer(f.other_number, 1);
+      }
+      line.text(". Only One Station Allowed");
+      break;
+    case Kind::kCsvTooManyYears:
+      line.text("Error: Reports of More Than ")
+          .integer(kMaxLcdCsvYears, 1)
+          .text(" Years: ")
+          .integer(f.number, 4)
+          .text(" at Line ")
+          .integer(f.line, 1)
+          .text(". At Most ")
+          .integer(kMaxLcdCsvYears, 1)
+          .text(" Years Allowed");
+      break;
+    case Kind::kCsvNoHourlyReport:
+      line.text("Error: No FM-15 Report in File. Report Types Found: ")
+          .text(f.text.trimmed())
+          .text(
+              ". KESTRIN Averages Only the Routine Hourly Reports (FM-15) That US Stations "
+              "Send");
+      break;
+    case Kind::kCsvTooFewDays:
+      line.text("Error: Month ")
+          .integer(f.month, 2, 2)
+          .text(" Hour ")
+          .integer(f.hour, 2, 2)
+          .skip()
+          .text(f.text.trimmed())
+          .text(" on ")
+          .integer(f.days, 1)
+          .text(" of ")
+          .integer(f.days_possible, 1)
+          .text(" Days. ");
+      if (f.days == 0) {
+        line.text("No Value to Average");
+      } else {
+        line.text("At Least ").integer(f.percent, 1).text("% Required");
+      }
+      break;
+    default:
+      break;
   }
-  line.text(". Only One Station Allowed");
-  return CsvCheckFailed(line);
+  return line;
 }
 
-Status RunLogReporter::TooManyYears(int year, std::int64_t line_number) {
-  LineLayout line;
-  line.text("Error: Reports of More Than ")
-      .integer(kMaxLcdCsvYears, 1)
-      .text(" Years: ")
-      .integer(year, 4)
-      .text(" at Line ")
-      .integer(line_number, 1)
-      .text(". At Most ")
-      .integer(kMaxLcdCsvYears, 1)
-      .text(" Years Allowed");
-  return CsvCheckFailed(line);
-}
-
-Status RunLogReporter::NoHourlyReport(const ReportTypeCounts& types) {
-  LineLayout line;
-  line.text("Error: No FM-15 Report in File. Report Types Found: ");
-  if (types.count == 0 && types.others == 0) line.text("none");
-  for (int i = 0; i < types.count; ++i) {
-    const ReportTypeCounts::Entry& entry = types.entries[static_cast<std::size_t>(i)];
-    if (i > 0) line.text(", ");
-    line.text(entry.type.trimmed()).text(": ").integer(entry.rows, 1);
+Status WriteFailureRecords(OutputFile& log, OutputFile& console, const RunFailure& f) {
+  using Kind = RunFailure::Kind;
+  switch (f.kind) {
+    case Kind::kNone:
+    case Kind::kValueTooLong:
+    case Kind::kQuoteNotClosed:
+      return Status::Ok();
+    case Kind::kNoMonth:
+    case Kind::kBadYear:
+    case Kind::kBadStation:
+    case Kind::kEmptyFile:
+    case Kind::kTooShort:
+    case Kind::kTrailingEmptyLine:
+    case Kind::kHourOutOfPlace:
+    case Kind::kBadValue:
+      return WriteReadErrorReport(log, console, f.file, f.hour, f.record.view());
+    case Kind::kYearMismatch:
+      return WriteYearMismatchRecord(log, static_cast<std::int32_t>(f.number),
+                                     static_cast<std::int32_t>(f.other_number));
+    case Kind::kCityMismatch:
+      return WriteCityMismatchRecord(log, f.text.view(), f.other_text.view());
+    case Kind::kStationMismatch:
+      return WriteStationMismatchRecord(log, static_cast<std::int32_t>(f.number),
+                                        static_cast<std::int32_t>(f.other_number));
+    case Kind::kCsvColumnMissing:
+    case Kind::kCsvQuoteNotClosed:
+    case Kind::kCsvBadDate:
+    case Kind::kCsvStationWithoutUnits:
+    case Kind::kCsvSecondStation:
+    case Kind::kCsvTooManyYears:
+    case Kind::kCsvNoHourlyReport:
+    case Kind::kCsvTooFewDays:
+      return log.write_line(CsvCheckRecord(f).view());
   }
-  if (types.others > 0) line.text(", ").integer(types.others, 1).text(" of Other Types");
-  line.text(". KESTRIN Averages Only the Routine Hourly Reports (FM-15) That US Stations Send");
-  return CsvCheckFailed(line);
+  return Status::Ok();
 }
 
-Status RunLogReporter::TooFewDays(int month, int hour, std::string_view value_name, int days,
-                                  int days_in_month, int percent) {
-  LineLayout line;
-  line.text("Error: Month ")
-      .integer(month, 2, 2)
-      .text(" Hour ")
-      .integer(hour, 2, 2)
-      .skip()
-      .text(value_name)
-      .text(" on ")
-      .integer(days, 1)
-      .text(" of ")
-      .integer(days_in_month, 1)
-      .text(" Days. ");
-  if (days == 0) {
-    line.text("No Value to Average");
-  } else {
-    line.text("At Least ").integer(percent, 1).text("% Required");
-  }
-  return CsvCheckFailed(line);
+Status RunLogReporter::Failed(const RunFailure& failure) {
+  failure_ = failure;
+  return WriteFailureRecords(log_, console_, failure_);
 }
 
 }  // namespace kestrin

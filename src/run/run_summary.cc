@@ -9,6 +9,7 @@
 #include "platform/path_rules.h"
 #include "run/run_driver.h"
 #include "run/run_lock.h"
+#include "run/run_log.h"
 
 namespace kestrin {
 
@@ -122,8 +123,19 @@ std::string DescribeRunFailure(const RunFailure& f) {
       return Where(f) +
              "the quotation mark that opens a value on this line is not closed before the end "
              "of the file";
-    case Kind::kCsvCheck:
-      return Where(f) + text;
+    case Kind::kCsvColumnMissing:
+    case Kind::kCsvQuoteNotClosed:
+    case Kind::kCsvBadDate:
+    case Kind::kCsvStationWithoutUnits:
+    case Kind::kCsvSecondStation:
+    case Kind::kCsvTooManyYears:
+    case Kind::kCsvNoHourlyReport:
+    case Kind::kCsvTooFewDays: {
+      // The log record itself, after the bare file name; a record longer
+      // than the summary keeps is cut.
+      const FixedText<400> record(CsvCheckRecord(f).view());
+      return std::string(f.file.trimmed()) + ": " + std::string(record.trimmed());
+    }
   }
   return {};
 }

@@ -21,6 +21,9 @@ class LcdCsvInput final : public LcdInput {
   /// read (at least one); `fs` must outlive the input.
   LcdCsvInput(FileSystem& fs, std::vector<std::string> paths, const LcdCsvOptions& options)
       : paths_(std::move(paths)), options_(options), stream_(fs) {}
+  /// One file, `path`.
+  LcdCsvInput(FileSystem& fs, std::string path, const LcdCsvOptions& options)
+      : LcdCsvInput(fs, std::vector<std::string>{std::move(path)}, options) {}
 
   /// For each file in turn: opens it, reports "ReadingFile" with its bare
   /// name and reads it (ReadLcdCsv). Then reports the counts of each month,

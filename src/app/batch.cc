@@ -131,20 +131,22 @@ BatchInput ChooseLcdFiles(const CommandLine& command, RunContext& ctx, OutputFil
   return b;
 }
 
-// --lcd-csv: one LCD CSV file, whose directory gets the two files.
-BatchInput ChooseLcdCsvFile(const CommandLine& command, RunContext& ctx, std::FILE* err) {
+// --lcd-csv: LCD CSV files of one station; the directory of the first gets
+// the two files.
+BatchInput ChooseLcdCsvFiles(const CommandLine& command, RunContext& ctx, std::FILE* err) {
   BatchInput b;
-  const std::string& file = command.lcd_csv;
-  if (file.empty() || !ctx.file_system.IsRegularFile(file)) {
-    std::fprintf(err, "kestrin: file not found: %s\n", file.c_str());
-    b.refused = kExitUsage;
-    return b;
+  for (const std::string& file : command.lcd_csv) {
+    if (file.empty() || !ctx.file_system.IsRegularFile(file)) {
+      std::fprintf(err, "kestrin: file not found: %s\n", file.c_str());
+      b.refused = kExitUsage;
+      return b;
+    }
   }
-  b.dir = std::string(DirectoryOf(file));
+  b.dir = std::string(DirectoryOf(command.lcd_csv.front()));
   b.lock_path = b.dir;
   ctx.directory = WithFinalSeparator(b.dir);
   ctx.display_directory = ctx.directory;
-  b.input = std::make_unique<LcdCsvInput>(ctx.file_system, file, command.csv_options);
+  b.input = std::make_unique<LcdCsvInput>(ctx.file_system, command.lcd_csv, command.csv_options);
   return b;
 }
 
@@ -157,7 +159,7 @@ int RunBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, s
   SetZone(ctx.table, zone);
   // The one place where the command line chooses the reader.
   const BatchInput b = command.lcd_csv.empty() ? ChooseLcdFiles(command, ctx, console, err)
-                                               : ChooseLcdCsvFile(command, ctx, err);
+                                               : ChooseLcdCsvFiles(command, ctx, err);
   if (b.refused >= 0) return b.refused;
   // Listing the directory touched no file.
   RunOutcome outcome = RunOutcome::Of(b.before);

@@ -624,11 +624,13 @@ TEST(FuzzFindings, CsvValueBeyondTheFloatRangeCountsAsMissing) {
   ASSERT_EQ(rows.size(), 289u);
   EXPECT_EQ(rows[6], "01, 191530,06,35.0, 55.");
 
-  // Alone, it leaves its hour without a value: the run is abandoned.
+  // Alone, it leaves its hour without a value: the month, the only one, is
+  // left out and the run is abandoned.
   WriteFileBytes(csv, OneDayOfCsv(huge, ""));
   run = RunProgram(args);
   EXPECT_EQ(run.exit_status, kExitAbandoned) << run.out << run.err;
-  EXPECT_NE(ReadFileBytes(dir.file(std::string(kLogFileName))).find("No Value to Average"),
+  EXPECT_NE(ReadFileBytes(dir.file(std::string(kLogFileName)))
+                .find("Month 01 Left Out: Hours Short of 1 of 31 Days: 06 (Humidity 0)."),
             std::string::npos);
   EXPECT_EQ(SplitLines(ReadFileBytes(dir.file(std::string(kOutputFileName)))), rows);
 }

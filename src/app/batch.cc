@@ -81,11 +81,12 @@ int RefuseLockedDirectory(const std::string& dir, std::FILE* err) {
 }  // namespace
 
 int EndBatchRun(const RunOutcome& outcome, const RunFailure& failure, const MonthHourTable& table,
-                const std::string& dir, const std::string& source, OutputFile& console,
-                std::FILE* err) {
+                const MonthOutcomes& months, const FilledValues& filled, const std::string& dir,
+                const std::string& source, OutputFile& console, std::FILE* err) {
   if (outcome.ending == RunOutcome::Ending::kFatalError)
     ReportFatalIoError(console, outcome.status);
-  for (const std::string& line : RunSummaryLines(outcome, failure, table, dir, source)) {
+  for (const std::string& line :
+       RunSummaryLines(outcome, failure, table, months, filled, dir, source)) {
     std::fprintf(err, "%s\n", line.c_str());
   }
   return BatchExitStatus(outcome.ending);
@@ -130,20 +131,22 @@ BatchInput ChooseLcdFiles(const CommandLine& command, RunContext& ctx, OutputFil
   return b;
 }
 
-// --lcd-csv: one LCD CSV file, whose directory gets the two files.
-BatchInput ChooseLcdCsvFile(const CommandLine& command, RunContext& ctx, std::FILE* err) {
+// --lcd-csv: LCD CSV files of one station; the directory of the first gets
+// the two files.
+BatchInput ChooseLcdCsvFiles(const CommandLine& command, RunContext& ctx, std::FILE* err) {
   BatchInput b;
-  const std::string& file = command.lcd_csv;
-  if (file.empty() || !ctx.file_system.IsRegularFile(file)) {
-    std::fprintf(err, "kestrin: file not found: %s\n", file.c_str());
-    b.refused = kExitUsage;
-    return b;
+  for (const std::string& file : command.lcd_csv) {
+    if (file.empty() || !ctx.file_system.IsRegularFile(file)) {
+      std::fprintf(err, "kestrin: file not found: %s\n", file.c_str());
+      b.refused = kExitUsage;
+      return b;
+    }
   }
-  b.dir = std::string(DirectoryOf(file));
+  b.dir = std::string(DirectoryOf(command.lcd_csv.front()));
   b.lock_path = b.dir;
   ctx.directory = WithFinalSeparator(b.dir);
   ctx.display_directory = ctx.directory;
-  b.input = std::make_unique<LcdCsvInput>(ctx.file_system, file, command.csv_options);
+  b.input = std::make_unique<LcdCsvInput>(ctx.file_system, command.lcd_csv, command.csv_options);
   return b;
 }
 
@@ -156,14 +159,14 @@ int RunBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, s
   SetZone(ctx.table, zone);
   // The one place where the command line chooses the reader.
   const BatchInput b = command.lcd_csv.empty() ? ChooseLcdFiles(command, ctx, console, err)
-                                               : ChooseLcdCsvFile(command, ctx, err);
+                                               : ChooseLcdCsvFiles(command, ctx, err);
   if (b.refused >= 0) return b.refused;
   // Listing the directory touched no file.
   RunOutcome outcome = RunOutcome::Of(b.before);
   if (b.before.ok()) outcome = RunHoldingLock(b.lock_path, b.dir, ctx, *b.input, console);
   if (outcome.ending == RunOutcome::Ending::kLocked) return RefuseLockedDirectory(b.dir, err);
-  return EndBatchRun(outcome, ctx.failure, ctx.table, b.dir, b.input->Describe().source, console,
-                     err);
+  return EndBatchRun(outcome, ctx.failure, ctx.table, ctx.months, ctx.filled, b.dir,
+                     b.input->Describe().source, console, err);
 }
 
 }  // namespace kestrin

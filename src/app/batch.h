@@ -2,7 +2,8 @@
 // both inputs.
 //
 //   kestrin --lcd-dir DIR --zone ZONE
-//   kestrin --lcd-csv FILE --zone ZONE [--units F|C] [--min-coverage PCT]
+//   kestrin --lcd-csv FILE [--lcd-csv FILE...] --zone ZONE [--units F|C]
+//           [--min-coverage PCT] [--fill-gaps N]
 #pragma once
 
 #include <cstdio>
@@ -22,8 +23,8 @@ namespace kestrin {
 /// warnings); a fatal I/O error is also reported on the console.
 /// REQUIRES: the outcome is not kLocked (the lock's refusal is the line).
 int EndBatchRun(const RunOutcome& outcome, const RunFailure& failure, const MonthHourTable& table,
-                const std::string& dir, const std::string& source, OutputFile& console,
-                std::FILE* err);
+                const MonthOutcomes& months, const FilledValues& filled, const std::string& dir,
+                const std::string& source, OutputFile& console, std::FILE* err);
 
 /// Runs the batch mode for a parsed kBatch command line, whose input is the
 /// LCD ASCII files of --lcd-dir or the LCD CSV file of --lcd-csv. Checks the

@@ -44,42 +44,76 @@ TEST(LcdCsvInputTest, ReportsInOrderAndNamesTheFileOnce) {
   using Kind = RunFailure::Kind;
   const std::string reading = "ReadingFile station.csv";
   const std::string units = "Units 72219013874 F";
+  using State = MonthOutcome::State;
   struct Case {
     const char* name;
     std::string csv;
+    int fill_gaps;
     bool completes;
+    State march;
     std::vector<std::string> lines;
   };
+  // The day without its hour 24: March is short, and no month is written;
+  // every month says why, then the failure.
+  std::vector<std::string> short_march = {
+      reading, units, "CsvFileCounts station.csv rows 23 reports 23 already read 0",
+      "MonthCounts 3 reports 23 temperature 23 humidity 23"};
+  for (int m = 1; m <= 12; ++m) {
+    short_march.push_back(
+        "MonthLeftOut " + std::to_string(m) + " state " +
+        std::to_string(static_cast<int>(m == 3 ? State::kShort : State::kNoData)) + " fill-gaps " +
+        (m == 3 ? "1" : "0"));
+  }
+  short_march.push_back(Failed(Kind::kCsvNoMonthWritten, "station.csv", 0, ""));
+  const std::string without_hour_24 =
+      std::string(kHeader) + MarchDay("50").substr(0, MarchDay("50").rfind("7221"));
   const std::vector<Case> cases = {
       {"a whole day of March",
        std::string(kHeader) + MarchDay("50"),
+       0,
        true,
-       {reading, units, "MonthCounts 3 reports 24 temperature 24 humidity 24"}},
+       State::kWritten,
+       {reading, units, "CsvFileCounts station.csv rows 24 reports 24 already read 0",
+        "MonthCounts 3 reports 24 temperature 24 humidity 24"}},
       {"a column missing",
        "STATION,DATE,HourlyDryBulbTemperature,HourlyRelativeHumidity\n" + MarchDay("50"),
+       0,
        false,
+       State::kNoData,
        {reading, Failed(Kind::kCsvColumnMissing, "station.csv", 0, "REPORT_TYPE")}},
-      {"a second year on line 3",
+      {"a second station on line 3",
        std::string(kHeader) + "72219013874,2021-12-31T23:52:00,FM-15,1,1\n" +
-           "72219013874,2022-01-01T00:52:00,FM-15,1,1\n",
+           "72219013875,2022-01-01T00:52:00,FM-15,1,1\n",
+       0,
        false,
-       {reading, units, Failed(Kind::kCsvSecondYear, "station.csv", 3, "")}},
+       State::kNoData,
+       {reading, units, Failed(Kind::kCsvSecondStation, "station.csv", 3, "72219013875")}},
       {"no FM-15 report",
        std::string(kHeader) + "72219013874,2021-01-01T23:59:00,SOD  ,,\n",
+       0,
        false,
-       {reading, units, Failed(Kind::kCsvNoHourlyReport, "station.csv", 0, "")}},
-      {"one hour short",
-       std::string(kHeader) + MarchDay("50").substr(0, MarchDay("50").rfind("7221")),
-       false,
-       {reading, units, "MonthCounts 3 reports 23 temperature 23 humidity 23",
-        Failed(Kind::kCsvTooFewDays, "station.csv", 0, "Temperature")}},
+       State::kNoData,
+       {reading, units, "CsvFileCounts station.csv rows 1 reports 0 already read 0",
+        Failed(Kind::kCsvNoHourlyReport, "station.csv", 0, "SOD: 1")}},
+      {"one hour short", without_hour_24, 0, false, State::kShort, short_march},
+      // Hour 24 lies between hour 23 (50) and hour 1 (50).
+      {"one hour short, filled",
+       without_hour_24,
+       1,
+       true,
+       State::kWritten,
+       {reading, units, "CsvFileCounts station.csv rows 23 reports 23 already read 0",
+        "MonthCounts 3 reports 23 temperature 23 humidity 23",
+        "ValueFilled 3 hour 24 temperature 50.000000", "ValueFilled 3 hour 24 humidity 60.000000"}},
   };
   for (const Case& c : cases) {
     MemoryFileSystem fs;
     fs.AddFile("in/station.csv", c.csv);
     LcdCsvOptions options;
     options.min_coverage_percent = 0;
-    auto input = std::make_unique<LcdCsvInput>(fs, "in/station.csv", options);
+    options.fill_gaps = c.fill_gaps;
+    auto input =
+        std::make_unique<LcdCsvInput>(fs, std::vector<std::string>{"in/station.csv"}, options);
     RecordingReporter reporter;
     MonthHourTable table;
     MonthOutcomes months;
@@ -89,10 +123,7 @@ TEST(LcdCsvInputTest, ReportsInOrderAndNamesTheFileOnce) {
     EXPECT_EQ(reporter.lines, c.lines) << c.name;
     EXPECT_TRUE(months.has_day_counts) << c.name;
     // Only a completed read fills the table and marks its months written.
-    const MonthOutcome& march = months.month(3);
-    EXPECT_EQ(march.state,
-              c.completes ? MonthOutcome::State::kWritten : MonthOutcome::State::kNoData)
-        << c.name;
+    EXPECT_EQ(months.month(3).state, c.march) << c.name;
     EXPECT_EQ(table.row(3, 24).month_id, c.completes ? 3 : 0) << c.name;
     EXPECT_EQ(months.month(4).state, MonthOutcome::State::kNoData) << c.name;
   }
@@ -109,7 +140,8 @@ TEST(LcdCsvInputTest, WrittenMonthsCarryTheirReportsAndDays) {
   fs.AddFile("in/station.csv", std::string(kHeader) + MarchDay("50") + second);
   LcdCsvOptions options;
   options.min_coverage_percent = 5;  // 5 % of 31 days: 2 days
-  auto input = std::make_unique<LcdCsvInput>(fs, "in/station.csv", options);
+  auto input =
+      std::make_unique<LcdCsvInput>(fs, std::vector<std::string>{"in/station.csv"}, options);
   RecordingReporter reporter;
   MonthHourTable table;
   MonthOutcomes months;

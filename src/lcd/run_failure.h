@@ -60,23 +60,27 @@ struct RunFailure {
     // The file ends inside a quoted field of the record that starts on
     // `line`.
     kCsvQuoteNotClosed,
-    // The DATE of the record on `line` is `text`, which is no date.
+    // The DATE of the record on `line` is `text`, which is no date of the
+    // file's layout (value 1: the older layout, 0: today's).
     kCsvBadDate,
     // The station `text` of the first row implies no units, and none were
     // given.
     kCsvStationWithoutUnits,
-    // The record on `line` names station `text`; the first row named
-    // `other_text`.
+    // The record on `line` of `file` names station `text`; the first row of
+    // the run, on line `other_number` of `other_file` (the same file or an
+    // earlier one), named `other_text`.
     kCsvSecondStation,
-    // The record on `line` is of year `number`; the first row of
-    // `other_number`.
-    kCsvSecondYear,
-    // The file has no FM-15 report.
+    // The record on `line` is of year `number`, one more than the run can
+    // keep (kMaxLcdCsvYears).
+    kCsvTooManyYears,
+    // The files have no FM-15 report. text: the report types they have,
+    // with their rows ("FM-12: 2843, SOD: 118"), or "none".
     kCsvNoHourlyReport,
-    // Hour `hour` of month `month` had a used `text` ("Temperature" or
-    // "Humidity") on only `days` of the `days_possible` days: fewer than
-    // `percent` % of them, or none.
-    kCsvTooFewDays,
+    // No month could be written: in every month with reports some hour had
+    // a temperature or a humidity on fewer than `percent` % of its days (or
+    // on none), in a run of more short hours than `number` (--fill-gaps).
+    // The months' reasons are in the run's MonthOutcomes.
+    kCsvNoMonthWritten,
   };
 
   Kind kind = Kind::kNone;
@@ -89,12 +93,9 @@ struct RunFailure {
   std::int64_t other_number = 0;
   FixedText<400> text;
   FixedText<256> other_text;  // as long as a CSV field
-  std::int32_t hour = 0;      // read errors; kCsvTooFewDays
+  std::int32_t hour = 0;      // read errors
   LineText record;            // read errors: the line as read
-  std::int32_t month = 0;     // kCsvTooFewDays
-  std::int32_t days = 0;
-  std::int32_t days_possible = 0;
-  std::int32_t percent = 0;
+  std::int32_t percent = 0;   // kCsvNoMonthWritten
 };
 
 }  // namespace kestrin

@@ -23,7 +23,8 @@ inline constexpr std::string_view kOutputFileName = "KESTRIN.Output.CSV";
 inline constexpr std::string_view kLogFileName = "KESTRIN.Logging.CSV";
 
 /// Everything one run owns, whatever its input (the reader, an LcdInput,
-/// owns what it reads with): about 40 KB, most of it the file table. Make
+/// owns what it reads with): about 65 KB, most of it the file table and
+/// the values filled. Make
 /// one per run, on the heap, and pass it by reference.
 struct RunContext {
   /// Every file of the run is reached through `fs`, which must outlive the
@@ -40,6 +41,9 @@ struct RunContext {
   std::string display_directory;
   MonthHourTable table;  // the zone is set before the run (SetZone)
   MonthOutcomes months;  // how each month of `table` came out
+  /// The values filled from the neighbouring hours (gap filling), as the
+  /// reader reported them.
+  FilledValues filled;
   OutputFile output;
   OutputFile log;
   RunFailure failure;  // why a reader stopped the run, when one did
@@ -66,7 +70,8 @@ Status CloseRunFiles(OutputFile& output, OutputFile& log, Status s);
 /// complete; a run that fails or is abandoned leaves its old content.
 /// Then the input fills ctx.table and ctx.months (LcdInput::Fill) through a
 /// RunLogReporter, which writes its reports into the log (and a read error
-/// also on `console`) and keeps its failure in ctx.failure. Then writes the
+/// also on `console`) and keeps its failure in ctx.failure and the values
+/// filled in ctx.filled. Then writes the
 /// table and closes both files, on every way out.
 /// Returns Ok after the table has been written and both files closed;
 /// Abandoned when a file failed a check (the log says why, ctx.failure too,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <utility>
@@ -40,6 +41,19 @@ std::string_view TrimBlanks(std::string_view text) {
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The value of the `n` characters of `text` from `at` on, read as digits
+// (every DATE has them in fixed places): false unless all are digits.
+// REQUIRES: at + n <= text.size(), n <= 9.
+bool FixedDigits(std::string_view text, std::size_t at, std::size_t n, std::int32_t* out) {
+  std::int32_t value = 0;
+  for (std::size_t i = at; i < at + n; ++i) {
+    if (!IsDigit(text[i])) return false;
+    value = value * 10 + (text[i] - '0');
+  }
+  *out = value;
+  return true;
+}
 bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
 
 // The needed fields of one record, as views the stream gives: valid until
@@ -57,6 +71,17 @@ struct RowFields {
 struct ColumnPlaces {
   std::array<std::int64_t, kColumnCount> index{};
   std::array<std::size_t, kColumnCount> chosen{};
+};
+
+// What the reading of one file carries from row to row, so that a row
+// costs little: views into the LcdCsvState being filled, which stay valid
+// while the file is read, and the DATE of the last row.
+struct RowMemo {
+  std::string_view first_station;   // of the run's first row, trimmed; empty before it
+  int last_type = -1;               // entry of the report types the last row counted in
+  std::string_view last_type_text;  // that entry's type, trimmed
+  std::array<char, CsvStream::kFieldCapacity> last_date{};
+  std::size_t last_date_size = 0;
 };
 
 // A check that failed, once reported: Abandoned, or the failure to report
@@ -164,14 +189,14 @@ void AddValue(ValueKind kind, double value, int day, ValueCounts& counts, HourVa
 
 // Checks the station of one row (the record on `line_number` of
 // `file_name`) against the first row of the run, which fixes it and the
-// units. `*first_station` is the station of that row as kept in `state`,
+// units. memo.first_station is the station of that row as kept in `state`,
 // trimmed once there.
 Status CheckRow(std::string_view station, std::string_view file_name, std::int64_t line_number,
-                const LcdCsvOptions& options, LcdCsvState& state, std::string_view* first_station,
+                const LcdCsvOptions& options, LcdCsvState& state, RowMemo& memo,
                 LcdInputReporter& reporter) {
   if (state.station_line == 0) {
     state.station.store(station);
-    *first_station = state.station.trimmed();
+    memo.first_station = state.station.trimmed();
     state.station_file.store(file_name);
     state.station_line = line_number;
     const bool given = options.units != TemperatureUnits::kUnknown;
@@ -186,12 +211,12 @@ Status CheckRow(std::string_view station, std::string_view file_name, std::int64
     }
     return reporter.Units(station, state.units, given, state.layout);
   }
-  if (station != *first_station) {
+  if (station != memo.first_station) {
     RunFailure failure = CsvFailure(RunFailure::Kind::kCsvSecondStation, line_number);
     failure.file.store(file_name);
     failure.text.store(station);
     failure.other_file.store(state.station_file.trimmed());
-    failure.other_text.store(*first_station);
+    failure.other_text.store(memo.first_station);
     failure.other_number = state.station_line;
     return AbandonAfter(reporter.Failed(failure));
   }
@@ -213,25 +238,33 @@ std::string ReportTypesText(const ReportTypeCounts& types) {
 }
 
 // Counts one row of `type` (trimmed) among the report types of the run.
-void CountReportType(std::string_view type, ReportTypeCounts& types) {
+// Rows of one type come in long runs: the entry of the last row's type,
+// kept in `memo`, is tried first.
+void CountReportType(std::string_view type, ReportTypeCounts& types, RowMemo& memo) {
+  if (memo.last_type >= 0 && type == memo.last_type_text) {
+    ++types.entries[static_cast<std::size_t>(memo.last_type)].rows;
+    return;
+  }
   if (type.size() > decltype(ReportTypeCounts::Entry::type)::kCapacity) {
     ++types.others;
     return;
   }
-  for (int i = 0; i < types.count; ++i) {
-    ReportTypeCounts::Entry& entry = types.entries[static_cast<std::size_t>(i)];
-    if (entry.type.trimmed() == type) {
-      ++entry.rows;
+  int i = 0;
+  while (i < types.count && types.entries[static_cast<std::size_t>(i)].type.trimmed() != type) {
+    ++i;
+  }
+  if (i == types.count) {
+    if (types.count == ReportTypeCounts::kCapacity) {
+      ++types.others;
       return;
     }
+    types.entries[static_cast<std::size_t>(types.count++)] = ReportTypeCounts::Entry{};
+    types.entries[static_cast<std::size_t>(i)].type.store(type);
   }
-  if (types.count == ReportTypeCounts::kCapacity) {
-    ++types.others;
-    return;
-  }
-  ReportTypeCounts::Entry& entry = types.entries[static_cast<std::size_t>(types.count++)];
-  entry.type.store(type);
-  entry.rows = 1;
+  ReportTypeCounts::Entry& entry = types.entries[static_cast<std::size_t>(i)];
+  ++entry.rows;
+  memo.last_type = i;
+  memo.last_type_text = entry.type.trimmed();
 }
 
 // The place of `year` among the years of the run, taken when it is new;
@@ -250,8 +283,12 @@ int YearIndex(int year, LcdCsvState& state) {
 
 // The minute of its year at which a report of `date` was made.
 int MinuteOfYear(const LcdDate& date) {
-  int day_of_year = date.day - 1;
-  for (int m = 1; m < date.month; ++m) day_of_year += DaysInMonth(date.year, m);
+  // Days before each month of a common year.
+  constexpr std::array<int, 12> kDaysBefore = {0,   31,  59,  90,  120, 151,
+                                               181, 212, 243, 273, 304, 334};
+  const int leap_day = date.month > 2 && DaysInMonth(date.year, 2) == 29 ? 1 : 0;
+  const int day_of_year =
+      kDaysBefore[static_cast<std::size_t>(date.month - 1)] + leap_day + date.day - 1;
   return (day_of_year * 24 + date.hour) * 60 + date.minute;
 }
 
@@ -298,7 +335,7 @@ Status AddReport(const RowFields& row, const LcdDate& date, std::int64_t line_nu
 // against the first row of the run, counts it, and adds it to its month
 // when it is an FM-15 report.
 Status TakeRow(const RowFields& row, std::string_view file_name, std::int64_t line_number,
-               const LcdCsvOptions& options, LcdCsvState& state, std::string_view* first_station,
+               const LcdCsvOptions& options, LcdCsvState& state, RowMemo& memo,
                LcdInputReporter& reporter) {
   const std::string_view date_text = row.value(kDate);
   LcdDate date;
@@ -308,14 +345,15 @@ Status TakeRow(const RowFields& row, std::string_view file_name, std::int64_t li
     failure.value = state.layout == LcdCsvLayout::kOlder ? 1 : 0;
     return AbandonAfter(reporter.Failed(failure));
   }
-  Status s = CheckRow(row.value(kStation), file_name, line_number, options, state, first_station,
-                      reporter);
+  Status s = CheckRow(row.value(kStation), file_name, line_number, options, state, memo, reporter);
   if (!s.ok()) return s;
   LcdCsvFileCounts& file = state.file;
   if (file.rows++ == 0) file.first_date.store(date_text);
-  file.last_date.store(date_text);
+  // A parsed DATE is at most 19 characters: a short copy, not a padded store.
+  memo.last_date_size = date_text.size();
+  std::memcpy(memo.last_date.data(), date_text.data(), date_text.size());
   const std::string_view type = row.value(kReportType);
-  CountReportType(type, state.types);
+  CountReportType(type, state.types, memo);
   if (type == kHourlyReport) return AddReport(row, date, line_number, state, reporter);
   return Status::Ok();
 }
@@ -372,12 +410,12 @@ bool ParseLcdDate(std::string_view text, LcdDate* date, LcdCsvLayout layout) {
   std::int32_t hour = 0;
   std::int32_t minute = 0;
   std::int32_t second = 0;
-  if (!parse_digits(text.substr(0, 4), &year) || !parse_digits(text.substr(5, 2), &month) ||
-      !parse_digits(text.substr(8, 2), &day) || !parse_digits(text.substr(11, 2), &hour) ||
-      !parse_digits(text.substr(14, 2), &minute)) {
+  if (!FixedDigits(text, 0, 4, &year) || !FixedDigits(text, 5, 2, &month) ||
+      !FixedDigits(text, 8, 2, &day) || !FixedDigits(text, 11, 2, &hour) ||
+      !FixedDigits(text, 14, 2, &minute)) {
     return false;
   }
-  if (text.size() == 19 && (text[16] != ':' || !parse_digits(text.substr(17, 2), &second))) {
+  if (text.size() == 19 && (text[16] != ':' || !FixedDigits(text, 17, 2, &second))) {
     return false;
   }
   const LcdDate d{year, month, day, hour, minute};
@@ -439,19 +477,22 @@ Status ReadLcdCsv(CsvStream& in, std::string_view file_name, const LcdCsvOptions
   Status s = ReadHeader(in, places, &state.layout, reporter);
   if (!s.ok()) return s;
   RowFields row;
-  // The station of the run's first row, trimmed once; empty before it.
-  std::string_view first_station = state.station.trimmed();
+  RowMemo memo;
+  memo.first_station = state.station.trimmed();
   for (;;) {
     bool blank = false;
     const ReadResult r = ReadRow(in, places, row, &blank);
-    if (r == ReadResult::end) return reporter.CsvFileCounts(file_name, state.file);
+    if (r == ReadResult::end) {
+      state.file.last_date.store(std::string_view(memo.last_date.data(), memo.last_date_size));
+      return reporter.CsvFileCounts(file_name, state.file);
+    }
     if (r == ReadResult::error) {
       if (!in.unclosed_quote()) return in.failure();
       return AbandonAfter(
           reporter.Failed(CsvFailure(RunFailure::Kind::kCsvQuoteNotClosed, in.record_line())));
     }
     if (blank) continue;
-    s = TakeRow(row, file_name, in.record_line(), options, state, &first_station, reporter);
+    s = TakeRow(row, file_name, in.record_line(), options, state, memo, reporter);
     if (!s.ok()) return s;
   }
 }

@@ -797,6 +797,42 @@ TEST(LcdCsvSeveralFilesTest, AReportCountsOnceWhereverItRepeats) {
             "0 Suspect, 0 Missing");
 }
 
+TEST(LcdCsvSeveralFilesTest, EveryMinuteOfTheYearIsItsOwnReport) {
+  // Two reports on each day of the year, the first and the last minute:
+  // none is taken for another (the leap day, the first of each month), and
+  // a second file that repeats them has all of them already read.
+  struct Case {
+    int year;
+    int days;
+  };
+  const Case cases[] = {{2021, 365}, {2020, 366}, {1900, 365}, {2000, 366}};
+  for (const Case& c : cases) {
+    std::string rows;
+    int day_count = 0;
+    for (int month = 1; month <= 12; ++month) {
+      for (int day = 1; day <= DaysInMonth(c.year, month); ++day) {
+        rows += Row("72219013874", Date(c.year, month, day, 0, 0), "50", "60");
+        rows += Row("72219013874", Date(c.year, month, day, 23, 59), "50", "60");
+        ++day_count;
+      }
+    }
+    ASSERT_EQ(day_count, c.days);
+    ScopedTempDir dir;
+    WriteFileBytes(dir.path() / "a.csv", std::string(kHeader) + rows);
+    WriteFileBytes(dir.path() / "b.csv", std::string(kHeader) + rows);
+    const Conversion run = ConvertFiles({dir.file("a.csv"), dir.file("b.csv")}, Coverage(0));
+    const std::string n = std::to_string(2 * c.days);
+    const std::string span =
+        " Rows from " + Date(c.year, 1, 1, 0, 0) + " to " + Date(c.year, 12, 31, 23, 59) + "; ";
+    ASSERT_GE(run.log.size(), 5u) << c.year;
+    EXPECT_EQ(run.log[2], "File a.csv: " + n + span + n + " FM-15 Reports Used, 0 Already Read")
+        << c.year;
+    EXPECT_EQ(run.log[4],
+              "File b.csv: " + n + span + "0 FM-15 Reports Used, " + n + " Already Read")
+        << c.year;
+  }
+}
+
 // A value of the reports of the three-year test: varies with year, day and
 // hour, and is missing now and then.
 std::string PooledValue(int base, int year, int day, int hour) {

@@ -99,6 +99,39 @@ RunFailure CsvFailure(RunFailure::Kind kind, std::int64_t line = 0) {
   return failure;
 }
 
+// The value of a plain decimal number of at most 15 digits ("-3.3", "72",
+// ".5", "5."); false for any other text. The digits as a whole number are
+// below 2^53, and ten to the power of the digits after the point is at most
+// 1e15: both are exact doubles, so their quotient is rounded once, to the
+// nearest double, which is what a full conversion of the text gives.
+bool ShortDecimalValue(std::string_view text, double* out) {
+  constexpr std::array<double, 16> kPowersOfTen = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) ++i;
+  std::int64_t whole = 0;
+  std::size_t digits = 0;
+  std::size_t after_point = 0;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (IsDigit(c)) {
+      if (++digits > 15) return false;
+      whole = whole * 10 + (c - '0');
+      if (point) ++after_point;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0) return false;
+  const double value = static_cast<double>(whole) / kPowersOfTen[after_point];
+  *out = negative ? -value : value;
+  return true;
+}
+
 // Reads the header record, tells the layout from it and finds the needed
 // columns. The layout is the one of which the header names more of the
 // columns that only it has (report type, temperature, humidity): a file of
@@ -381,6 +414,13 @@ ValueKind ClassifyLcdValue(std::string_view text, double* number) {
   if (!text.empty() && text.back() == 's') {
     suspect = true;
     text.remove_suffix(1);
+  }
+  // The values as NCEI writes them, a few digits, take the short way.
+  double short_value = 0;
+  if (ShortDecimalValue(text, &short_value)) {
+    if (suspect) return ValueKind::kSuspect;
+    *number = short_value;
+    return ValueKind::kUsed;
   }
   // NCEI writes the values as plain decimal numbers: unlike a free-form
   // real, one with an exponent ("1e3") is no value here, hence missing.

@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -24,6 +26,7 @@
 #include "run/run_driver.h"
 #include "run/run_log.h"
 #include "test_util.h"
+#include "text/free_form.h"
 
 namespace kestrin {
 namespace {
@@ -182,6 +185,35 @@ TEST(LcdCsvValuesTest, ClassifiesHourlyValues) {
     if (c.kind == ValueKind::kUsed) {
       EXPECT_DOUBLE_EQ(number, c.number) << c.text;
     }
+  }
+}
+
+TEST(LcdCsvValuesTest, ShortValuesAreTheNearestDoubleAsAFullConversionGives) {
+  // Decimal numbers of 1 to 17 digits, the point anywhere or nowhere, with
+  // and without a sign: the value is bit for bit the full conversion's,
+  // and the suspect mark still makes it suspect.
+  std::uint64_t seed = 88172645463325252u;
+  const auto next = [&seed] {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed;
+  };
+  for (int n = 0; n < 20000; ++n) {
+    const std::size_t digits = 1 + next() % 17;
+    std::string text = n % 3 == 0 ? "-" : n % 7 == 0 ? "+" : "";
+    const std::size_t point = next() % (digits + 1);
+    for (std::size_t d = 0; d < digits; ++d) {
+      if (d == point && n % 5 != 0) text += '.';
+      text += static_cast<char>('0' + next() % 10);
+    }
+    if (point == digits && n % 5 != 0) text += '.';
+    double expected = 0;
+    ASSERT_TRUE(parse_free_form_double(text, &expected)) << text;
+    double got = -12345;
+    ASSERT_EQ(ClassifyLcdValue(text, &got), ValueKind::kUsed) << text;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(expected)) << text;
+    EXPECT_EQ(ClassifyLcdValue(text + "s", &got), ValueKind::kSuspect) << text;
   }
 }
 

@@ -31,6 +31,9 @@ class NamingReporter final : public LcdInputReporter {
   Status Units(std::string_view station, TemperatureUnits units, bool given) override {
     return to_.Units(station, units, given);
   }
+  Status UnitsChecked(const UnitsCheckFigures& figures) override {
+    return to_.UnitsChecked(figures);
+  }
   Status MonthCounts(int month, const LcdCsvMonth& counts) override {
     return to_.MonthCounts(month, counts);
   }
@@ -74,6 +77,7 @@ Status LcdCsvInput::Fill(MonthHourTable& table, MonthOutcomes& months, LcdInputR
   s = named.ReadingFile(FileNameText(bare_name));
   if (s.ok()) s = ReadLcdCsv(stream_, options_, state_, named);
   stream_.close_file();
+  if (s.ok()) s = CheckLcdCsvUnits(state_, named);
   if (s.ok()) s = ReportLcdCsvMonthCounts(state_, named);
   if (s.ok()) s = FillTableFromLcdCsv(state_, options_.min_coverage_percent, table, named);
   if (!s.ok()) return s;

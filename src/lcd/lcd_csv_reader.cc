@@ -11,10 +11,18 @@ namespace kestrin {
 namespace {
 
 // The columns the reading needs, in the order of kColumnNames.
-enum Column { kStation, kDate, kReportType, kTemperature, kHumidity, kColumnCount };
+// The dew point serves only the check of the units: a file without it is
+// read all the same.
+enum Column { kStation, kDate, kReportType, kTemperature, kHumidity, kDewPoint, kColumnCount };
 
-constexpr std::array<std::string_view, kColumnCount> kColumnNames = {
-    "STATION", "DATE", "REPORT_TYPE", "HourlyDryBulbTemperature", "HourlyRelativeHumidity"};
+constexpr std::array<std::string_view, kColumnCount> kColumnNames = {"STATION",
+                                                                     "DATE",
+                                                                     "REPORT_TYPE",
+                                                                     "HourlyDryBulbTemperature",
+                                                                     "HourlyRelativeHumidity",
+                                                                     "HourlyDewPointTemperature"};
+
+bool IsRequired(int column) { return column != kDewPoint; }
 
 constexpr std::string_view kHourlyReport = "FM-15";
 
@@ -75,7 +83,7 @@ Status ReadHeader(CsvStream& in, ColumnPlaces& places, LcdInputReporter& reporte
     if (field.ends_record) break;
   }
   for (int c = 0; c < kColumnCount; ++c) {
-    if (places[c] < 0) {
+    if (places[c] < 0 && IsRequired(c)) {
       RunFailure failure = CsvFailure(RunFailure::Kind::kCsvColumnMissing);
       failure.text.store(kColumnNames[c]);
       return AbandonAfter(reporter.Failed(failure));
@@ -137,6 +145,7 @@ Status CheckRow(std::string_view station, const LcdDate& date, std::int64_t line
     state.year = date.year;
     const bool given = options.units != TemperatureUnits::kUnknown;
     state.units = given ? options.units : UnitsOfStation(station);
+    state.units_given = given;
     if (state.units == TemperatureUnits::kUnknown) {
       RunFailure failure = CsvFailure(RunFailure::Kind::kCsvStationWithoutUnits);
       failure.text.store(station);
@@ -167,10 +176,15 @@ void AddReport(const RowFields& row, const LcdDate& date, LcdCsvState& state) {
   ++month.reports;
   double temperature = 0;
   const ValueKind t_kind = ClassifyLcdValue(row.value(kTemperature), &temperature);
-  if (state.units == TemperatureUnits::kCelsius) temperature = temperature * 9.0 / 5.0 + 32.0;
-  AddValue(t_kind, temperature, date.day, month.temperature, month.temperature_hours[hour]);
+  double dew_point = 0;
   double humidity = 0;
   const ValueKind h_kind = ClassifyLcdValue(row.value(kHumidity), &humidity);
+  if (t_kind == ValueKind::kUsed && h_kind == ValueKind::kUsed &&
+      ClassifyLcdValue(row.value(kDewPoint), &dew_point) == ValueKind::kUsed) {
+    state.units_check.Add(temperature, dew_point, humidity);
+  }
+  if (state.units == TemperatureUnits::kCelsius) temperature = temperature * 9.0 / 5.0 + 32.0;
+  AddValue(t_kind, temperature, date.day, month.temperature, month.temperature_hours[hour]);
   AddValue(h_kind, humidity, date.day, month.humidity, month.humidity_hours[hour]);
 }
 
@@ -293,6 +307,25 @@ Status ReadLcdCsv(CsvStream& in, const LcdCsvOptions& options, LcdCsvState& stat
     s = TakeRow(row, in.record_line(), options, state, reporter);
     if (!s.ok()) return s;
   }
+}
+
+Status CheckLcdCsvUnits(const LcdCsvState& state, LcdInputReporter& reporter) {
+  if (state.units == TemperatureUnits::kUnknown) return Status::Ok();  // no row
+  const UnitsCheckFigures figures = state.units_check.Figures();
+  Status s = reporter.UnitsChecked(figures);
+  if (!s.ok()) return s;
+  using Verdict = UnitsCheckFigures::Verdict;
+  const Verdict verdict = figures.verdict();
+  const bool celsius = state.units == TemperatureUnits::kCelsius;
+  if ((verdict == Verdict::kFahrenheit && celsius) || (verdict == Verdict::kCelsius && !celsius)) {
+    RunFailure failure = CsvFailure(RunFailure::Kind::kCsvWrongUnits);
+    failure.text.store(state.station.trimmed());
+    failure.units_celsius = celsius;
+    failure.units_given = state.units_given;
+    failure.units_check = figures;
+    return AbandonAfter(reporter.Failed(failure));
+  }
+  return Status::Ok();
 }
 
 Status ReportLcdCsvMonthCounts(const LcdCsvState& state, LcdInputReporter& reporter) {

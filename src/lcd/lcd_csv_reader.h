@@ -21,6 +21,7 @@
 
 #include "lcd/csv_stream.h"
 #include "lcd/lcd_input.h"
+#include "lcd/units_check.h"
 #include "moves/month_hour_table.h"
 #include "platform/file_system.h"
 #include "text/fixed_text.h"
@@ -90,7 +91,11 @@ struct LcdCsvState {
   FixedText<CsvStream::kFieldCapacity> station;         // of the first row
   int year = 0;                                         // of the first row; 0 before it
   TemperatureUnits units = TemperatureUnits::kUnknown;  // the units used
+  bool units_given = false;                             // by the options, not the station
   std::array<LcdCsvMonth, kMonths> months{};
+  /// The FM-15 reports with a used temperature, dew point and humidity,
+  /// their numbers as the file gives them.
+  UnitsCheck units_check;
 };
 
 /// Reads the whole file from `in` (opened at its first byte) into `state`
@@ -98,12 +103,20 @@ struct LcdCsvState {
 /// first row fixes the station.
 /// Returns Ok after the last record; Abandoned after reporting the check
 /// that failed (reporter.Failed): a column the reading needs (STATION, DATE, REPORT_TYPE,
-/// HourlyDryBulbTemperature, HourlyRelativeHumidity) is not in the header,
+/// HourlyDryBulbTemperature, HourlyRelativeHumidity) is not in the header
+/// (HourlyDewPointTemperature, for the units check only, may be missing),
 /// a row names another station or year than the first row, a DATE is not a
 /// date, the station identifier implies no units and `options.units` gives
 /// none, or the file ends inside a quoted field; an I/O failure otherwise.
 Status ReadLcdCsv(CsvStream& in, const LcdCsvOptions& options, LcdCsvState& state,
                   LcdInputReporter& reporter);
+
+/// Reports what the dew points say of the units (reporter.UnitsChecked)
+/// once a row has fixed them. Where the check tells the file's units
+/// (UnitsCheckFigures::verdict) and they are not the units used, reports
+/// so (kCsvWrongUnits) and returns Abandoned. A file with too few reports
+/// with all three values, or without a dew point column, passes.
+Status CheckLcdCsvUnits(const LcdCsvState& state, LcdInputReporter& reporter);
 
 /// Reports the counts of each month that has FM-15 rows, in month order.
 Status ReportLcdCsvMonthCounts(const LcdCsvState& state, LcdInputReporter& reporter);

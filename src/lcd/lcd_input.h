@@ -36,6 +36,10 @@ class LcdInputReporter {
   /// The first row of an LCD CSV file fixed the station and the units:
   /// `given` when the options chose them, not the station identifier.
   virtual Status Units(std::string_view station, TemperatureUnits units, bool given) = 0;
+  /// What the dew points and humidities of an LCD CSV file, read to its
+  /// end, say of its temperature units (UnitsCheck), before a check that
+  /// fails on them.
+  virtual Status UnitsChecked(const UnitsCheckFigures& figures) = 0;
   /// The FM-15 reports of `month` (1 to 12) of an LCD CSV file and what
   /// their values were.
   virtual Status MonthCounts(int month, const LcdCsvMonth& counts) = 0;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "lcd/units_check.h"
 #include "text/fixed_text.h"
 
 namespace kestrin {
@@ -77,6 +78,10 @@ struct RunFailure {
     // "Humidity") on only `days` of the `days_possible` days: fewer than
     // `percent` % of them, or none.
     kCsvTooFewDays,
+    // The temperatures were read in degrees C (`units_celsius`) or F, given
+    // by --units (`units_given`) or implied by station `text`, but the
+    // dew points and humidities show the other units: `units_check`.
+    kCsvWrongUnits,
   };
 
   Kind kind = Kind::kNone;
@@ -95,6 +100,9 @@ struct RunFailure {
   std::int32_t days = 0;
   std::int32_t days_possible = 0;
   std::int32_t percent = 0;
+  bool units_celsius = false;  // kCsvWrongUnits
+  bool units_given = false;
+  UnitsCheckFigures units_check;
 };
 
 }  // namespace kestrin

@@ -1,5 +1,7 @@
 #include "run/run_log.h"
 
+#include <string>
+
 namespace kestrin {
 
 namespace {
@@ -9,6 +11,23 @@ Status WriteMismatch(OutputFile& log, std::string_view head, std::int32_t a, std
   LineLayout line;
   line.text(head).skip().integer(a, 4).skip().integer(b, 4).text(tail);
   return log.write_line(line.view());
+}
+
+// "8.3" for 83 tenths.
+std::string Tenths(std::int32_t tenths) {
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+// "Median Humidity Difference 0.3 Points as Degrees F, 8.3 as Degrees C",
+// the reading of the units used first when `celsius_first`.
+void AddMedians(LineLayout& line, const UnitsCheckFigures& f, bool celsius_first) {
+  const std::string fahrenheit = Tenths(f.fahrenheit_median_tenths);
+  const std::string celsius = Tenths(f.celsius_median_tenths);
+  line.text("Median Humidity Difference ")
+      .text(celsius_first ? celsius : fahrenheit)
+      .text(celsius_first ? " Points as Degrees C, " : " Points as Degrees F, ")
+      .text(celsius_first ? fahrenheit : celsius)
+      .text(celsius_first ? " as Degrees F" : " as Degrees C");
 }
 
 }  // namespace
@@ -92,6 +111,33 @@ Status RunLogReporter::Units(std::string_view station, TemperatureUnits units, b
     line.text(units == TemperatureUnits::kCelsius ? ", version 2" : ", first CSV version");
   }
   line.text(")");
+  return log_.write_line(line.view());
+}
+
+Status RunLogReporter::UnitsChecked(const UnitsCheckFigures& figures) {
+  using Verdict = UnitsCheckFigures::Verdict;
+  LineLayout line;
+  line.text("Units Check: ")
+      .integer(figures.reports, 1)
+      .text(" FM-15 Reports with Temperature, Dew Point and Humidity");
+  if (figures.reports > 0) {
+    line.text("; ");
+    AddMedians(line, figures, false);
+  }
+  switch (figures.verdict()) {
+    case Verdict::kTooFew:
+      line.text("; Too Few to Tell the Units, ").integer(kUnitsCheckMinReports, 1).text(" Needed");
+      break;
+    case Verdict::kFahrenheit:
+      line.text(": Degrees F");
+      break;
+    case Verdict::kCelsius:
+      line.text(": Degrees C");
+      break;
+    case Verdict::kUnclear:
+      line.text(": Units Not Clear");
+      break;
+  }
   return log_.write_line(line.view());
 }
 
@@ -179,6 +225,20 @@ LineLayout CsvCheckRecord(const RunFailure& f) {
         line.text("At Least ").integer(f.percent, 1).text("% Required");
       }
       break;
+    case Kind::kCsvWrongUnits: {
+      const char* used = f.units_celsius ? "C" : "F";
+      const char* other = f.units_celsius ? "F" : "C";
+      line.text("Error: Temperatures Are in Degrees ").text(other).text(", Not ").text(used);
+      if (f.units_given) {
+        line.text(" as Given by --units ").text(used);
+      } else {
+        line.text(" as Station ").text(f.text.trimmed()).text(" Implies");
+      }
+      line.text(": ");
+      AddMedians(line, f.units_check, f.units_celsius);
+      line.text(". Give --units ").text(other);
+      break;
+    }
     default:
       break;
   }
@@ -217,6 +277,7 @@ Status WriteFailureRecords(OutputFile& log, OutputFile& console, const RunFailur
     case Kind::kCsvSecondYear:
     case Kind::kCsvNoHourlyReport:
     case Kind::kCsvTooFewDays:
+    case Kind::kCsvWrongUnits:
       return log.write_line(CsvCheckRecord(f).view());
   }
   return Status::Ok();

@@ -48,6 +48,10 @@ Status WriteReadErrorReport(OutputFile& log, OutputFile& console, const FileName
 ///   Only One Year Allowed".
 /// - kCsvNoHourlyReport: "Error: No FM-15 Report in File. Only Routine
 ///   Hourly Reports Are Used".
+/// - kCsvWrongUnits: "Error: Temperatures Are in Degrees F, Not C as
+///   Given by --units C: Median Humidity Difference 8.3 Points as Degrees
+///   C, 0.3 as Degrees F. Give --units F" ("as Station ID Implies" where
+///   the station chose the units).
 /// - kCsvTooFewDays: "Error: Month 02 Hour 18 Temperature on 21 of 29 Days.
 ///   At Least 75% Required" ("No Value to Average" in place of the last
 ///   sentence when there was none).
@@ -75,6 +79,11 @@ class RunLogReporter final : public LcdInputReporter {
   Status SummaryLineEcho(std::string_view line_text) override;
   /// "Units: degrees F (station 72219013874, first CSV version)".
   Status Units(std::string_view station, TemperatureUnits units, bool given) override;
+  /// "Units Check: 1265 FM-15 Reports with Temperature, Dew Point and
+  /// Humidity; Median Humidity Difference 0.3 Points as Degrees F, 8.3 as
+  /// Degrees C: Degrees F" (": Units Not Clear"; or "; Too Few to Tell the
+  /// Units, 100 Needed" and no medians where no report had all three).
+  Status UnitsChecked(const UnitsCheckFigures& figures) override;
   /// "Month 01: 744 FM-15 Reports; Temperature 744 Used, 0 Suspect, 0
   /// Missing; Humidity 744 Used, 0 Suspect, 0 Missing".
   Status MonthCounts(int month, const LcdCsvMonth& counts) override;

@@ -130,7 +130,8 @@ std::string DescribeRunFailure(const RunFailure& f) {
     case Kind::kCsvSecondStation:
     case Kind::kCsvSecondYear:
     case Kind::kCsvNoHourlyReport:
-    case Kind::kCsvTooFewDays: {
+    case Kind::kCsvTooFewDays:
+    case Kind::kCsvWrongUnits: {
       // The log record itself, after the bare file name; a record longer
       // than the summary keeps is cut.
       const FixedText<400> record(CsvCheckRecord(f).view());

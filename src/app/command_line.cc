@@ -12,14 +12,15 @@ namespace {
 
 constexpr std::string_view kUsage =
     "Usage: kestrin                                  show the options dialog\n"
-    "       kestrin --lcd-dir DIR --zone ZONE        convert without the dialog\n"
+    "       kestrin --lcd-dir DIR --zone ZONE [--out-dir OUT]   convert without the dialog\n"
     "       kestrin --lcd-csv FILE --zone ZONE [--units F|C] [--min-coverage PCT]\n"
+    "                                        [--out-dir OUT]\n"
     "       kestrin --help | --version\n"
     "\n"
     "Reads the LCD ASCII files (*.txt) of DIR, or one LCD CSV file of NCEI,\n"
     "and writes KESTRIN.Output.CSV (the MOVES zone-month-hour temperature and\n"
     "humidity table) and KESTRIN.Logging.CSV (the run log) into DIR, or into\n"
-    "the directory of FILE.\n"
+    "the directory of FILE, or into OUT.\n"
     "\n"
     "  --lcd-dir DIR       directory that holds one station's monthly LCD files\n"
     "  --lcd-csv FILE      LCD CSV file of one station and one year (first CSV\n"
@@ -30,6 +31,8 @@ constexpr std::string_view kUsage =
     "                      from its STATION (11 digits: F; GHCN id: C)\n"
     "  --min-coverage PCT  share of a month's days, 0 to 100, on which every\n"
     "                      hour needs a temperature and a humidity (default 75)\n"
+    "  --out-dir OUT       existing directory for the two files, in place of the\n"
+    "                      input's (one station converted for several zones)\n"
     "\n"
     "After a completed run, warnings on standard error name what MOVES would\n"
     "object to: months without data (an error in a MOVES run that selects\n"
@@ -45,10 +48,18 @@ constexpr std::string_view kUsage =
     "5 another run holds the directory.\n";
 
 // The options of the batch modes.
-enum Option { kLcdDirOption, kLcdCsvOption, kZoneOption, kUnitsOption, kCoverageOption, kOptions };
+enum Option {
+  kLcdDirOption,
+  kLcdCsvOption,
+  kZoneOption,
+  kUnitsOption,
+  kCoverageOption,
+  kOutDirOption,
+  kOptions
+};
 
-constexpr std::array<std::string_view, kOptions> kOptionNames = {"--lcd-dir", "--lcd-csv", "--zone",
-                                                                 "--units", "--min-coverage"};
+constexpr std::array<std::string_view, kOptions> kOptionNames = {
+    "--lcd-dir", "--lcd-csv", "--zone", "--units", "--min-coverage", "--out-dir"};
 
 // Which options the arguments have given so far.
 using GivenOptions = std::array<bool, kOptions>;
@@ -95,6 +106,9 @@ std::string TakeOptionValue(Option option, std::string_view value, CommandLine& 
       break;
     case kZoneOption:
       command.zone_text = std::string(value);
+      break;
+    case kOutDirOption:
+      command.out_dir = std::string(value);
       break;
     case kUnitsOption:
       if (value == "F" || value == "f") {

@@ -1,8 +1,8 @@
 // The command line of the program:
 //
 //   kestrin                                  the options dialog
-//   kestrin --lcd-dir DIR --zone ZONE        the batch mode, LCD ASCII files
-//   kestrin --lcd-csv FILE --zone ZONE [--units F|C] [--min-coverage PCT]
+//   kestrin --lcd-dir DIR --zone ZONE [--out-dir OUT]   the batch mode, LCD ASCII files
+//   kestrin --lcd-csv FILE --zone ZONE [--units F|C] [--min-coverage PCT] [--out-dir OUT]
 //   kestrin --help | --version
 #pragma once
 
@@ -22,6 +22,7 @@ struct CommandLine {
   std::string lcd_dir;
   std::string lcd_csv;
   std::string zone_text;
+  std::string out_dir;        // --out-dir: where the two files go; empty: the input's directory
   LcdCsvOptions csv_options;  // with lcd_csv: --units, --min-coverage
   std::string error;          // for kUsageError: what is wrong, one line
 };

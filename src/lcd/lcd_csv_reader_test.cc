@@ -466,7 +466,8 @@ TEST(LcdCsvConversionTest, OnlyMonthsWithHourlyReportsAreFilled) {
   ASSERT_TRUE(c.status.ok()) << c.status.ToString();
   EXPECT_EQ(OutputRow(c.output, 2, 24), "02, 131210,24,63.0, 83.");
   EXPECT_EQ(OutputRow(c.output, 3, 1), "00, 131210,00, 0.0,  0.");
-  EXPECT_EQ(c.log.size(), 3u);
+  // Reading File, Units, Units Check and one month's counts.
+  EXPECT_EQ(c.log.size(), 4u);
 }
 
 // ---------------------------------------------------------------------------

@@ -11,7 +11,8 @@ namespace kestrin {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: kestrin                                  show the options dialog\n"
+    "Usage: kestrin [PATH]                           show the options dialog (on PATH,\n"
+    "                                                an LCD directory or CSV file)\n"
     "       kestrin --lcd-dir DIR --zone ZONE [--out-dir OUT]   convert without the dialog\n"
     "       kestrin --lcd-csv FILE --zone ZONE [--units F|C] [--min-coverage PCT]\n"
     "                                        [--out-dir OUT]\n"
@@ -163,6 +164,11 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
   using Action = CommandLine::Action;
   CommandLine command;
   if (args.empty()) return command;
+  if (args.size() == 1 && !args[0].empty() && !args[0].starts_with('-')) {
+    // A file or folder dropped on the program, or "Open with".
+    command.start_path = std::string(args[0]);
+    return command;
+  }
   GivenOptions given{};
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];

@@ -1,6 +1,6 @@
 // The command line of the program:
 //
-//   kestrin                                  the options dialog
+//   kestrin [PATH]                           the options dialog, opened on PATH
 //   kestrin --lcd-dir DIR --zone ZONE [--out-dir OUT]   the batch mode, LCD ASCII files
 //   kestrin --lcd-csv FILE --zone ZONE [--units F|C] [--min-coverage PCT] [--out-dir OUT]
 //   kestrin --help | --version
@@ -25,9 +25,15 @@ struct CommandLine {
   std::string out_dir;        // --out-dir: where the two files go; empty: the input's directory
   LcdCsvOptions csv_options;  // with lcd_csv: --units, --min-coverage
   std::string error;          // for kUsageError: what is wrong, one line
+  // For kDialog: the path the dialog opens with (an LCD directory or an LCD
+  // CSV file, as Explorer passes a file dropped on the program); empty for
+  // none.
+  std::string start_path;
 };
 
 /// Reads the arguments (without the program name). No arguments: kDialog.
+/// One argument that does not start with "-": kDialog with that
+/// `start_path`.
 /// "--help" (or "-h") and "--version" win wherever they stand. Each option
 /// takes a value, in the next argument or after "=", and may be given once;
 /// the zone is only kept here (the batch start checks it). The first

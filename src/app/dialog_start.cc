@@ -5,6 +5,7 @@
 
 #include "app/exit_status.h"
 #include "lcd/lcd_ascii_input.h"
+#include "lcd/lcd_csv_input.h"
 #include "options/options_dialog.h"
 #include "platform/path_rules.h"
 #include "run/run_lock.h"
@@ -12,18 +13,31 @@
 
 namespace kestrin {
 
-int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx) {
-  const RunOptions options = ShowOptionsDialog(box, services, ctx);
+int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx,
+                  std::string_view start_path) {
+  const RunOptions options = ShowOptionsDialog(box, services, ctx, start_path);
   if (options.ending == DialogEnding::kFatalError) {
     ReportFatalIoError(services.console, options.failure);
   }
   if (options.ending != DialogEnding::kAccepted) return DialogExitStatus(options.ending);
 
-  // The directory checks found the LCD directory; messages name it by its
-  // full path, without the final separator.
-  const std::string_view directory = WithoutFinalSeparator(ctx.directory);
-  // The dialog chooses the LCD ASCII files of the directory.
-  const auto input = std::make_unique<LcdAsciiInput>(ctx.file_system, ctx.directory, ctx.files);
+  const std::string& csv_file = options.lcd_csv_file;
+  if (!csv_file.empty()) {
+    // An LCD CSV file is converted as `--lcd-csv FILE` converts it: the two
+    // files go beside it.
+    ctx.directory = WithFinalSeparator(DirectoryOf(csv_file));
+    ctx.display_directory = ctx.directory;
+  }
+  // The directory checks found the LCD directory (or the CSV file's);
+  // messages name it by its full path, without the final separator.
+  const std::string directory(WithoutFinalSeparator(ctx.directory));
+  // The one place where the dialog chooses the reader: the LCD CSV file it
+  // named, with the defaults of --lcd-csv, or the LCD ASCII files of the
+  // directory.
+  const std::unique_ptr<LcdInput> input =
+      csv_file.empty() ? std::unique_ptr<LcdInput>(std::make_unique<LcdAsciiInput>(
+                             ctx.file_system, ctx.directory, ctx.files))
+                       : std::make_unique<LcdCsvInput>(ctx.file_system, csv_file, LcdCsvOptions{});
   const RunOutcome run = RunHoldingLock(ctx.directory, directory, ctx, *input, services.console);
   switch (run.ending) {
     case RunOutcome::Ending::kLocked:

@@ -79,6 +79,16 @@ kestrin::Status Convert(Scratch& s, const kestrin::LcdCsvOptions& options, int t
     FUZZ_CHECK(!status.io_error());
   }
   if (!status.ok()) return status;
+  // The units check reads every report once; its medians are tenths of a
+  // point from 0 to 100, or -1 without a report.
+  const kestrin::UnitsCheckFigures figures = s.state.units_check.Figures();
+  for (const std::int32_t median :
+       {figures.fahrenheit_median_tenths, figures.celsius_median_tenths}) {
+    FUZZ_CHECK(figures.reports == 0 ? median == -1 : median >= 0 && median <= 1000);
+  }
+  status = kestrin::CheckLcdCsvUnits(s.state, reporter);
+  FUZZ_CHECK(!status.io_error());
+  if (!status.ok()) return status;
   FUZZ_CHECK(kestrin::ReportLcdCsvMonthCounts(s.state, reporter).ok());
   status = kestrin::FillTableFromLcdCsv(s.state, options, table, outcomes, filled, reporter);
   FUZZ_CHECK(!status.io_error());

@@ -480,11 +480,11 @@ TEST(LcdCsvConversionTest, EveryHourNeedsBothValuesOnEnoughDays) {
       continue;
     }
     EXPECT_TRUE(result.status.abandoned()) << label;
-    // Counts of the file and of the month, then every month's reason in
-    // month order.
-    ASSERT_EQ(result.log.size(), 4u + 12u + 1u) << label;
-    EXPECT_EQ(result.log[3u + static_cast<std::size_t>(c.month)], c.record) << label;
-    EXPECT_EQ(result.log[c.month == 1 ? 5 : 4], c.month == 1
+    // Counts of the file, the units check and the month's counts, then
+    // every month's reason in month order.
+    ASSERT_EQ(result.log.size(), 5u + 12u + 1u) << label;
+    EXPECT_EQ(result.log[4u + static_cast<std::size_t>(c.month)], c.record) << label;
+    EXPECT_EQ(result.log[c.month == 1 ? 6 : 5], c.month == 1
                                                     ? "Month 02 Left Out: No FM-15 Reports"
                                                     : "Month 01 Left Out: No FM-15 Reports")
         << label;
@@ -499,7 +499,7 @@ TEST(LcdCsvConversionTest, EveryHourNeedsBothValuesOnEnoughDays) {
     const Conversion filled = ConvertText(csv, options);
     EXPECT_TRUE(filled.status.ok()) << label;
     EXPECT_EQ(OutputRow(filled.output, c.month, c.short_hour + 1), row) << label;
-    ASSERT_EQ(filled.log.size(), 5u) << label;
+    ASSERT_EQ(filled.log.size(), 6u) << label;
     const int hour = c.short_hour + 1;
     const std::string value = c.humidity ? "60.00" : "40.00";
     char record[160];
@@ -522,7 +522,8 @@ TEST(LcdCsvConversionTest, OnlyMonthsWithHourlyReportsAreFilled) {
   ASSERT_TRUE(c.status.ok()) << c.status.ToString();
   EXPECT_EQ(OutputRow(c.output, 2, 24), "02, 131210,24,63.0, 83.");
   EXPECT_EQ(OutputRow(c.output, 3, 1), "00, 131210,00, 0.0,  0.");
-  EXPECT_EQ(c.log.size(), 4u);
+  // Reading File, Units, File, Units Check and one month's counts.
+  EXPECT_EQ(c.log.size(), 5u);
 }
 
 // ---------------------------------------------------------------------------
@@ -594,7 +595,7 @@ std::string InCurrentLayout(const std::vector<Report>& reports) {
       "HourlyRelativeHumidity\n";
   for (const Report& r : reports) {
     csv += "72219026442," + Date(2007, 1, r.day, r.hour, r.minute) + "," + r.type + ",7," +
-           r.temperature + ",," + r.humidity + "\n";
+           r.temperature + ",20," + r.humidity + "\n";
   }
   return csv;
 }
@@ -683,17 +684,22 @@ TEST(LcdCsvOlderLayoutTest, TheValdezSampleHasTooFewReports) {
   const Conversion c = ConvertFile(test::Utf8(kSamples / "valdez-2007-older-layout.csv"));
   EXPECT_TRUE(c.status.abandoned());
   // The counts, then every month's reason, then the end: no month written.
-  ASSERT_EQ(c.log.size(), 4u + 12u + 1u) << c.log_bytes;
+  ASSERT_EQ(c.log.size(), 5u + 12u + 1u) << c.log_bytes;
   EXPECT_EQ(c.log[1],
             "Units: degrees F (station WBAN:26442, older CSV layout, HOURLYDRYBULBTEMPF)");
   EXPECT_EQ(c.log[2],
             "File valdez-2007-older-layout.csv: 92 Rows from 2007-01-01 23:59 to 2007-03-31 "
             "23:59; 2 FM-15 Reports Used, 0 Already Read");
+  // Its dew point column is read; two reports cannot tell the units.
   EXPECT_EQ(c.log[3],
+            "Units Check: 2 FM-15 Reports with Temperature, Dew Point and Humidity; Median "
+            "Humidity Difference 0.4 Points as Degrees F, 7.4 as Degrees C; Too Few to Tell the "
+            "Units, 100 Needed");
+  EXPECT_EQ(c.log[4],
             "Month 03: 2 FM-15 Reports; Temperature 2 Used, 0 Suspect, 0 Missing; Humidity 2 "
             "Used, 0 Suspect, 0 Missing");
-  EXPECT_EQ(c.log[4], "Month 01 Left Out: No FM-15 Reports");
-  EXPECT_EQ(c.log[6].substr(0, 79),
+  EXPECT_EQ(c.log[5], "Month 01 Left Out: No FM-15 Reports");
+  EXPECT_EQ(c.log[7].substr(0, 79),
             "Month 03 Left Out: Hours Short of 24 of 31 Days: 01 (Temperature 0, Humidity 0)");
   EXPECT_EQ(c.log.back(),
             "Error: No Month Written. Every Hour of a Month Needs a Temperature and a Humidity on "
@@ -704,8 +710,8 @@ TEST(LcdCsvOlderLayoutTest, TheValdezSampleHasTooFewReports) {
       ConvertFile(test::Utf8(kSamples / "valdez-2007-older-layout.csv"), Coverage(0));
   EXPECT_TRUE(all.status.abandoned());
   ASSERT_EQ(all.log.size(), c.log.size());
-  EXPECT_NE(all.log[6].find(", 16 (Temperature 0, Humidity 0), 19 ("), std::string::npos)
-      << all.log[6];
+  EXPECT_NE(all.log[7].find(", 16 (Temperature 0, Humidity 0), 19 ("), std::string::npos)
+      << all.log[7];
 }
 
 // ---------------------------------------------------------------------------
@@ -784,7 +790,7 @@ TEST(LcdCsvSeveralFilesTest, AReportCountsOnceWhereverItRepeats) {
   WriteFileBytes(dir.path() / "b.csv", b);
   const Conversion c = ConvertFiles({dir.file("a.csv"), dir.file("b.csv")}, Coverage(0));
   // Hours without reports stop the run; the records before tell the counts.
-  ASSERT_GE(c.log.size(), 6u);
+  ASSERT_GE(c.log.size(), 7u);
   EXPECT_EQ(c.log[2],
             "File a.csv: 2 Rows from 2021-01-01T02:52:00 to 2021-01-01T02:52:00; 1 FM-15 Reports "
             "Used, 1 Already Read");
@@ -792,7 +798,7 @@ TEST(LcdCsvSeveralFilesTest, AReportCountsOnceWhereverItRepeats) {
   EXPECT_EQ(c.log[4],
             "File b.csv: 3 Rows from 2021-01-01T02:52:00 to 2021-01-01T02:52:00; 1 FM-15 Reports "
             "Used, 1 Already Read");
-  EXPECT_EQ(c.log[5],
+  EXPECT_EQ(c.log[6],
             "Month 01: 2 FM-15 Reports; Temperature 2 Used, 0 Suspect, 0 Missing; Humidity 2 Used, "
             "0 Suspect, 0 Missing");
 }
@@ -1073,7 +1079,7 @@ TEST(LcdCsvSamplesTest, ShortFebruaryIsLeftOutNamingEveryShortHour) {
   // January is written all the same.
   const Conversion c = ConvertFile(test::Utf8(path));
   EXPECT_TRUE(c.status.ok()) << c.status.ToString();
-  ASSERT_EQ(c.log.size(), 6u);
+  ASSERT_EQ(c.log.size(), 7u);
   EXPECT_EQ(c.log.back(), record);
   EXPECT_EQ(OutputRow(c.output, 1, 24).substr(0, 14), "01, 131210,24,");
   EXPECT_EQ(OutputRow(c.output, 2, 1), "00, 131210,00, 0.0,  0.");

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "memory_file.h"
+#include "memory_file_system.h"
 #include "platform/file_system.h"
 #include "text/csv_stream.h"
 
@@ -23,7 +23,7 @@ namespace {
 
 class LimitedReads final : public kestrin::FileSystemWrapper {
  public:
-  LimitedReads() : FileSystemWrapper(kestrin::SystemFileSystem()) {}
+  explicit LimitedReads(kestrin::FileSystem& target) : FileSystemWrapper(target) {}
   std::size_t limit = 0;
   kestrin::SystemError ReadAt(const kestrin::FileHandle& file, std::int64_t offset, char* buffer,
                               std::size_t size, std::size_t* got) override {
@@ -32,8 +32,8 @@ class LimitedReads final : public kestrin::FileSystemWrapper {
 };
 
 struct Scratch {
-  MemoryFile csv;
-  LimitedReads fs;
+  kestrin::test::MemoryFileSystem memory;  // the CSV file lives in memory
+  LimitedReads fs{memory};
   kestrin::CsvStream fast{fs};
   kestrin::CsvStream careful{fs};
 };
@@ -51,9 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
   s.fs.limit = std::size_t{data[chosen + 1]} * 8;
   const std::size_t head = chosen + 2;
-  s.csv.Store(std::string_view(reinterpret_cast<const char*>(data + head), size - head));
-  FUZZ_CHECK(s.fast.open_existing(s.csv.path(), "fuzz.csv").ok());
-  FUZZ_CHECK(s.careful.open_existing(s.csv.path(), "fuzz.csv").ok());
+  s.memory.AddFile("in/fuzz.csv",
+                   std::string_view(reinterpret_cast<const char*>(data + head), size - head));
+  FUZZ_CHECK(s.fast.open_existing("in/fuzz.csv", "fuzz.csv").ok());
+  FUZZ_CHECK(s.careful.open_existing("in/fuzz.csv", "fuzz.csv").ok());
   s.fast.select_columns(columns);
   s.careful.select_columns(columns);
   for (std::size_t records = 0;; ++records) {

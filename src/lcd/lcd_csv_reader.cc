@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -14,17 +15,29 @@ namespace kestrin {
 
 namespace {
 
-// The columns the reading needs, in the order of the names below.
-enum Column { kStation, kDate, kReportType, kTemperature, kHumidity, kColumnCount };
+// The columns the reading needs, in the order of the names below. The dew
+// point serves only the check of the units: a file without it is read all
+// the same.
+enum Column { kStation, kDate, kReportType, kTemperature, kHumidity, kDewPoint, kColumnCount };
 
 using ColumnNames = std::array<std::string_view, kColumnCount>;
 
-constexpr ColumnNames kCurrentColumnNames = {"STATION", "DATE", "REPORT_TYPE",
-                                             "HourlyDryBulbTemperature", "HourlyRelativeHumidity"};
+constexpr ColumnNames kCurrentColumnNames = {"STATION",
+                                             "DATE",
+                                             "REPORT_TYPE",
+                                             "HourlyDryBulbTemperature",
+                                             "HourlyRelativeHumidity",
+                                             "HourlyDewPointTemperature"};
 // The older layout spells the report type's column "REPORTTPYE", and gives
 // the temperature in degrees F and in degrees C side by side.
-constexpr ColumnNames kOlderColumnNames = {"STATION", "DATE", "REPORTTPYE", "HOURLYDRYBULBTEMPF",
-                                           "HOURLYRelativeHumidity"};
+constexpr ColumnNames kOlderColumnNames = {"STATION",
+                                           "DATE",
+                                           "REPORTTPYE",
+                                           "HOURLYDRYBULBTEMPF",
+                                           "HOURLYRelativeHumidity",
+                                           "HOURLYDewPointTempF"};
+
+bool IsRequired(int column) { return column != kDewPoint; }
 
 const ColumnNames& ColumnNamesOf(LcdCsvLayout layout) {
   return layout == LcdCsvLayout::kOlder ? kOlderColumnNames : kCurrentColumnNames;
@@ -160,7 +173,7 @@ Status ReadHeader(CsvStream& in, ColumnPlaces& places, LcdCsvLayout* layout,
   }
   int current_only = 0;
   int older_only = 0;
-  for (int c = kReportType; c < kColumnCount; ++c) {
+  for (int c = kReportType; c <= kHumidity; ++c) {
     current_only += current[c] >= 0 ? 1 : 0;
     older_only += older[c] >= 0 ? 1 : 0;
   }
@@ -168,7 +181,7 @@ Status ReadHeader(CsvStream& in, ColumnPlaces& places, LcdCsvLayout* layout,
   std::array<std::int64_t, kColumnCount>& index = places.index;
   index = *layout == LcdCsvLayout::kOlder ? older : current;
   for (int c = 0; c < kColumnCount; ++c) {
-    if (index[c] < 0) {
+    if (index[c] < 0 && IsRequired(c)) {
       RunFailure failure = CsvFailure(RunFailure::Kind::kCsvColumnMissing);
       failure.text.store(ColumnNamesOf(*layout)[c]);
       return AbandonAfter(reporter.Failed(failure));
@@ -176,13 +189,27 @@ Status ReadHeader(CsvStream& in, ColumnPlaces& places, LcdCsvLayout* layout,
   }
   // The stream gives the needed fields in the order of the record; each
   // column is found once there, not compared with every field.
-  std::array<std::int64_t, kColumnCount> in_order = index;
-  std::sort(in_order.begin(), in_order.end());
+  // A column the header lacks (the dew point may) takes the last entry of
+  // the record, which no chosen column fills: always empty.
+  static_assert(kColumnCount < CsvRecord::kMaxColumns);
+  std::array<std::int64_t, kColumnCount> in_order{};
+  std::size_t present = 0;
   for (int c = 0; c < kColumnCount; ++c) {
-    places.chosen[c] = static_cast<std::size_t>(
-        std::lower_bound(in_order.begin(), in_order.end(), index[c]) - in_order.begin());
+    if (index[c] < 0) continue;
+    // Insertion in order: a handful of columns.
+    std::size_t at = present++;
+    for (; at > 0 && in_order[at - 1] > index[c]; --at) in_order[at] = in_order[at - 1];
+    in_order[at] = index[c];
   }
-  in.select_columns(in_order);
+  const auto chosen_end = in_order.begin() + static_cast<std::ptrdiff_t>(present);
+  for (int c = 0; c < kColumnCount; ++c) {
+    places.chosen[c] =
+        index[c] < 0
+            ? CsvRecord::kMaxColumns - 1
+            : static_cast<std::size_t>(std::lower_bound(in_order.begin(), chosen_end, index[c]) -
+                                       in_order.begin());
+  }
+  in.select_columns(std::span<const std::int64_t>(in_order.data(), present));
   return Status::Ok();
 }
 
@@ -233,6 +260,7 @@ Status CheckRow(std::string_view station, std::string_view file_name, std::int64
     state.station_file.store(file_name);
     state.station_line = line_number;
     const bool given = options.units != TemperatureUnits::kUnknown;
+    state.units_given = given;
     // The older layout's temperature column is the one in degrees F.
     state.units = given                                  ? options.units
                   : state.layout == LcdCsvLayout::kOlder ? TemperatureUnits::kFahrenheit
@@ -354,11 +382,16 @@ Status AddReport(const RowFields& row, const LcdDate& date, std::int64_t line_nu
   ++month.reports;
   double temperature = 0;
   const ValueKind t_kind = ClassifyLcdValue(row.value(kTemperature), &temperature);
+  double humidity = 0;
+  const ValueKind h_kind = ClassifyLcdValue(row.value(kHumidity), &humidity);
+  double dew_point = 0;
+  if (t_kind == ValueKind::kUsed && h_kind == ValueKind::kUsed &&
+      ClassifyLcdValue(row.value(kDewPoint), &dew_point) == ValueKind::kUsed) {
+    state.units_check.Add(temperature, dew_point, humidity);
+  }
   if (state.units == TemperatureUnits::kCelsius) temperature = temperature * 9.0 / 5.0 + 32.0;
   AddValue(t_kind, temperature, date.day, month.temperature, month.temperature_hours[hour],
            days.temperature_days[hour]);
-  double humidity = 0;
-  const ValueKind h_kind = ClassifyLcdValue(row.value(kHumidity), &humidity);
   AddValue(h_kind, humidity, date.day, month.humidity, month.humidity_hours[hour],
            days.humidity_days[hour]);
   return Status::Ok();
@@ -472,6 +505,8 @@ void ResetLcdCsvState(LcdCsvState& state) {
   state.station_file.clear();
   state.station_line = 0;
   state.units = TemperatureUnits::kUnknown;
+  state.units_given = false;
+  state.units_check = UnitsCheck{};
   state.layout = LcdCsvLayout::kCurrent;
   state.months.fill(LcdCsvMonth{});
   // Only the years in use hold anything.
@@ -535,6 +570,26 @@ Status ReadLcdCsv(CsvStream& in, std::string_view file_name, const LcdCsvOptions
     s = TakeRow(row, file_name, in.record_line(), options, state, memo, reporter);
     if (!s.ok()) return s;
   }
+}
+
+Status CheckLcdCsvUnits(const LcdCsvState& state, LcdInputReporter& reporter) {
+  if (state.units == TemperatureUnits::kUnknown) return Status::Ok();  // no row
+  const UnitsCheckFigures figures = state.units_check.Figures();
+  Status s = reporter.UnitsChecked(figures);
+  if (!s.ok()) return s;
+  using Verdict = UnitsCheckFigures::Verdict;
+  const Verdict verdict = figures.verdict();
+  const bool celsius = state.units == TemperatureUnits::kCelsius;
+  if ((verdict == Verdict::kFahrenheit && celsius) || (verdict == Verdict::kCelsius && !celsius)) {
+    RunFailure failure = CsvFailure(RunFailure::Kind::kCsvWrongUnits);
+    failure.text.store(state.station.trimmed());
+    failure.units_celsius = celsius;
+    failure.units_given = state.units_given;
+    failure.units_check = figures;
+    failure.value = state.layout == LcdCsvLayout::kOlder ? 1 : 0;
+    return AbandonAfter(reporter.Failed(failure));
+  }
+  return Status::Ok();
 }
 
 Status ReportLcdCsvMonthCounts(const LcdCsvState& state, LcdInputReporter& reporter) {

@@ -378,7 +378,11 @@ class ScriptedPrompts final : public UserPrompts {
     return file;
   }
   bool AskYesNo(const YesNoQuestion&) override { return true; }
-  void ShowRunSummary(const RunSummary& summary) override { summaries.push_back(summary); }
+  bool ShowRunSummary(const RunSummary& summary) override {
+    summaries.push_back(summary);
+    return false;
+  }
+  bool OpenInDefaultProgram(const std::string&) override { return false; }
 };
 
 // `path` with the "\\?\" prefix, which lifts the limit of 260 characters

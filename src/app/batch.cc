@@ -1,6 +1,10 @@
 #include "app/batch.h"
 
+#include <chrono>
 #include <string>
+#include <vector>
+
+#include "app/run_report.h"
 
 #include "moves/zone_id.h"
 #include "options/lcd_listing.h"
@@ -79,12 +83,14 @@ int RefuseLockedDirectory(const std::string& dir, std::FILE* err) {
 
 int EndBatchRun(const RunOutcome& outcome, const RunFailure& failure, const MonthHourTable& table,
                 const std::string& dir, const std::string& source, OutputFile& console,
-                std::FILE* err) {
+                std::FILE* err, std::string_view report_path) {
   if (outcome.ending == RunOutcome::Ending::kFatalError)
     ReportFatalIoError(console, outcome.status);
-  for (const std::string& line : RunSummaryLines(outcome, failure, table, dir, source)) {
-    std::fprintf(err, "%s\n", line.c_str());
+  std::vector<std::string> lines = RunSummaryLines(outcome, failure, table, dir, source);
+  if (outcome.ending == RunOutcome::Ending::kCompleted && !report_path.empty() && !lines.empty()) {
+    lines.front() += "; report: " + std::string(report_path);
   }
+  for (const std::string& line : lines) std::fprintf(err, "%s\n", line.c_str());
   return BatchExitStatus(outcome.ending);
 }
 
@@ -111,12 +117,16 @@ int RunBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, s
   }
   // Listing the directory touched no file.
   RunOutcome outcome = RunOutcome::Of(s);
-  if (s.ok()) outcome = RunHoldingLock(ctx.directory, command.lcd_dir, ctx, RunInput{}, console);
+  const RunInput input;
+  ReportAfterRun report(command.lcd_dir, RunTimeText(std::chrono::system_clock::now()));
+  if (s.ok()) {
+    outcome = RunHoldingLock(ctx.directory, command.lcd_dir, ctx, input, console, &report);
+  }
   if (outcome.ending == RunOutcome::Ending::kLocked) {
     return RefuseLockedDirectory(command.lcd_dir, err);
   }
-  const std::string source = std::to_string(ctx.files.count) + " file(s)";
-  return EndBatchRun(outcome, ctx.failure, ctx.table, command.lcd_dir, source, console, err);
+  return EndBatchRun(outcome, ctx.failure, ctx.table, command.lcd_dir, RunSourceText(ctx, input),
+                     console, err, report.written() ? report.path() : std::string());
 }
 
 int RunCsvBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, std::FILE* err) {
@@ -137,13 +147,12 @@ int RunCsvBatch(const CommandLine& command, RunContext& ctx, OutputFile& console
   input.csv_options = command.csv_options;
   ctx.directory = WithFinalSeparator(dir);
   ctx.display_directory = ctx.directory;
-  const RunOutcome outcome = RunHoldingLock(dir, dir, ctx, input, console);
+  ReportAfterRun report(dir, RunTimeText(std::chrono::system_clock::now()));
+  const RunOutcome outcome = RunHoldingLock(dir, dir, ctx, input, console, &report);
   if (outcome.ending == RunOutcome::Ending::kLocked) return RefuseLockedDirectory(dir, err);
   // A completed run has FM-15 rows, hence units.
-  const char* units_text =
-      ctx.csv_state.units == TemperatureUnits::kCelsius ? "degrees C converted to F" : "degrees F";
-  const std::string source = file + " (" + units_text + ")";
-  return EndBatchRun(outcome, ctx.failure, ctx.table, dir, source, console, err);
+  return EndBatchRun(outcome, ctx.failure, ctx.table, dir, RunSourceText(ctx, input), console, err,
+                     report.written() ? report.path() : std::string());
 }
 
 }  // namespace kestrin

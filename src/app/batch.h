@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "app/command_line.h"
 #include "app/exit_status.h"
@@ -21,9 +22,11 @@ namespace kestrin {
 /// written with the months filled and missing and the MOVES import
 /// warnings); a fatal I/O error is also reported on the console.
 /// REQUIRES: the outcome is not kLocked (the lock's refusal is the line).
+/// A completed run that wrote its QA report names it (`report_path`, as the
+/// user knows it) at the end of the first line: "; report: PATH".
 int EndBatchRun(const RunOutcome& outcome, const RunFailure& failure, const MonthHourTable& table,
                 const std::string& dir, const std::string& source, OutputFile& console,
-                std::FILE* err);
+                std::FILE* err, std::string_view report_path = {});
 
 /// Runs the batch mode for a parsed kBatch command line: checks the
 /// directory and the zone (a failure writes one line on `err` and returns
@@ -39,7 +42,10 @@ int EndBatchRun(const RunOutcome& outcome, const RunFailure& failure, const Mont
 /// letter case, and LCD CSV files.
 /// After a completed run, also writes the MOVES import warnings of the
 /// table on `err` (CheckMovesImport); they change neither the output nor the
-/// exit status.
+/// exit status. A completed run writes its QA report (KESTRIN.Report.html)
+/// beside the table while it holds the lock (ReportAfterRun), and the
+/// summary line names it; a run that writes no table leaves the report as
+/// it was.
 /// Files and directories are reached through ctx.file_system.
 int RunBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, std::FILE* err);
 
@@ -50,7 +56,8 @@ int RunBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, s
 /// converts the file into the two files of that directory
 /// (RunHoldingLock), and writes on `err` a one-line summary and, after a
 /// completed run, the MOVES import warnings. A fatal I/O error is also
-/// reported on `console`. The lock is released when both files are closed.
+/// reported on `console`. The lock is released when both files are closed
+/// and, after a completed run, the QA report is written, as RunBatch does.
 /// Files and directories are reached through ctx.file_system.
 int RunCsvBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, std::FILE* err);
 

@@ -1,8 +1,10 @@
 #include "app/dialog_start.h"
 
+#include <chrono>
 #include <string>
 
 #include "app/exit_status.h"
+#include "app/run_report.h"
 #include "options/options_dialog.h"
 #include "platform/path_rules.h"
 #include "run/run_lock.h"
@@ -20,8 +22,10 @@ int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx) {
   // The directory checks found the LCD directory; messages name it by its
   // full path, without the final separator.
   const std::string_view directory = WithoutFinalSeparator(ctx.directory);
+  const RunInput input;
+  ReportAfterRun report(std::string(directory), RunTimeText(std::chrono::system_clock::now()));
   const RunOutcome run =
-      RunHoldingLock(ctx.directory, directory, ctx, RunInput{}, services.console);
+      RunHoldingLock(ctx.directory, directory, ctx, input, services.console, &report);
   switch (run.ending) {
     case RunOutcome::Ending::kLocked:
       (void)services.console.write_line(RunLockRefusalText(directory));
@@ -38,9 +42,18 @@ int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx) {
   // keeps no other run out of the directory. The console lines are out
   // before the box waits for the user.
   (void)services.console.flush();
-  const std::string source = std::to_string(ctx.files.count) + " file(s)";
-  services.prompts.ShowRunSummary(
-      RunSummaryMessage(run, ctx.failure, ctx.table, directory, source));
+  RunSummary summary =
+      RunSummaryMessage(run, ctx.failure, ctx.table, directory, RunSourceText(ctx, input));
+  if (run.ending == RunOutcome::Ending::kCompleted && report.written()) {
+    summary.report_path = report.path();
+  }
+  // Choosing the report ends the program as OK does, once a browser shows it.
+  if (services.prompts.ShowRunSummary(summary) &&
+      !services.prompts.OpenInDefaultProgram(summary.report_path)) {
+    (void)services.console.write_line("kestrin: cannot open " + summary.report_path +
+                                      " in a browser; open it from the file manager");
+    (void)services.console.flush();
+  }
   return DialogRunExitStatus(run.ending);
 }
 

@@ -10,11 +10,25 @@ namespace kestrin {
 
 namespace {
 
-// The columns the reading needs, in the order of kColumnNames.
-enum Column { kStation, kDate, kReportType, kTemperature, kHumidity, kColumnCount };
+// The columns the reading needs, then those it keeps where the file has
+// them (the station's description), in the order of kColumnNames.
+enum Column {
+  kStation,
+  kDate,
+  kReportType,
+  kTemperature,
+  kHumidity,
+  kNeededColumnCount,
+  kName = kNeededColumnCount,
+  kLatitude,
+  kLongitude,
+  kElevation,
+  kColumnCount
+};
 
 constexpr std::array<std::string_view, kColumnCount> kColumnNames = {
-    "STATION", "DATE", "REPORT_TYPE", "HourlyDryBulbTemperature", "HourlyRelativeHumidity"};
+    "STATION", "DATE",     "REPORT_TYPE", "HourlyDryBulbTemperature", "HourlyRelativeHumidity",
+    "NAME",    "LATITUDE", "LONGITUDE",   "ELEVATION"};
 
 constexpr std::string_view kHourlyReport = "FM-15";
 
@@ -65,7 +79,7 @@ Status ReadHeader(CsvStream& in, ColumnPlaces& places, LcdCsvReporter& reporter)
     }
     if (field.ends_record) break;
   }
-  for (int c = 0; c < kColumnCount; ++c) {
+  for (int c = 0; c < kNeededColumnCount; ++c) {
     if (places[c] < 0) return AbandonAfter(reporter.ColumnMissing(kColumnNames[c]));
   }
   return Status::Ok();
@@ -117,10 +131,15 @@ void AddValue(ValueKind kind, double value, int day, ValueCounts& counts, HourVa
 
 // Checks the station and year of one row (the record on `line_number`)
 // against the first row, which fixes them and the units.
-Status CheckRow(std::string_view station, const LcdDate& date, std::int64_t line_number,
+Status CheckRow(const RowFields& row, const LcdDate& date, std::int64_t line_number,
                 const LcdCsvOptions& options, LcdCsvState& state, LcdCsvReporter& reporter) {
+  const std::string_view station = row.value(kStation);
   if (state.year == 0) {
     state.station.store(station);
+    state.description.name.store(row.value(kName));
+    state.description.latitude.store(row.value(kLatitude));
+    state.description.longitude.store(row.value(kLongitude));
+    state.description.elevation.store(row.value(kElevation));
     state.year = date.year;
     const bool given = options.units != TemperatureUnits::kUnknown;
     state.units = given ? options.units : UnitsOfStation(station);
@@ -144,6 +163,8 @@ void AddReport(const RowFields& row, const LcdDate& date, LcdCsvState& state) {
   LcdCsvMonth& month = state.months[static_cast<std::size_t>(date.month - 1)];
   const auto hour = static_cast<std::size_t>(date.hour);
   ++month.reports;
+  if (state.first_report.year == 0) state.first_report = date;
+  state.last_report = date;
   double temperature = 0;
   const ValueKind t_kind = ClassifyLcdValue(row.value(kTemperature), &temperature);
   if (state.units == TemperatureUnits::kCelsius) temperature = temperature * 9.0 / 5.0 + 32.0;
@@ -162,7 +183,7 @@ Status TakeRow(const RowFields& row, std::int64_t line_number, const LcdCsvOptio
   if (!ParseLcdDate(date_text, &date)) {
     return AbandonAfter(reporter.BadDate(date_text, line_number));
   }
-  Status s = CheckRow(row.value(kStation), date, line_number, options, state, reporter);
+  Status s = CheckRow(row, date, line_number, options, state, reporter);
   if (s.ok() && row.value(kReportType) == kHourlyReport) AddReport(row, date, state);
   return s;
 }

@@ -85,8 +85,21 @@ struct LcdCsvMonth {
 
 /// Everything one read of an LCD CSV file gathers. Fixed size whatever the
 /// file size.
+/// How the file describes its station, from the columns NAME, LATITUDE,
+/// LONGITUDE and ELEVATION of the first row: the texts as they stand, blanks
+/// trimmed, empty where the file lacks the column.
+struct LcdCsvStationDescription {
+  FixedText<CsvStream::kFieldCapacity> name;
+  FixedText<32> latitude;
+  FixedText<32> longitude;
+  FixedText<32> elevation;
+};
+
 struct LcdCsvState {
   FixedText<CsvStream::kFieldCapacity> station;         // of the first row
+  LcdCsvStationDescription description;                 // of the first row
+  LcdDate first_report;  // DATE of the first and last FM-15 row; year 0 before one
+  LcdDate last_report;
   int year = 0;                                         // of the first row; 0 before it
   TemperatureUnits units = TemperatureUnits::kUnknown;  // the units used
   std::array<LcdCsvMonth, kMonths> months{};

@@ -65,9 +65,18 @@ class ScriptedPrompts final : public UserPrompts {
   // Called while a summary is shown, as the user looks at the box.
   std::function<void(const RunSummary&)> on_summary;
 
-  void ShowRunSummary(const RunSummary& summary) override {
+  // Whether the user chooses the box's report button, where it has one.
+  bool open_report = false;
+  std::vector<std::string> opened;  // what OpenInDefaultProgram was given
+
+  bool ShowRunSummary(const RunSummary& summary) override {
     summaries.push_back(summary);
     if (on_summary) on_summary(summary);
+    return open_report && !summary.report_path.empty();
+  }
+  bool OpenInDefaultProgram(const std::string& path) override {
+    opened.push_back(path);
+    return true;
   }
 };
 

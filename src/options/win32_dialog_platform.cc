@@ -1,8 +1,10 @@
 #include "options/win32_dialog_platform.h"
 
 #include <commdlg.h>
+#include <shellapi.h>
 
 #include <climits>
+#include <cstdint>
 #include <utility>
 
 #include "options/win32_resources.h"
@@ -284,12 +286,21 @@ bool Win32UserPrompts::AskYesNo(const YesNoQuestion& question) {
                        MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2 | MB_TASKMODAL) == IDYES;
 }
 
-void Win32UserPrompts::ShowRunSummary(const RunSummary& summary) {
+bool Win32UserPrompts::ShowRunSummary(const RunSummary& summary) {
   const std::wstring text = WindowsText(summary.text);
   const std::wstring caption = DisplayWide(summary.caption);
   ::MessageBoxW(::GetActiveWindow(), text.c_str(), caption.c_str(),
                 MB_OK | (summary.failed ? MB_ICONERROR : MB_ICONINFORMATION) | MB_TASKMODAL |
                     MB_SETFOREGROUND);
+  return false;
+}
+
+bool Win32UserPrompts::OpenInDefaultProgram(const std::string& path) {
+  std::wstring wide;
+  if (!Utf8ToWide(path, &wide)) return false;
+  const auto result = reinterpret_cast<std::intptr_t>(
+      ::ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  return result > 32;
 }
 
 }  // namespace kestrin

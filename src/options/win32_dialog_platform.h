@@ -81,7 +81,8 @@ class Win32UserPrompts final : public UserPrompts {
   /// The dialog accepts existing files only and hides the read-only box.
   std::optional<std::string> ChooseFile(const OpenFileRequest& request) override;
   bool AskYesNo(const YesNoQuestion& question) override;
-  void ShowRunSummary(const RunSummary& summary) override;
+  bool ShowRunSummary(const RunSummary& summary) override;
+  bool OpenInDefaultProgram(const std::string& path) override;
 };
 
 /// Text for a Win32 control or message box: UTF-16 with CR LF line ends,

@@ -121,7 +121,8 @@ RunOutcome RunOutcome::Of(Status s) {
 }
 
 RunOutcome RunHoldingLock(std::string_view lock_path, std::string_view dir_name, RunContext& ctx,
-                          const RunInput& input, OutputFile& console) {
+                          const RunInput& input, OutputFile& console,
+                          RunCompletion* completion) {
   Status s;
   FileHandle lock;
   switch (TakeRunLock(ctx.file_system, lock_path, dir_name, &lock, &s)) {
@@ -133,6 +134,7 @@ RunOutcome RunHoldingLock(std::string_view lock_path, std::string_view dir_name,
       return RunOutcome::Of(std::move(s));
   }
   s = RunConversion(ctx, input, console);
+  if (s.ok() && completion != nullptr) s = completion->TableWritten(ctx, input);
   ctx.file_system.Close(&lock);
   return RunOutcome::Of(std::move(s));
 }

@@ -99,7 +99,8 @@ TEST(CsvBatchTest, CompletedRunWritesBesideTheFileAndWarns) {
   const std::string output = InDirectory(v2.dir.text(), "KESTRIN.Output.CSV");
   EXPECT_EQ(run.err, ConsoleText("kestrin: wrote " + output + " from " + v2.path +
                                  " (degrees C converted to F); months filled: 07 08; months "
-                                 "missing: 01 02 03 04 05 06 09 10 11 12\n"
+                                 "missing: 01 02 03 04 05 06 09 10 11 12; report: " +
+                                 InDirectory(v2.dir.text(), "KESTRIN.Report.html") + "\n"
                                  "kestrin: warning: no data for month(s) 01 02 03 04 05 06 09 10 "
                                  "11 12 (rows with monthID 00, which MOVES loads with the warning "
                                  "\"monthID 0 is not used\"); selecting one of these months in a "
@@ -196,7 +197,8 @@ TEST(CsvBatchTest, DirectoryRunWarnsAfterItsSummary) {
   ASSERT_EQ(err.size(), 3u) << run.err;
   EXPECT_EQ(err[0], "kestrin: wrote " + InDirectory(dir.text(), "KESTRIN.Output.CSV") +
                         " from 3 file(s); months filled: 01 02 03; months missing: 04 05 06 07 08 "
-                        "09 10 11 12");
+                        "09 10 11 12; report: " +
+                        InDirectory(dir.text(), "KESTRIN.Report.html"));
   EXPECT_EQ(err[1],
             "kestrin: warning: no data for month(s) 04 05 06 07 08 09 10 11 12 (rows with monthID "
             "00, which MOVES loads with the warning \"monthID 0 is not used\"); selecting one of "

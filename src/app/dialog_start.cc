@@ -1,5 +1,6 @@
 #include "app/dialog_start.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -45,7 +46,10 @@ int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx) {
   RunSummary summary =
       RunSummaryMessage(run, ctx.failure, ctx.table, directory, RunSourceText(ctx, input));
   if (run.ending == RunOutcome::Ending::kCompleted && report.written()) {
+    // The first line names the report, as the batch mode's does.
     summary.report_path = report.path();
+    summary.text.insert(std::min(summary.text.find('\n'), summary.text.size()),
+                        "; report: " + summary.report_path);
   }
   // Choosing the report ends the program as OK does, once a browser shows it.
   if (services.prompts.ShowRunSummary(summary) &&

@@ -286,6 +286,9 @@ TEST(BatchRunTest, QaReportIsReplacedWithTheTableAndOnlyWithIt) {
   EXPECT_EQ(report.substr(report.size() - 9), "</html>\r\n");
   EXPECT_NE(report.find("<code>kestrin --lcd-dir "), std::string::npos);
   EXPECT_NE(report.find("<tr><th>Station (WBAN)</th><td>14933</td></tr>"), std::string::npos);
+  EXPECT_NE(report.find("<p class=\"files\">Input files (12): LCD_14933_201201.txt, "
+                        "LCD_14933_201202.txt, "),
+            std::string::npos);
   EXPECT_NE(run.err.find("; report: " + test::InDirectory(dir.text(), "KESTRIN.Report.html") +
                          std::string(kConsoleLineEnd)),
             std::string::npos)

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "app/run_report.h"
-
 #include "moves/zone_id.h"
 #include "options/lcd_listing.h"
 #include "platform/path_rules.h"

@@ -100,7 +100,8 @@ TEST(CsvBatchTest, CompletedRunWritesBesideTheFileAndWarns) {
   EXPECT_EQ(run.err, ConsoleText("kestrin: wrote " + output + " from " + v2.path +
                                  " (degrees C converted to F); months filled: 07 08; months "
                                  "missing: 01 02 03 04 05 06 09 10 11 12; report: " +
-                                 InDirectory(v2.dir.text(), "KESTRIN.Report.html") + "\n"
+                                 InDirectory(v2.dir.text(), "KESTRIN.Report.html") +
+                                 "\n"
                                  "kestrin: warning: no data for month(s) 01 02 03 04 05 06 09 10 "
                                  "11 12 (rows with monthID 00, which MOVES loads with the warning "
                                  "\"monthID 0 is not used\"); selecting one of these months in a "

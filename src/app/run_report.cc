@@ -134,17 +134,16 @@ RunFacts FactsOfRun(const RunContext& ctx, const RunInput& input, std::string_vi
     facts.longitude = std::string(state.description.longitude.trimmed());
     facts.elevation = std::string(state.description.elevation.trimmed());
     facts.years = std::to_string(state.year);
-    facts.units = state.units == TemperatureUnits::kCelsius
-                      ? "degrees C, converted to degrees F"
-                      : "degrees F";
+    facts.units = state.units == TemperatureUnits::kCelsius ? "degrees C, converted to degrees F"
+                                                            : "degrees F";
     facts.min_coverage_percent = input.csv_options.min_coverage_percent;
     std::int64_t reports = 0;
     for (const LcdCsvMonth& month : state.months) reports += month.reports;
     const std::string_view path = input.csv_path;
     std::size_t start = path.size();
     while (start > 0 && !IsPathSeparator(path[start - 1])) --start;
-    facts.files.push_back({std::string(path.substr(start)), reports,
-                           DateText(state.first_report), DateText(state.last_report)});
+    facts.files.push_back({std::string(path.substr(start)), reports, DateText(state.first_report),
+                           DateText(state.last_report)});
   }
   facts.run_time = std::string(run_time);
   std::string version(VersionText());

@@ -26,9 +26,15 @@ enum Column {
   kColumnCount
 };
 
-constexpr std::array<std::string_view, kColumnCount> kColumnNames = {
-    "STATION", "DATE",     "REPORT_TYPE", "HourlyDryBulbTemperature", "HourlyRelativeHumidity",
-    "NAME",    "LATITUDE", "LONGITUDE",   "ELEVATION"};
+constexpr std::array<std::string_view, kColumnCount> kColumnNames = {"STATION",
+                                                                     "DATE",
+                                                                     "REPORT_TYPE",
+                                                                     "HourlyDryBulbTemperature",
+                                                                     "HourlyRelativeHumidity",
+                                                                     "NAME",
+                                                                     "LATITUDE",
+                                                                     "LONGITUDE",
+                                                                     "ELEVATION"};
 
 constexpr std::string_view kHourlyReport = "FM-15";
 

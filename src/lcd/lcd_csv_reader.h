@@ -96,8 +96,8 @@ struct LcdCsvStationDescription {
 };
 
 struct LcdCsvState {
-  FixedText<CsvStream::kFieldCapacity> station;         // of the first row
-  LcdCsvStationDescription description;                 // of the first row
+  FixedText<CsvStream::kFieldCapacity> station;  // of the first row
+  LcdCsvStationDescription description;          // of the first row
   LcdDate first_report;  // DATE of the first and last FM-15 row; year 0 before one
   LcdDate last_report;
   int year = 0;                                         // of the first row; 0 before it

@@ -91,8 +91,8 @@ std::string WhyLeftOut(const MonthOutcomes& outcomes, int m) {
            " days needed; hours short (days with values): " + hours;
   }
   if (o.fill_gaps_needed > 0) {
-    why += "; gap filling of " + std::to_string(o.fill_gaps_needed) +
-           " hour(s) would have written it";
+    why +=
+        "; gap filling of " + std::to_string(o.fill_gaps_needed) + " hour(s) would have written it";
   }
   return why;
 }
@@ -251,7 +251,10 @@ table.grid tr.no-data td { color: #888; }
 table.grid td.out { background: #ffd24d; font-weight: bold; }
 @page { margin: 12mm; }
 @media print {
-  body { margin: 0; }
+  body { margin: 0; font-size: 9pt; }
+  svg.line-chart { width: 480px; height: auto; }
+  ul.left-out { columns: 2; }
+  h2 { margin-top: 8px; }
   #coverage { break-before: page; }
   figure, table.grid, svg { break-inside: avoid; }
 }
@@ -276,9 +279,13 @@ std::string BuildQaReport(const RunFacts& facts, const MonthHourTable& table,
   const bool csv = facts.input == RunFacts::Input::kLcdCsvFile;
   Fact(html, csv ? "Station" : "Station (WBAN)", facts.station_id);
   Fact(html, csv ? "Name" : "City", facts.station_name);
-  Fact(html, "Latitude", facts.latitude);
-  Fact(html, "Longitude", facts.longitude);
-  Fact(html, "Elevation", facts.elevation);
+  std::string location;
+  if (!facts.latitude.empty()) location = "latitude " + facts.latitude;
+  if (!facts.longitude.empty())
+    location += (location.empty() ? "" : ", ") + ("longitude " + facts.longitude);
+  if (!facts.elevation.empty())
+    location += (location.empty() ? "" : ", ") + ("elevation " + facts.elevation);
+  Fact(html, "Location", location);
   Fact(html, facts.years.find(' ') == std::string::npos ? "Year" : "Years", facts.years);
   Fact(html, "Units read", facts.units);
   if (facts.min_coverage_percent >= 0) {
@@ -288,18 +295,31 @@ std::string BuildQaReport(const RunFacts& facts, const MonthHourTable& table,
   }
   Fact(html, "Run", facts.run_time + (facts.version.empty() ? "" : ", " + facts.version));
   if (!facts.command.empty()) {
-    html += "<tr><th>Repeat with</th><td><code>" + EscapeMarkup(facts.command) +
-            "</code></td></tr>\n";
+    html +=
+        "<tr><th>Repeat with</th><td><code>" + EscapeMarkup(facts.command) + "</code></td></tr>\n";
   }
-  html += "</table>\n<table class=\"files\">\n<tr><th>Input file</th><th>Reports</th>"
-          "<th>From</th><th>To</th></tr>\n";
-  for (const ReportInputFile& f : facts.files) {
-    html += "<tr><td>" + EscapeMarkup(f.name) + "</td><td class=\"n\">" +
-            (f.reports < 0 ? std::string("-") : std::to_string(f.reports)) + "</td><td>" +
-            EscapeMarkup(f.first_date) + "</td><td>" + EscapeMarkup(f.last_date) +
-            "</td></tr>\n";
+  html += "</table>\n";
+  // Files with counts and dates get a table; names alone go on one line.
+  bool counted = false;
+  for (const ReportInputFile& f : facts.files) counted = counted || f.reports >= 0;
+  if (counted) {
+    html +=
+        "<table class=\"files\">\n<tr><th>Input file</th><th>Reports</th>"
+        "<th>From</th><th>To</th></tr>\n";
+    for (const ReportInputFile& f : facts.files) {
+      html += "<tr><td>" + EscapeMarkup(f.name) + "</td><td class=\"n\">" +
+              (f.reports < 0 ? std::string("-") : std::to_string(f.reports)) + "</td><td>" +
+              EscapeMarkup(f.first_date) + "</td><td>" + EscapeMarkup(f.last_date) + "</td></tr>\n";
+    }
+    html += "</table>\n";
+  } else {
+    html += "<p class=\"files\">Input files (" + std::to_string(facts.files.size()) + "): ";
+    for (std::size_t i = 0; i < facts.files.size(); ++i) {
+      html += (i == 0 ? "" : ", ") + EscapeMarkup(facts.files[i].name);
+    }
+    html += "</p>\n";
   }
-  html += "</table>\n</section>\n";
+  html += "</section>\n";
 
   // The outcome.
   html += "<section id=\"outcome\">\n<h2>Outcome</h2>\n<ul class=\"summary\">\n";
@@ -309,8 +329,8 @@ std::string BuildQaReport(const RunFacts& facts, const MonthHourTable& table,
   html += "</ul>\n";
   const std::string left_out = LeftOutList(table, outcomes);
   html += "<p>Months left out" +
-          std::string(left_out.empty() ? ": none.</p>\n" : ":</p>\n<ul class=\"left-out\">\n" +
-                                                               left_out + "</ul>\n");
+          std::string(left_out.empty() ? ": none.</p>\n"
+                                       : ":</p>\n<ul class=\"left-out\">\n" + left_out + "</ul>\n");
   const std::string filled = FilledList(table, outcomes);
   html += "<p>Filled values" +
           std::string(filled.empty() ? ": none.</p>\n"
@@ -326,12 +346,12 @@ std::string BuildQaReport(const RunFacts& facts, const MonthHourTable& table,
     if (!missing_names.empty()) missing_names += ", ";
     missing_names += MonthLabel(m);
   }
-  const std::string caption =
-      "<figcaption class=\"chart-missing\">Months left out: " +
-      (missing_names.empty() ? std::string("none") : missing_names) + ".</figcaption>\n";
+  const std::string caption = "<figcaption class=\"chart-missing\">Months left out: " +
+                              (missing_names.empty() ? std::string("none") : missing_names) +
+                              ".</figcaption>\n";
   html += "<section id=\"profiles\">\n<h2>Diurnal profiles</h2>\n";
-  html += "<figure id=\"temperature-chart\">\n" + DrawLineChart(ProfileChart(table, false)) +
-          "\n" + caption + "</figure>\n";
+  html += "<figure id=\"temperature-chart\">\n" + DrawLineChart(ProfileChart(table, false)) + "\n" +
+          caption + "</figure>\n";
   html += "<figure id=\"humidity-chart\">\n" + DrawLineChart(ProfileChart(table, true)) + "\n" +
           caption + "</figure>\n</section>\n";
 
@@ -343,14 +363,15 @@ std::string BuildQaReport(const RunFacts& facts, const MonthHourTable& table,
   html += "<section id=\"table\">\n<h2>The table as written</h2>\n";
   html += TableGrid(table, false);
   html += TableGrid(table, true);
-  html += "<p>Highlighted: a temperature outside -80 to 150 \xC2\xB0"
-          "F (NEI QA checks), or a humidity above 100 or below 0 (MOVES importer).</p>\n";
+  html +=
+      "<p>Highlighted: a temperature outside -80 to 150 \xC2\xB0"
+      "F (NEI QA checks), or a humidity above 100 or below 0 (MOVES importer).</p>\n";
   html += "</section>\n</body>\n</html>\n";
   return html;
 }
 
-Status WriteQaReport(FileSystem& fs, std::string_view directory,
-                     std::string_view display_directory, std::string_view page) {
+Status WriteQaReport(FileSystem& fs, std::string_view directory, std::string_view display_directory,
+                     std::string_view page) {
   // Runs make their temporary report here only while they hold the lock.
   (void)RemoveReplacementTemporaries(fs, directory, kReportFileName);
   OutputFile out(fs);

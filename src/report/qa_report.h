@@ -22,9 +22,9 @@ inline constexpr std::string_view kReportFileName = "KESTRIN.Report.html";
 
 /// One input file of the run, as the report lists it.
 struct ReportInputFile {
-  std::string name;          // as the log's "Reading File: " record names it
+  std::string name;           // as the log's "Reading File: " record names it
   std::int64_t reports = -1;  // reports read from it; -1 where the input does not count them
-  std::string first_date;    // the dates it covers ("2012-01-01"); empty where unknown
+  std::string first_date;     // the dates it covers ("2012-01-01"); empty where unknown
   std::string last_date;
 };
 
@@ -42,8 +42,8 @@ struct RunFacts {
   std::string latitude;
   std::string longitude;
   std::string elevation;
-  std::string years;  // "2012"
-  std::string units;  // CSV input: the units the temperatures were read in
+  std::string years;              // "2012"
+  std::string units;              // CSV input: the units the temperatures were read in
   int min_coverage_percent = -1;  // CSV input: the coverage rule; -1 otherwise
   std::vector<ReportInputFile> files;
   std::string run_time;  // "2026-12-17 05:10:42 UTC"
@@ -77,7 +77,7 @@ std::string BuildQaReport(const RunFacts& facts, const MonthHourTable& table,
 /// that a killed run left beside the report are removed first.
 /// `directory` ends in a separator; `display_directory` is how failures
 /// name it. REQUIRES: the caller holds the run lock of the directory.
-Status WriteQaReport(FileSystem& fs, std::string_view directory,
-                     std::string_view display_directory, std::string_view page);
+Status WriteQaReport(FileSystem& fs, std::string_view directory, std::string_view display_directory,
+                     std::string_view page);
 
 }  // namespace kestrin

@@ -89,12 +89,13 @@ struct Year {
 TEST(QaReportTest, ChartsHaveOneLineOfTwentyFourPointsPerMonthWritten) {
   const Year year;
   const std::string page = BuildQaReport(year.facts, year.table, year.outcomes);
-  for (const char* chart : {"<figure id=\"temperature-chart\">", "<figure id=\"humidity-chart\">"}) {
+  for (const char* chart :
+       {"<figure id=\"temperature-chart\">", "<figure id=\"humidity-chart\">"}) {
     const std::string part = Part(page, chart, "</figure>");
     const std::vector<std::string> lines =
         AllMatches(part, "<polyline class=\"series\" data-series=\"(\\d\\d)\"");
-    EXPECT_EQ(lines, (std::vector<std::string>{"01", "04", "05", "06", "07", "08", "09", "10",
-                                               "11", "12"}))
+    EXPECT_EQ(lines, (std::vector<std::string>{"01", "04", "05", "06", "07", "08", "09", "10", "11",
+                                               "12"}))
         << chart;
     for (const std::string& points : AllMatches(part, "points=\"([^\"]*)\"")) {
       EXPECT_EQ(AllMatches(points, "[-0-9.]+,[-0-9.]+").size(), 24u) << chart;
@@ -127,8 +128,8 @@ TEST(QaReportTest, OutcomeNamesMonthsLeftOutWithTheirShortHoursAndFilledValues) 
   EXPECT_NE(page.find("<tr><td>atlanta.csv</td><td class=\"n\">1265</td><td>2020-01-01</td>"
                       "<td>2020-02-29</td></tr>"),
             std::string::npos);
-  EXPECT_NE(page.find("<tr><th>Latitude</th><td>33.6301</td></tr>"), std::string::npos);
-  EXPECT_EQ(page.find("<th>Longitude</th>"), std::string::npos);  // not in the facts
+  // Only the parts of the location the file gave.
+  EXPECT_NE(page.find("<tr><th>Location</th><td>latitude 33.6301</td></tr>"), std::string::npos);
   // Nothing a browser would run or fetch.
   for (const char* absent : {"<script", "src=", "href=", "@import", "url("}) {
     EXPECT_EQ(page.find(absent), std::string::npos) << absent;
@@ -147,26 +148,33 @@ TEST(QaReportTest, CoverageMapMarksShortAndFilledHours) {
   EXPECT_NE(map.find("<title>01 January, hour 05: 20 of 31 days, below the days needed, "
                      "filled</title>"),
             std::string::npos);
-  EXPECT_EQ(AllMatches(map, "fill=\"#bbb\" stroke=\"#fff\"><title>03 March, hour \\d\\d: no report").size(), 24u);
+  EXPECT_EQ(AllMatches(map, "fill=\"#bbb\" stroke=\"#fff\"><title>03 March, hour \\d\\d: no report")
+                .size(),
+            24u);
 
   // Without day counts the map only tells which months were written.
   MonthOutcomes ascii;
   const std::string plain = Part(BuildQaReport(year.facts, year.table, ascii),
                                  "<figure id=\"coverage-map\">", "</figure>");
   EXPECT_EQ(AllMatches(plain, "<path class=\"mark\"").size(), 0u);
-  EXPECT_EQ(AllMatches(plain, "fill=\"rgb\\(0,109,44\\)\" stroke=\"#fff\"><title>\\d\\d \\w+, hour \\d\\d: a file")
-                .size(),
-            240u);
-  EXPECT_EQ(AllMatches(plain, "fill=\"#bbb\" stroke=\"#fff\"><title>\\d\\d \\w+, hour \\d\\d: no file").size(),
-            48u);
+  EXPECT_EQ(
+      AllMatches(
+          plain,
+          "fill=\"rgb\\(0,109,44\\)\" stroke=\"#fff\"><title>\\d\\d \\w+, hour \\d\\d: a file")
+          .size(),
+      240u);
+  EXPECT_EQ(
+      AllMatches(plain, "fill=\"#bbb\" stroke=\"#fff\"><title>\\d\\d \\w+, hour \\d\\d: no file")
+          .size(),
+      48u);
 }
 
 TEST(QaReportTest, GridsHoldTheValuesAsWrittenAndHighlightOutOfRange) {
   const Year year;
   const std::string page = BuildQaReport(year.facts, year.table, year.outcomes);
   for (const bool humidity : {false, true}) {
-    const std::string grid = Part(page, humidity ? "id=\"humidity-grid\"" : "id=\"temperature-grid\"",
-                                  "</table>");
+    const std::string grid =
+        Part(page, humidity ? "id=\"humidity-grid\"" : "id=\"temperature-grid\"", "</table>");
     const std::vector<std::string> cells = AllMatches(grid, "<td[^>]*>([^<]*)</td>");
     ASSERT_EQ(cells.size(), 288u);
     for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -188,10 +196,9 @@ TEST(QaReportTest, ReportReplacesTheOldFileWholeWithCrLfLines) {
   test::WriteFileBytes(dir.file("KESTRIN.Report.html"), std::string(100000, 'x'));
   test::WriteFileBytes(dir.file("KESTRIN.Report.html.Ab12Cd"), "left by a killed run");
   test::WriteFileBytes(dir.file("KESTRIN.Output.CSV.Ab12Cd"), "not the report's");
-  ASSERT_TRUE(WriteQaReport(SystemFileSystem(), dir.directory(), "", "<p>one</p>\n<p>two</p>\n")
-                  .ok());
-  EXPECT_EQ(test::ReadFileBytes(dir.file("KESTRIN.Report.html")),
-            "<p>one</p>\r\n<p>two</p>\r\n");
+  ASSERT_TRUE(
+      WriteQaReport(SystemFileSystem(), dir.directory(), "", "<p>one</p>\n<p>two</p>\n").ok());
+  EXPECT_EQ(test::ReadFileBytes(dir.file("KESTRIN.Report.html")), "<p>one</p>\r\n<p>two</p>\r\n");
   EXPECT_FALSE(test::fs::exists(dir.path() / "KESTRIN.Report.html.Ab12Cd"));
   EXPECT_TRUE(test::fs::exists(dir.path() / "KESTRIN.Output.CSV.Ab12Cd"));
 

@@ -21,12 +21,23 @@ std::string EscapeMarkup(std::string_view text) {
   out.reserve(text.size());
   for (const char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -231,10 +242,9 @@ std::string DrawHeatMap(const HeatMap& map) {
       if (cell.marked) {
         svg += "<path class=\"mark\" d=\"M" + std::to_string(x + 3) + " " + std::to_string(y + 3) +
                "l" + std::to_string(map.cell_width - 6) + " " +
-               std::to_string(map.cell_height - 6) + "m0 -" +
-               std::to_string(map.cell_height - 6) + "l-" + std::to_string(map.cell_width - 6) +
-               " " + std::to_string(map.cell_height - 6) +
-               "\" stroke=\"#c00\" stroke-width=\"1.5\"/>";
+               std::to_string(map.cell_height - 6) + "m0 -" + std::to_string(map.cell_height - 6) +
+               "l-" + std::to_string(map.cell_width - 6) + " " +
+               std::to_string(map.cell_height - 6) + "\" stroke=\"#c00\" stroke-width=\"1.5\"/>";
       }
       svg += "\n";
     }

@@ -71,10 +71,10 @@ struct HeatCell {
 
 struct HeatMap {
   std::string title;
-  std::vector<std::string> row_names;     // down the left
-  std::vector<std::string> column_names;  // along the top
+  std::vector<std::string> row_names;        // down the left
+  std::vector<std::string> column_names;     // along the top
   std::vector<std::vector<HeatCell>> cells;  // [row][column]
-  std::string legend;                     // one line of text under the map
+  std::string legend;                        // one line of text under the map
   int cell_width = 22;
   int cell_height = 16;
 };

@@ -24,7 +24,7 @@ TEST(SvgChartTest, FormatsFixedDecimalsWithoutNegativeZero) {
     int decimals;
     const char* text;
   } cases[] = {
-      {0, 1, "0.0"},     {-0.04, 1, "0.0"}, {-0.06, 1, "-0.1"}, {12.25, 2, "12.25"},
+      {0, 1, "0.0"},     {-0.04, 1, "0.0"}, {-0.06, 1, "-0.1"},    {12.25, 2, "12.25"},
       {99.95, 0, "100"}, {-3, 1, "-3.0"},   {1e6, 1, "1000000.0"},
   };
   for (const Case& c : cases) {
@@ -45,13 +45,13 @@ TEST(SvgChartTest, NiceTicksCoverTheRangeInStepsOfOneTwoOrFive) {
     int count;
     int decimals;
   } cases[] = {
-      {0, 10, 6, 0, 2, 6, 0},            // exact fit
-      {17.9, 88.4, 6, 0, 20, 6, 0},      // 70.5 / 5 = 14.1 -> 20
-      {-12.3, 41.0, 6, -20, 20, 5, 0},   // below zero
-      {30, 100, 6, 20, 20, 5, 0},        // 14 -> 20, start floors to 20
-      {0.12, 0.47, 6, 0.1, 0.1, 5, 1},   // steps below one
-      {50, 50, 6, 49, 0.5, 5, 1},        // empty range: one unit either side
-      {-81, 151, 6, -100, 50, 7, 0},     // the NEI QA range
+      {0, 10, 6, 0, 2, 6, 0},           // exact fit
+      {17.9, 88.4, 6, 0, 20, 6, 0},     // 70.5 / 5 = 14.1 -> 20
+      {-12.3, 41.0, 6, -20, 20, 5, 0},  // below zero
+      {30, 100, 6, 20, 20, 5, 0},       // 14 -> 20, start floors to 20
+      {0.12, 0.47, 6, 0.1, 0.1, 5, 1},  // steps below one
+      {50, 50, 6, 49, 0.5, 5, 1},       // empty range: one unit either side
+      {-81, 151, 6, -100, 50, 7, 0},    // the NEI QA range
   };
   for (const Case& c : cases) {
     const AxisTicks t = NiceTicks(c.lo, c.hi, c.wanted);
@@ -101,7 +101,7 @@ TEST(SvgChartTest, LineChartBreaksALineAtAGap) {
   for (auto it = std::sregex_iterator(svg.begin(), svg.end(), polyline);
        it != std::sregex_iterator(); ++it) {
     const std::string points = (*it)[1];
-    points_per_line.push_back(CountOf(points, ",") );
+    points_per_line.push_back(CountOf(points, ","));
   }
   EXPECT_EQ(points_per_line, (std::vector<int>{2, 2}));
 }

@@ -121,8 +121,7 @@ RunOutcome RunOutcome::Of(Status s) {
 }
 
 RunOutcome RunHoldingLock(std::string_view lock_path, std::string_view dir_name, RunContext& ctx,
-                          const RunInput& input, OutputFile& console,
-                          RunCompletion* completion) {
+                          const RunInput& input, OutputFile& console, RunCompletion* completion) {
   Status s;
   FileHandle lock;
   switch (TakeRunLock(ctx.file_system, lock_path, dir_name, &lock, &s)) {

@@ -28,6 +28,7 @@ struct Scratch {
   kestrin::OutputFile console{kestrin::SystemFileSystem()};
   kestrin::LcdReadState state;
   kestrin::RunFailure failure;
+  kestrin::FilledValues filled;
 
   Scratch() {
     FUZZ_CHECK(
@@ -44,7 +45,7 @@ kestrin::Status ReadOne(Scratch& s, std::string_view content, int index) {
   const kestrin::FileNameText entry(index == 1 ? "first.txt" : "second.txt");
   kestrin::Status status = s.file.open_existing(s.lcd.path(), entry.trimmed());
   FUZZ_CHECK(status.ok());
-  kestrin::RunLogReporter reporter(s.log, s.console, s.failure);
+  kestrin::RunLogReporter reporter(s.log, s.console, s.failure, s.filled);
   s.state.header.month = 0;
   s.failure = kestrin::RunFailure{};
   status = kestrin::ReadLcdHeader(s.file, index, entry, s.state, reporter, s.failure);
@@ -65,7 +66,7 @@ kestrin::Status ReadOne(Scratch& s, std::string_view content, int index) {
   }
   if (status.abandoned()) {
     // Every abandoned run says why, about this file.
-    FUZZ_CHECK(s.failure.kind != Kind::kNone && s.failure.kind != Kind::kCsvCheck);
+    FUZZ_CHECK(s.failure.kind != Kind::kNone && s.failure.kind < Kind::kCsvColumnMissing);
     FUZZ_CHECK(s.failure.file.trimmed() == entry.trimmed());
   }
   if (status.ok()) {

@@ -206,8 +206,8 @@ compare_case csv-lincoln "$samples/lincoln-2023-v2-partial.csv" -- \
   --lcd-csv '{dir}/lincoln-2023-v2-partial.csv' --zone 311090
 compare_case csv-atlanta "$samples/atlanta-2020-v1-partial.csv" -- \
   --lcd-csv '{dir}/atlanta-2020-v1-partial.csv' --zone 131210 --min-coverage 70
-# At the default coverage February is short of days: the run is abandoned.
-compare_case csv-atlanta-abandoned "$samples/atlanta-2020-v1-partial.csv" -- \
+# At the default coverage February is short of days: January alone is written.
+compare_case csv-atlanta-short-february "$samples/atlanta-2020-v1-partial.csv" -- \
   --lcd-csv '{dir}/atlanta-2020-v1-partial.csv' --zone 131210
 
 if [ "$failures" -gt 0 ]; then

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ with clang into build-fuzz/ and runs
 # each of them for SECONDS seconds (default 60), one after the other; with
-# TARGET names (free_form input_file lcd_file lcd_csv line_layout) only those.
+# TARGET names (free_form input_file lcd_file lcd_csv line_layout month_judge)
+# only those.
 #
 #   bash scripts/fuzz.sh [SECONDS [TARGET...]]
 #
@@ -20,7 +21,7 @@ out=build-fuzz
 
 CC=clang CXX=clang++ cmake -S . -B "$out" -DKESTRIN_FUZZ=ON -DKESTRIN_BUILD_TESTS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRIN_WERROR="${KESTRIN_WERROR:-OFF}" >/dev/null
-targets=(free_form input_file lcd_file lcd_csv line_layout)
+targets=(free_form input_file lcd_file lcd_csv line_layout month_judge)
 if [ $# -gt 1 ]; then targets=("${@:2}"); fi
 cmake --build "$out" -j2 --target "${targets[@]/%/_fuzzer}" >/dev/null
 
@@ -29,7 +30,7 @@ cmake --build "$out" -j2 --target "${targets[@]/%/_fuzzer}" >/dev/null
 # 12 and the last 24 lines), and the same files behind a list of reads.
 seeds=$out/seeds
 rm -rf "$seeds"
-mkdir -p "$seeds"/{free_form,input_file,lcd_file,lcd_csv,line_layout}
+mkdir -p "$seeds"/{free_form,input_file,lcd_file,lcd_csv,line_layout,month_judge}
 mapfile -d '' lcd_files < <(find tests/fixtures tests/fixtures-faults examples/lcd -name '*.txt' \
                               -size -1000k -print0 2>/dev/null | sort -z)
 n=0
@@ -51,7 +52,7 @@ done
 
 mkdir -p "$out/findings" "$out/logs"
 declare -A max_len=([free_form]=2048 [input_file]=4096 [lcd_file]=8192 [lcd_csv]=8192
-                    [line_layout]=1024)
+                    [line_layout]=1024 [month_judge]=2048)
 declare -A dict=([free_form]=fuzz/lcd.dict [input_file]=fuzz/lcd.dict [lcd_file]=fuzz/lcd.dict
                  [lcd_csv]=fuzz/csv.dict)
 status=0

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Draws the Win32 options dialog under Wine and Xvfb and saves a screenshot
-# of it as docs/dialog-windows.png (or the file given).
+# of it as docs/dialog-windows.png (or the file given), after a directory and
+# a zone were typed: C:\LCD\2012 and 191530, or PATH and ZONE (a PATH that
+# ends in ".csv" shows an LCD CSV file).
 #
-#   bash scripts/windows-dialog-picture.sh [OUT.png]
+#   bash scripts/windows-dialog-picture.sh [OUT.png [PATH ZONE]]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-docs/dialog-windows.png}")
@@ -26,7 +28,7 @@ cleanup() {
 trap cleanup EXIT
 
 "$KESTRIN_WINE" build-win/kestrin_win32_dialog_picture.exe "$(winepath -w "$work/stop" 2>/dev/null ||
-  echo "Z:${work//\//\\}\\stop")" >"$work/out" 2>"$work/err" </dev/null &
+  echo "Z:${work//\//\\}\\stop")" "${@:2}" >"$work/out" 2>"$work/err" </dev/null &
 picture_pid=$!
 for _ in $(seq 300); do
   grep -q '^window ' "$work/out" 2>/dev/null && break

@@ -1,10 +1,15 @@
-// kestrin.exe started without arguments, as from Explorer, and driven from
-// outside as a user drives it: the directory of a copy of the example year
-// is pasted into the "LCD Directory" box, the zone typed key by key into the
-// "ZoneID" box, OK clicked; then the end-of-run message box is read and
-// closed. The program must end with status 0 and
-// leave the table and the log of the Linux run of the same year
-// (tests/fixtures/example_year/expected).
+// kestrin.exe started as from Explorer, and driven from outside as a user
+// drives it:
+// - without arguments: the directory of a copy of the example year is
+//   pasted into the "LCD Directory" box, the zone typed key by key into the
+//   "ZoneID" box, OK clicked; then the end-of-run message box is read and
+//   closed. The program must end with status 0 and leave the table and the
+//   log of the Linux run of the same year
+//   (tests/fixtures/example_year/expected);
+// - with an LCD CSV file: named by its only argument (dropped on the
+//   program), typed, or browsed to; the zone typed, OK clicked: the box
+//   names the months filled and missing, and the files beside the CSV file
+//   are those of the batch mode.
 //
 // Every wait has a time limit, and the program is killed when a check
 // fails, so that the test never hangs. Runs under Wine on the session's X
@@ -14,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -176,6 +182,172 @@ TEST(DialogSmokeTest, TypedDirectoryAndZoneThenOkWriteTheExampleTable) {
   }
   EXPECT_TRUE(others.empty()) << "left behind: " << ::testing::PrintToString(others);
 }
+
+// ---------------------------------------------------------------------------
+// An LCD CSV file: named by the program's only argument (a file dropped on
+// kestrin.exe), typed into the box, or chosen with the file-open dialog.
+
+constexpr std::wstring_view kBrowseCaption = L"Open: Select File for Unit 49";
+constexpr int kFileNameCombo = 0x47C;  // cmb13 of the file-open dialog
+constexpr int kFileTypeCombo = 0x470;  // cmb1: its filter entries
+
+// A message's result from a window of the other process.
+LRESULT Ask(HWND window, UINT message, WPARAM wparam = 0, LPARAM lparam = 0) {
+  DWORD_PTR result = 0;
+  if (!::SendMessageTimeoutW(window, message, wparam, lparam, SMTO_ABORTIFHUNG,
+                             driver::kMessageTimeoutMs, &result)) {
+    return -1;
+  }
+  return static_cast<LRESULT>(result);
+}
+
+// The top-level window `caption` of `program`, once shown; null if the
+// program ended first or the wait ran out.
+HWND WaitForWindow(const Program& program, std::wstring_view caption, seconds timeout) {
+  HWND found = nullptr;
+  WaitUntil(timeout, [&] {
+    found = FindWindowOf(program.pid(), caption);
+    return found != nullptr || program.ended();
+  });
+  return found;
+}
+
+// Chooses `file` in the file-open dialog that a click of the browse button
+// opens. The click is posted: the dialog's handler runs the file-open dialog
+// modally before it returns.
+void BrowseTo(const Program& program, HWND dialog, const fs::path& file) {
+  ASSERT_TRUE(::PostMessageW(::GetDlgItem(dialog, kBrowseButton), BM_CLICK, 0, 0));
+  const HWND open = WaitForWindow(program, kBrowseCaption, kReactionTimeout);
+  ASSERT_NE(open, nullptr) << "no file-open dialog";
+  // Two filter entries, the LCD ASCII files selected.
+  const HWND types = ::GetDlgItem(open, kFileTypeCombo);
+  EXPECT_EQ(Ask(types, CB_GETCOUNT), 2);
+  EXPECT_EQ(Ask(types, CB_GETCURSEL), 0);
+  EXPECT_EQ(ControlText(open, kFileTypeCombo), "LCD ASCII Files(*.txt)");
+  const std::wstring name = file.wstring();
+  ASSERT_TRUE(Send(::GetDlgItem(open, kFileNameCombo), WM_SETTEXT, 0,
+                   reinterpret_cast<LPARAM>(name.c_str())));
+  ASSERT_TRUE(::PostMessageW(::GetDlgItem(open, IDOK), BM_CLICK, 0, 0));
+  EXPECT_TRUE(WaitUntil(kReactionTimeout, [&] { return !::IsWindow(open); }))
+      << "the file-open dialog stayed open";
+}
+
+enum class CsvNamed { kByArgument, kTyped, kBrowsed };
+
+struct CsvCase {
+  const char* name;
+  CsvNamed how;
+};
+
+void PrintTo(const CsvCase& c, std::ostream* os) { *os << c.name; }
+
+class DialogCsvSmokeTest : public ::testing::TestWithParam<CsvCase> {};
+
+TEST_P(DialogCsvSmokeTest, ZoneAndOkConvertTheCsvFileBesideIt) {
+  const CsvNamed how = GetParam().how;
+  const fs::path program = NativePath(KESTRIN_PROGRAM);
+  const fs::path sample =
+      NativePath(KESTRIN_SOURCE_DIR "/examples/lcd-csv/lincoln-2023-v2-partial.csv");
+  const fs::path one_month = NativePath(KESTRIN_SOURCE_DIR "/examples/lcd/LCD_14933_201201.txt");
+  ASSERT_TRUE(fs::exists(program)) << program.string();
+
+  TempDirectory dir;
+  ASSERT_FALSE(dir.path().empty()) << "no temporary directory";
+  const fs::path csv_dir = dir.path() / "csv";
+  const fs::path txt_dir = dir.path() / "txt";
+  const fs::path batch_dir = dir.path() / "batch";
+  for (const fs::path& d : {csv_dir, txt_dir, batch_dir}) fs::create_directory(d);
+  const fs::path csv = csv_dir / "lincoln.csv";
+  fs::copy_file(sample, csv);
+  fs::copy_file(sample, batch_dir / "lincoln.csv");
+  fs::copy_file(one_month, txt_dir / one_month.filename());
+
+  std::vector<std::wstring> args;
+  if (how == CsvNamed::kByArgument) args.push_back(csv.wstring());
+  const Program kestrin(program, args);
+  ASSERT_TRUE(kestrin.started()) << "CreateProcessW failed: " << ::GetLastError();
+  const HWND dialog = WaitForWindow(kestrin, L"Kestrin Options", kWindowTimeout);
+  ASSERT_NE(dialog, nullptr) << "the program ended without showing its dialog";
+  const HWND ok = ::GetDlgItem(dialog, kOkButton);
+  const std::string csv_text = WideToUtf8(csv.wstring());
+
+  switch (how) {
+    case CsvNamed::kByArgument:
+      // Checked as if typed, before the user does anything.
+      EXPECT_EQ(ControlText(dialog, kDirectoryBox), csv_text);
+      break;
+    case CsvNamed::kTyped:
+      ASSERT_TRUE(Send(::GetDlgItem(dialog, kDirectoryBox), WM_SETTEXT, 0,
+                       reinterpret_cast<LPARAM>(csv.wstring().c_str())));
+      break;
+    case CsvNamed::kBrowsed:
+      // A .txt file gives its directory, as ever; then the CSV file itself.
+      BrowseTo(kestrin, dialog, txt_dir / one_month.filename());
+      EXPECT_TRUE(
+          WaitUntil(kReactionTimeout,
+                    [&] { return ControlText(dialog, kStatusLabel) == kDirectoryExistsText; }))
+          << "status: " << ControlText(dialog, kStatusLabel);
+      EXPECT_EQ(ControlText(dialog, kDirectoryBox), WideToUtf8(txt_dir.wstring()) + "\\");
+      BrowseTo(kestrin, dialog, csv);
+      EXPECT_TRUE(WaitUntil(kReactionTimeout,
+                            [&] { return ControlText(dialog, kDirectoryBox) == csv_text; }))
+          << "box: " << ControlText(dialog, kDirectoryBox);
+      break;
+  }
+  EXPECT_TRUE(WaitUntil(kReactionTimeout,
+                        [&] { return ControlText(dialog, kStatusLabel) == kLcdCsvFileText; }))
+      << "status: " << ControlText(dialog, kStatusLabel);
+  EXPECT_EQ(ControlText(dialog, kZoneBox), "     ");
+  EXPECT_FALSE(::IsWindowEnabled(ok)) << "OK before a zone was typed";
+
+  const HWND zone_box = ::GetDlgItem(dialog, kZoneBox);
+  ASSERT_TRUE(Send(zone_box, EM_SETSEL, 0, -1));
+  for (const wchar_t c : std::wstring_view(L"311090")) ASSERT_TRUE(Send(zone_box, WM_CHAR, c, 1));
+  EXPECT_TRUE(WaitUntil(kReactionTimeout, [&] { return ::IsWindowEnabled(ok) != FALSE; }))
+      << "zone message: " << ControlText(dialog, kZoneMessageLabel);
+  ASSERT_TRUE(Send(ok, BM_CLICK, 0, 0));
+
+  const HWND summary = WaitForWindow(kestrin, Utf8ToWideText(kRunSummaryCaption), kRunTimeout);
+  ASSERT_NE(summary, nullptr) << "the program ended without an end-of-run box";
+  const std::string text = MessageBoxText(summary);
+  std::printf("end-of-run box: %s\n", text.c_str());
+  const std::string csv_dir_text = WideToUtf8(csv_dir.wstring());
+  // The file, its units, the months filled and the months missing.
+  const std::string head = "wrote " + csv_dir_text + "\\KESTRIN.Output.CSV from " + csv_text +
+                           " (degrees C converted to F); months filled: 0";
+  EXPECT_EQ(text.substr(0, head.size()), head) << text;
+  const std::size_t missing = text.find("; months missing: ");
+  ASSERT_NE(missing, std::string::npos) << text;
+  EXPECT_NE(text.substr(missing + 18, 4), "none") << text;
+  EXPECT_NE(text.find("warning: no data for month(s) "), std::string::npos) << text;
+  ASSERT_TRUE(Send(::GetDlgItem(summary, IDOK), BM_CLICK, 0, 0));
+  const std::optional<DWORD> status = kestrin.Wait(kRunTimeout);
+  ASSERT_TRUE(status.has_value()) << "the program did not end";
+  EXPECT_EQ(*status, 0u);
+
+  // The table and the log, beside the CSV file, are those of
+  // `kestrin.exe --lcd-csv FILE --zone 311090`.
+  const Program batch(program,
+                      {L"--lcd-csv", (batch_dir / "lincoln.csv").wstring(), L"--zone", L"311090"});
+  ASSERT_TRUE(batch.started());
+  const std::optional<DWORD> batch_status = batch.Wait(kRunTimeout);
+  ASSERT_TRUE(batch_status.has_value());
+  EXPECT_EQ(*batch_status, 0u);
+  const std::string table = ReadBytes(csv_dir / "KESTRIN.Output.CSV");
+  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 289);
+  for (const char* file : {"KESTRIN.Output.CSV", "KESTRIN.Logging.CSV"}) {
+    ASSERT_TRUE(fs::exists(csv_dir / file)) << file;
+    EXPECT_EQ(ReadBytes(csv_dir / file), ReadBytes(batch_dir / file)) << file;
+  }
+  // The .txt browse ran nothing in its directory.
+  EXPECT_FALSE(fs::exists(txt_dir / "KESTRIN.Output.CSV"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DialogCsvSmokeTest,
+                         ::testing::Values(CsvCase{"ByArgument", CsvNamed::kByArgument},
+                                           CsvCase{"Typed", CsvNamed::kTyped},
+                                           CsvCase{"Browsed", CsvNamed::kBrowsed}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace kestrin

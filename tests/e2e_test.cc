@@ -142,7 +142,11 @@ TEST(BatchCommandTest, HelpAndVersion) {
   ProgramRun run = RunKestrin({"--help"});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.out.rfind("Usage: kestrin", 0), 0u) << run.out;
-  EXPECT_NE(run.out.find("--lcd-dir DIR"), std::string::npos);
+  // Every option of both batch modes is listed.
+  for (const char* option : {"--lcd-dir DIR", "--lcd-csv FILE", "--zone ZONE", "--units F|C",
+                             "--min-coverage PCT", "--fill-gaps N"}) {
+    EXPECT_NE(run.out.find(std::string("\n  ") + option), std::string::npos) << option;
+  }
   EXPECT_EQ(run.err, "");
   run = RunKestrin({"--version"});
   EXPECT_EQ(run.exit_status, 0);

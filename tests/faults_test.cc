@@ -28,9 +28,10 @@
 #include <vector>
 
 #include "app/batch.h"
+#include "lcd/lcd_ascii_input.h"
 #include "moves/month_hour_table.h"
-#include "options/lcd_listing.h"
 #include "platform/file_system.h"
+#include "run/lcd_listing.h"
 #include "run/run_driver.h"
 #include "test_util.h"
 #include "text/line_layout.h"
@@ -426,7 +427,8 @@ TEST(LcdFileFaults, FileRemovedBetweenTheListingAndTheRunIsAFatalIoError) {
   fs::remove(dir.path() / "b.txt");
   SetZone(ctx->table, 191530);
 
-  const Status s = RunConversion(*ctx, RunInput{}, console.console);
+  const auto input = std::make_unique<LcdAsciiInput>(ctx->file_system, ctx->directory, ctx->files);
+  const Status s = RunConversion(*ctx, *input, console.console);
   ASSERT_TRUE(s.io_error()) << s.ToString();
   EXPECT_EQ(s.file(), "b.txt");
   EXPECT_EQ(s.what(),
@@ -622,11 +624,13 @@ TEST(FuzzFindings, CsvValueBeyondTheFloatRangeCountsAsMissing) {
   ASSERT_EQ(rows.size(), 289u);
   EXPECT_EQ(rows[6], "01, 191530,06,35.0, 55.");
 
-  // Alone, it leaves its hour without a value: the run is abandoned.
+  // Alone, it leaves its hour without a value: the month, the only one, is
+  // left out and the run is abandoned.
   WriteFileBytes(csv, OneDayOfCsv(huge, ""));
   run = RunProgram(args);
   EXPECT_EQ(run.exit_status, kExitAbandoned) << run.out << run.err;
-  EXPECT_NE(ReadFileBytes(dir.file(std::string(kLogFileName))).find("No Value to Average"),
+  EXPECT_NE(ReadFileBytes(dir.file(std::string(kLogFileName)))
+                .find("Month 01 Left Out: Hours Short of 1 of 31 Days: 06 (Humidity 0)."),
             std::string::npos);
   EXPECT_EQ(SplitLines(ReadFileBytes(dir.file(std::string(kOutputFileName)))), rows);
 }

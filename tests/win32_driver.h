@@ -114,13 +114,15 @@ inline HWND FindWindowOf(DWORD pid, std::wstring_view caption) {
 }
 
 // A program started without arguments (the dialog mode, as a double-click
-// starts it), killed when the object goes before the program ended.
+// starts it), or with `args` (each quoted, as Explorer passes a file dropped
+// on the program), killed when the object goes before the program ended.
 class Program {
  public:
-  explicit Program(const fs::path& exe) {
+  explicit Program(const fs::path& exe, const std::vector<std::wstring>& args = {}) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     std::wstring command_line = L"\"" + exe.wstring() + L"\"";
+    for (const std::wstring& arg : args) command_line += L" \"" + arg + L"\"";
     started_ = ::CreateProcessW(exe.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0,
                                 nullptr, nullptr, &startup, &info_) != 0;
   }

@@ -1,13 +1,16 @@
 #include "app/batch.h"
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/run_report.h"
+#include "lcd/lcd_ascii_input.h"
+#include "lcd/lcd_csv_input.h"
 #include "moves/zone_id.h"
-#include "options/lcd_listing.h"
 #include "platform/path_rules.h"
+#include "run/lcd_listing.h"
 #include "run/run_lock.h"
 #include "run/run_summary.h"
 
@@ -81,11 +84,13 @@ int RefuseLockedDirectory(const std::string& dir, std::FILE* err) {
 }  // namespace
 
 int EndBatchRun(const RunOutcome& outcome, const RunFailure& failure, const MonthHourTable& table,
-                const std::string& dir, const std::string& source, OutputFile& console,
-                std::FILE* err, std::string_view report_path) {
+                const MonthOutcomes& months, const FilledValues& filled, const std::string& dir,
+                const std::string& source, OutputFile& console, std::FILE* err,
+                std::string_view report_path) {
   if (outcome.ending == RunOutcome::Ending::kFatalError)
     ReportFatalIoError(console, outcome.status);
-  std::vector<std::string> lines = RunSummaryLines(outcome, failure, table, dir, source);
+  std::vector<std::string> lines =
+      RunSummaryLines(outcome, failure, table, months, filled, dir, source);
   if (outcome.ending == RunOutcome::Ending::kCompleted && !report_path.empty() && !lines.empty()) {
     lines.front() += "; report: " + std::string(report_path);
   }
@@ -93,64 +98,85 @@ int EndBatchRun(const RunOutcome& outcome, const RunFailure& failure, const Mont
   return BatchExitStatus(outcome.ending);
 }
 
-int RunBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, std::FILE* err) {
-  std::int32_t zone = 0;
-  if (!CheckZone(command.zone_text, &zone, err)) return kExitUsage;
+namespace {
+
+// The input a batch run reads, where it writes, and what stopped it before
+// it began. The run starts only when `input` is set and `before` is ok.
+struct BatchInput {
+  std::unique_ptr<LcdInput> input;
+  std::string lock_path;  // the directory whose run lock the run takes
+  std::string dir;        // the same directory in the user's words
+  Status before;          // a failure before the run: listing the directory
+  int refused = -1;       // an exit status when refused with a line on `err`
+};
+
+// --lcd-dir: the LCD ASCII files of the directory.
+BatchInput ChooseLcdFiles(const CommandLine& command, RunContext& ctx, OutputFile& console,
+                          std::FILE* err) {
+  BatchInput b;
   FileSystem& fs = ctx.file_system;
   if (command.lcd_dir.empty() || !fs.IsDirectory(command.lcd_dir) ||
       command.lcd_dir.size() >= FileNameText::kCapacity ||
       !CheckLcdDirectory(fs, {}, command.lcd_dir, &ctx.directory)) {
     std::fprintf(err, "kestrin: directory not found: %s\n", command.lcd_dir.c_str());
-    return kExitUsage;
+    b.refused = kExitUsage;
+    return b;
   }
-
-  SetZone(ctx.table, zone);
   ctx.files.count = 0;
-  ctx.failure = RunFailure{};
-  Status s = ListLcdFiles(fs, ctx.directory, ctx.files, console, command.lcd_dir);
-  if (s.ok() && ctx.files.count == 0) {
+  b.before = ListLcdFiles(fs, ctx.directory, ctx.files, console, command.lcd_dir);
+  if (b.before.ok() && ctx.files.count == 0) {
     // Nothing to convert: a table of initial rows is no answer.
     const std::string line = NoLcdFileMessage(command, FindOtherInputs(fs, ctx.directory));
     std::fprintf(err, "%s\n", line.c_str());
-    return kExitUsage;
+    b.refused = kExitUsage;
+    return b;
   }
-  // Listing the directory touched no file.
-  RunOutcome outcome = RunOutcome::Of(s);
-  const RunInput input;
-  ReportAfterRun report(command.lcd_dir, RunTimeText(std::chrono::system_clock::now()));
-  if (s.ok()) {
-    outcome = RunHoldingLock(ctx.directory, command.lcd_dir, ctx, input, console, &report);
-  }
-  if (outcome.ending == RunOutcome::Ending::kLocked) {
-    return RefuseLockedDirectory(command.lcd_dir, err);
-  }
-  return EndBatchRun(outcome, ctx.failure, ctx.table, command.lcd_dir, RunSourceText(ctx, input),
-                     console, err, report.written() ? report.path() : std::string());
+  b.input = std::make_unique<LcdAsciiInput>(fs, ctx.directory, ctx.files);
+  b.lock_path = ctx.directory;
+  b.dir = command.lcd_dir;
+  return b;
 }
 
-int RunCsvBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, std::FILE* err) {
+// --lcd-csv: LCD CSV files of one station; the directory of the first gets
+// the two files.
+BatchInput ChooseLcdCsvFiles(const CommandLine& command, RunContext& ctx, std::FILE* err) {
+  BatchInput b;
+  for (const std::string& file : command.lcd_csv) {
+    if (file.empty() || !ctx.file_system.IsRegularFile(file)) {
+      std::fprintf(err, "kestrin: file not found: %s\n", file.c_str());
+      b.refused = kExitUsage;
+      return b;
+    }
+  }
+  b.dir = std::string(DirectoryOf(command.lcd_csv.front()));
+  b.lock_path = b.dir;
+  ctx.directory = WithFinalSeparator(b.dir);
+  ctx.display_directory = ctx.directory;
+  b.input = std::make_unique<LcdCsvInput>(ctx.file_system, command.lcd_csv, command.csv_options);
+  return b;
+}
+
+}  // namespace
+
+int RunBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, std::FILE* err) {
   std::int32_t zone = 0;
   if (!CheckZone(command.zone_text, &zone, err)) return kExitUsage;
-  FileSystem& fs = ctx.file_system;
-  const std::string& file = command.lcd_csv;
-  if (file.empty() || !fs.IsRegularFile(file)) {
-    std::fprintf(err, "kestrin: file not found: %s\n", file.c_str());
-    return kExitUsage;
-  }
-  // The two files go beside the CSV file.
-  const std::string dir(DirectoryOf(file));
+  ctx.failure = RunFailure{};
   SetZone(ctx.table, zone);
-  RunInput input;
-  input.kind = RunInput::Kind::kLcdCsvFile;
-  input.csv_path = file;
-  input.csv_options = command.csv_options;
-  ctx.directory = WithFinalSeparator(dir);
-  ctx.display_directory = ctx.directory;
-  ReportAfterRun report(dir, RunTimeText(std::chrono::system_clock::now()));
-  const RunOutcome outcome = RunHoldingLock(dir, dir, ctx, input, console, &report);
-  if (outcome.ending == RunOutcome::Ending::kLocked) return RefuseLockedDirectory(dir, err);
-  // A completed run has FM-15 rows, hence units.
-  return EndBatchRun(outcome, ctx.failure, ctx.table, dir, RunSourceText(ctx, input), console, err,
+  // The one place where the command line chooses the reader.
+  const BatchInput b = command.lcd_csv.empty() ? ChooseLcdFiles(command, ctx, console, err)
+                                               : ChooseLcdCsvFiles(command, ctx, err);
+  if (b.refused >= 0) return b.refused;
+  // Listing the directory touched no file.
+  RunOutcome outcome = RunOutcome::Of(b.before);
+  ReportAfterRun report(b.dir, RunTimeText(std::chrono::system_clock::now()),
+                        RunRequest{command.lcd_csv, command.csv_options});
+  if (b.before.ok()) {
+    outcome = RunHoldingLock(b.lock_path, b.dir, ctx, *b.input, console, &report);
+  }
+  if (outcome.ending == RunOutcome::Ending::kLocked) return RefuseLockedDirectory(b.dir, err);
+  return EndBatchRun(outcome, ctx.failure, ctx.table, ctx.months, ctx.filled, b.dir,
+                     b.input->Describe().source, console, err,
                      report.written() ? report.path() : std::string());
 }
 

@@ -51,7 +51,16 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{{"--lcd-dir", "lcd", "--zone", "12a45"}, Action::kBatch, "lcd", "12a45", ""},
         CommandCase{{"--lcd-dir", "lcd", "--zone", "1", "--help"}, Action::kHelp, "lcd", "1", ""},
         CommandCase{{"--bogus"}, Action::kUsageError, "", "", "unknown argument '--bogus'"},
-        CommandCase{{"lcd"}, Action::kUsageError, "", "", "unknown argument 'lcd'"},
+        // A path alone opens the dialog on it (below); among options it is
+        // no argument of theirs.
+        CommandCase{
+            {"lcd", "--zone", "261620"}, Action::kUsageError, "", "", "unknown argument 'lcd'"},
+        CommandCase{{"--zone", "261620", "lcd"},
+                    Action::kUsageError,
+                    "",
+                    "261620",
+                    "unknown argument 'lcd'"},
+        CommandCase{{"-x"}, Action::kUsageError, "", "", "unknown argument '-x'"},
         CommandCase{{"--lcd-dir"}, Action::kUsageError, "", "", "--lcd-dir needs a value"},
         CommandCase{
             {"--lcd-dir", "lcd"}, Action::kUsageError, "lcd", "", "--zone ZONE is required"},
@@ -70,6 +79,32 @@ INSTANTIATE_TEST_SUITE_P(
                     "a",
                     "261620",
                     "--zone given twice"}));
+
+TEST(CommandLineTest, OnePathAloneOpensTheDialogOnIt) {
+  // As Explorer passes a file or folder dropped on the program, and as the
+  // desktop entry's %f does.
+  struct Case {
+    std::vector<std::string_view> args;
+    Action action;
+    std::string start_path;
+  };
+  const Case cases[] = {
+      {{}, Action::kDialog, ""},
+      {{"lcd"}, Action::kDialog, "lcd"},
+      {{"C:\\LCD\\atlanta 2020.csv"}, Action::kDialog, "C:\\LCD\\atlanta 2020.csv"},
+      {{"/home/user/LCD/lincoln.CSV"}, Action::kDialog, "/home/user/LCD/lincoln.CSV"},
+      {{"does-not-exist"}, Action::kDialog, "does-not-exist"},
+      {{""}, Action::kUsageError, ""},
+      {{"a.csv", "b.csv"}, Action::kUsageError, ""},
+      {{"--lcd-csv", "a.csv"}, Action::kUsageError, ""},
+  };
+  for (const Case& c : cases) {
+    const CommandLine command = ParseCommandLine(c.args);
+    const std::string first = c.args.empty() ? "" : std::string(c.args[0]);
+    EXPECT_EQ(command.action, c.action) << first;
+    EXPECT_EQ(command.start_path, c.start_path) << first;
+  }
+}
 
 // ---------------------------------------------------------------------------
 // A directory that cannot be listed

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "lcd/month_judge.h"
 #include "text/free_form.h"
 
 namespace kestrin {
@@ -11,25 +12,38 @@ namespace kestrin {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: kestrin                                  show the options dialog\n"
+    "Usage: kestrin [PATH]                           show the options dialog (on PATH,\n"
+    "                                                an LCD directory or CSV file)\n"
     "       kestrin --lcd-dir DIR --zone ZONE        convert without the dialog\n"
-    "       kestrin --lcd-csv FILE --zone ZONE [--units F|C] [--min-coverage PCT]\n"
+    "       kestrin --lcd-csv FILE [--lcd-csv FILE...] --zone ZONE [--units F|C]\n"
+    "               [--min-coverage PCT] [--fill-gaps N]\n"
     "       kestrin --help | --version\n"
     "\n"
     "Reads the LCD ASCII files (*.txt) of DIR, or one LCD CSV file of NCEI,\n"
     "and writes KESTRIN.Output.CSV (the MOVES zone-month-hour temperature and\n"
     "humidity table) and KESTRIN.Logging.CSV (the run log) into DIR, or into\n"
-    "the directory of FILE.\n"
+    "the directory of the first FILE.\n"
     "\n"
     "  --lcd-dir DIR       directory that holds one station's monthly LCD files\n"
-    "  --lcd-csv FILE      LCD CSV file of one station and one year (first CSV\n"
-    "                      version in degrees F, or version 2 in degrees C)\n"
+    "  --lcd-csv FILE      LCD CSV file of one station (first CSV version in\n"
+    "                      degrees F, version 2 in degrees C, or the older\n"
+    "                      layout with REPORTTPYE, in degrees F); give it once\n"
+    "                      for each file: parts of a year, even overlapping\n"
+    "                      (a report in two files counts once), or several\n"
+    "                      years, whose reports are pooled month by month\n"
     "  --zone ZONE         MOVES zone identifier, digits only, 10010 to 565000\n"
     "                      (county FIPS code followed by 0, e.g. 261620)\n"
-    "  --units F|C         temperature units of the CSV file; by default taken\n"
-    "                      from its STATION (11 digits: F; GHCN id: C)\n"
+    "  --units F|C         temperature units of the CSV files; by default taken\n"
+    "                      from the STATION (11 digits: F; GHCN id: C) or the\n"
+    "                      older layout (F)\n"
     "  --min-coverage PCT  share of a month's days, 0 to 100, on which every\n"
-    "                      hour needs a temperature and a humidity (default 75)\n"
+    "                      hour needs a temperature and a humidity (default 75);\n"
+    "                      each month is judged on its own, and a month where\n"
+    "                      an hour falls short is left out of the table\n"
+    "  --fill-gaps N       fill a value of an hour that falls short from the\n"
+    "                      hours on both sides that meet the coverage, where\n"
+    "                      at most N (0 to 3, default 0) hours in a row fall\n"
+    "                      short; the log and the summary name each filled value\n"
     "\n"
     "After a completed run, warnings on standard error name what MOVES would\n"
     "object to: months without data (an error in a MOVES run that selects\n"
@@ -45,10 +59,18 @@ constexpr std::string_view kUsage =
     "5 another run holds the directory.\n";
 
 // The options of the batch modes.
-enum Option { kLcdDirOption, kLcdCsvOption, kZoneOption, kUnitsOption, kCoverageOption, kOptions };
+enum Option {
+  kLcdDirOption,
+  kLcdCsvOption,
+  kZoneOption,
+  kUnitsOption,
+  kCoverageOption,
+  kFillGapsOption,
+  kOptions
+};
 
-constexpr std::array<std::string_view, kOptions> kOptionNames = {"--lcd-dir", "--lcd-csv", "--zone",
-                                                                 "--units", "--min-coverage"};
+constexpr std::array<std::string_view, kOptions> kOptionNames = {
+    "--lcd-dir", "--lcd-csv", "--zone", "--units", "--min-coverage", "--fill-gaps"};
 
 // Which options the arguments have given so far.
 using GivenOptions = std::array<bool, kOptions>;
@@ -84,6 +106,14 @@ bool ParseCoverage(std::string_view value, int* percent) {
   return true;
 }
 
+// The value of --fill-gaps: one digit, 0 to kMaxFillGaps.
+bool ParseFillGaps(std::string_view value, int* hours) {
+  std::int32_t number = 0;
+  if (value.size() != 1 || !parse_digits(value, &number) || number > kMaxFillGaps) return false;
+  *hours = number;
+  return true;
+}
+
 // Stores `value` for `option`. Returns what is wrong with it, or nothing.
 std::string TakeOptionValue(Option option, std::string_view value, CommandLine& command) {
   switch (option) {
@@ -91,7 +121,7 @@ std::string TakeOptionValue(Option option, std::string_view value, CommandLine& 
       command.lcd_dir = std::string(value);
       break;
     case kLcdCsvOption:
-      command.lcd_csv = std::string(value);
+      command.lcd_csv.emplace_back(value);
       break;
     case kZoneOption:
       command.zone_text = std::string(value);
@@ -111,6 +141,11 @@ std::string TakeOptionValue(Option option, std::string_view value, CommandLine& 
                "'";
       }
       break;
+    case kFillGapsOption:
+      if (!ParseFillGaps(value, &command.csv_options.fill_gaps)) {
+        return "--fill-gaps must be a whole number from 0 to 3, not '" + std::string(value) + "'";
+      }
+      break;
     case kOptions:
       break;
   }
@@ -123,8 +158,8 @@ std::string CheckOptionsTogether(const GivenOptions& given) {
   const bool csv = given[kLcdCsvOption];
   if (dir && csv) return "--lcd-dir and --lcd-csv exclude each other";
   if (!dir && !csv) return "--lcd-dir DIR or --lcd-csv FILE is required";
-  if (dir && (given[kUnitsOption] || given[kCoverageOption])) {
-    return "--units and --min-coverage go with --lcd-csv only";
+  if (dir && (given[kUnitsOption] || given[kCoverageOption] || given[kFillGapsOption])) {
+    return "--units, --min-coverage and --fill-gaps go with --lcd-csv only";
   }
   if (!given[kZoneOption]) return "--zone ZONE is required";
   return {};
@@ -149,6 +184,11 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
   using Action = CommandLine::Action;
   CommandLine command;
   if (args.empty()) return command;
+  if (args.size() == 1 && !args[0].empty() && !args[0].starts_with('-')) {
+    // A file or folder dropped on the program, or "Open with".
+    command.start_path = std::string(args[0]);
+    return command;
+  }
   GivenOptions given{};
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
@@ -163,14 +203,16 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
       if (i + 1 == args.size()) return UsageError(std::move(command), name + " needs a value");
       taken.value = args[++i];
     }
-    if (given[option]) return UsageError(std::move(command), name + " given twice");
+    if (given[option] && option != kLcdCsvOption) {
+      return UsageError(std::move(command), name + " given twice");
+    }
     given[option] = true;
     std::string error = TakeOptionValue(option, taken.value, command);
     if (!error.empty()) return UsageError(std::move(command), std::move(error));
   }
   std::string error = CheckOptionsTogether(given);
   if (!error.empty()) return UsageError(std::move(command), std::move(error));
-  return WithAction(std::move(command), given[kLcdCsvOption] ? Action::kCsvBatch : Action::kBatch);
+  return WithAction(std::move(command), Action::kBatch);
 }
 
 }  // namespace kestrin

@@ -1,32 +1,43 @@
 // The command line of the program:
 //
-//   kestrin                                  the options dialog
+//   kestrin [PATH]                           the options dialog, opened on PATH
 //   kestrin --lcd-dir DIR --zone ZONE        the batch mode, LCD ASCII files
-//   kestrin --lcd-csv FILE --zone ZONE [--units F|C] [--min-coverage PCT]
+//   kestrin --lcd-csv FILE [--lcd-csv FILE...] --zone ZONE [--units F|C]
+//           [--min-coverage PCT] [--fill-gaps N]
 //   kestrin --help | --version
 #pragma once
 
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lcd/lcd_csv_reader.h"
 
 namespace kestrin {
 
 struct CommandLine {
-  enum class Action { kDialog, kHelp, kVersion, kBatch, kCsvBatch, kUsageError };
+  enum class Action { kDialog, kHelp, kVersion, kBatch, kUsageError };
   Action action = Action::kDialog;
+  // For kBatch, one of the two inputs: the directory of LCD ASCII files, or
+  // the LCD CSV file.
   std::string lcd_dir;
-  std::string lcd_csv;  // for kCsvBatch: the LCD CSV file
+  std::vector<std::string> lcd_csv;  // the LCD CSV files, in the order given
   std::string zone_text;
-  LcdCsvOptions csv_options;  // for kCsvBatch: --units, --min-coverage
+  LcdCsvOptions csv_options;  // with lcd_csv: --units, --min-coverage, --fill-gaps
   std::string error;          // for kUsageError: what is wrong, one line
+  // For kDialog: the path the dialog opens with (an LCD directory or an LCD
+  // CSV file, as Explorer passes a file dropped on the program); empty for
+  // none.
+  std::string start_path;
 };
 
 /// Reads the arguments (without the program name). No arguments: kDialog.
+/// One argument that does not start with "-": kDialog with that
+/// `start_path`.
 /// "--help" (or "-h") and "--version" win wherever they stand. Each option
-/// takes a value, in the next argument or after "=", and may be given once;
+/// takes a value, in the next argument or after "=", and may be given once,
+/// but for --lcd-csv, which may be given again for each further file;
 /// the zone is only kept here (the batch start checks it). The first
 /// argument that does not fit, or a missing or excluded option, gives
 /// kUsageError with the one-line `error`; the options read before it are

@@ -2,6 +2,7 @@
 // batch modes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ using test::RunKestrin;
 using test::ScopedTempDir;
 using test::Snapshot;
 using test::SplitLines;
+using test::WriteFileBytes;
 namespace fs = std::filesystem;
 
 const fs::path kFixtures = fs::path(KESTRIN_SOURCE_DIR) / "tests" / "fixtures-csv";
@@ -26,21 +28,34 @@ CommandLine Parse(std::vector<std::string_view> args) { return ParseCommandLine(
 
 TEST(CsvBatchCommandLineTest, ReadsTheCsvOptions) {
   CommandLine c = Parse({"--lcd-csv", "a/b.csv", "--zone", "131210"});
-  ASSERT_EQ(c.action, CommandLine::Action::kCsvBatch) << c.error;
-  EXPECT_EQ(c.lcd_csv, "a/b.csv");
+  ASSERT_EQ(c.action, CommandLine::Action::kBatch) << c.error;
+  EXPECT_EQ(c.lcd_csv, std::vector<std::string>{"a/b.csv"});
   EXPECT_EQ(c.zone_text, "131210");
   EXPECT_EQ(c.csv_options.units, TemperatureUnits::kUnknown);
   EXPECT_EQ(c.csv_options.min_coverage_percent, 75);
+  EXPECT_EQ(c.csv_options.fill_gaps, 0);
+
+  for (const char* hours : {"0", "1", "2", "3"}) {
+    c = Parse({"--lcd-csv", "x.csv", "--fill-gaps", hours, "--zone", "131210"});
+    ASSERT_EQ(c.action, CommandLine::Action::kBatch) << c.error;
+    EXPECT_EQ(c.csv_options.fill_gaps, hours[0] - '0');
+  }
 
   c = Parse({"--units=c", "--min-coverage", "0", "--zone=131210", "--lcd-csv=x.csv"});
-  ASSERT_EQ(c.action, CommandLine::Action::kCsvBatch) << c.error;
+  ASSERT_EQ(c.action, CommandLine::Action::kBatch) << c.error;
   EXPECT_EQ(c.csv_options.units, TemperatureUnits::kCelsius);
   EXPECT_EQ(c.csv_options.min_coverage_percent, 0);
 
   c = Parse({"--lcd-csv", "x.csv", "--zone", "131210", "--units", "F", "--min-coverage=100"});
-  ASSERT_EQ(c.action, CommandLine::Action::kCsvBatch) << c.error;
+  ASSERT_EQ(c.action, CommandLine::Action::kBatch) << c.error;
   EXPECT_EQ(c.csv_options.units, TemperatureUnits::kFahrenheit);
   EXPECT_EQ(c.csv_options.min_coverage_percent, 100);
+
+  // One --lcd-csv for each file, in the order given.
+  c = Parse(
+      {"--lcd-csv", "b/2.csv", "--zone", "131210", "--lcd-csv=a/1.csv", "--lcd-csv", "2.csv"});
+  ASSERT_EQ(c.action, CommandLine::Action::kBatch) << c.error;
+  EXPECT_EQ(c.lcd_csv, (std::vector<std::string>{"b/2.csv", "a/1.csv", "2.csv"}));
 
   // The directory mode is as it was.
   c = Parse({"--lcd-dir", "d", "--zone", "131210"});
@@ -57,7 +72,8 @@ TEST(CsvBatchCommandLineTest, RefusesWhatDoesNotFit) {
        "--lcd-dir and --lcd-csv exclude each other"},
       {{"--zone", "131210"}, "--lcd-dir DIR or --lcd-csv FILE is required"},
       {{"--lcd-csv", "x.csv"}, "--zone ZONE is required"},
-      {{"--lcd-csv", "x.csv", "--lcd-csv", "y.csv", "--zone", "131210"}, "--lcd-csv given twice"},
+      // --lcd-csv alone may be repeated (one for each file).
+      {{"--lcd-csv", "x.csv", "--zone", "131210", "--zone=131210"}, "--zone given twice"},
       {{"--lcd-csv", "x.csv", "--zone", "131210", "--units", "K"},
        "--units must be F or C, not 'K'"},
       {{"--lcd-csv", "x.csv", "--zone", "131210", "--units", "F", "--units", "C"},
@@ -70,10 +86,22 @@ TEST(CsvBatchCommandLineTest, RefusesWhatDoesNotFit) {
        "--min-coverage must be a whole number from 0 to 100, not ''"},
       {{"--lcd-csv", "x.csv", "--zone", "131210", "--min-coverage"},
        "--min-coverage needs a value"},
+      {{"--lcd-csv", "x.csv", "--zone", "131210", "--fill-gaps", "4"},
+       "--fill-gaps must be a whole number from 0 to 3, not '4'"},
+      {{"--lcd-csv", "x.csv", "--zone", "131210", "--fill-gaps=01"},
+       "--fill-gaps must be a whole number from 0 to 3, not '01'"},
+      {{"--lcd-csv", "x.csv", "--zone", "131210", "--fill-gaps", "-1"},
+       "--fill-gaps must be a whole number from 0 to 3, not '-1'"},
+      {{"--lcd-csv", "x.csv", "--zone", "131210", "--fill-gaps", ""},
+       "--fill-gaps must be a whole number from 0 to 3, not ''"},
+      {{"--lcd-csv", "x.csv", "--zone", "131210", "--fill-gaps", "1", "--fill-gaps=2"},
+       "--fill-gaps given twice"},
       {{"--lcd-dir", "d", "--zone", "131210", "--units", "F"},
-       "--units and --min-coverage go with --lcd-csv only"},
+       "--units, --min-coverage and --fill-gaps go with --lcd-csv only"},
       {{"--lcd-dir", "d", "--zone", "131210", "--min-coverage", "50"},
-       "--units and --min-coverage go with --lcd-csv only"},
+       "--units, --min-coverage and --fill-gaps go with --lcd-csv only"},
+      {{"--lcd-dir", "d", "--zone", "131210", "--fill-gaps", "1"},
+       "--units, --min-coverage and --fill-gaps go with --lcd-csv only"},
   };
   for (const Case& c : cases) {
     const CommandLine command = Parse(c.args);
@@ -99,7 +127,7 @@ TEST(CsvBatchTest, CompletedRunWritesBesideTheFileAndWarns) {
   const std::string output = InDirectory(v2.dir.text(), "KESTRIN.Output.CSV");
   EXPECT_EQ(run.err, ConsoleText("kestrin: wrote " + output + " from " + v2.path +
                                  " (degrees C converted to F); months filled: 07 08; months "
-                                 "missing: 01 02 03 04 05 06 09 10 11 12; report: " +
+                                 "missing: 01 02 03 04 05 06 09 10 11 12: no reports; report: " +
                                  InDirectory(v2.dir.text(), "KESTRIN.Report.html") +
                                  "\n"
                                  "kestrin: warning: no data for month(s) 01 02 03 04 05 06 09 10 "
@@ -116,7 +144,7 @@ TEST(CsvBatchTest, CompletedRunWritesBesideTheFileAndWarns) {
     expected.replace(at, 6, "131215");
   }
   EXPECT_EQ(ReadFileBytes(v2.dir.path() / "KESTRIN.Output.CSV"), expected);
-  EXPECT_EQ(SplitLines(ReadFileBytes(v2.dir.path() / "KESTRIN.Logging.CSV")).size(), 4u);
+  EXPECT_EQ(SplitLines(ReadFileBytes(v2.dir.path() / "KESTRIN.Logging.CSV")).size(), 5u);
 }
 
 TEST(CsvBatchTest, BareFileNameWritesIntoTheCurrentDirectory) {
@@ -128,6 +156,40 @@ TEST(CsvBatchTest, BareFileNameWritesIntoTheCurrentDirectory) {
             ReadFileBytes(kFixtures / "v1-two-days.expected-output.csv"));
   EXPECT_EQ(ReadFileBytes(v1.dir.path() / "KESTRIN.Logging.CSV"),
             ReadFileBytes(kFixtures / "v1-two-days.expected-log.csv"));
+}
+
+TEST(CsvBatchTest, SeveralFilesWriteIntoTheDirectoryOfTheFirst) {
+  // The two days of v1-two-days.csv, as two overlapping parts in two
+  // directories: the table of the whole file, beside the first part only.
+  const std::string whole = ReadFileBytes(kFixtures / "v1-two-days.csv");
+  const std::vector<std::string> lines = SplitLines(whole, "\n");
+  ASSERT_GT(lines.size(), 40u);
+  std::string first = lines[0] + "\n";
+  std::string second = lines[0] + "\n";
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    (i < 30 ? first : second) += lines[i] + "\n";
+    if (i >= 20 && i < 30) second += lines[i] + "\n";
+  }
+  ASSERT_NE(whole.find('"'), std::string::npos);
+  ScopedTempDir a;
+  ScopedTempDir b;
+  WriteFileBytes(a.path() / "part-1.csv", first);
+  WriteFileBytes(b.path() / "part-2.csv", second);
+  const auto b_before = Snapshot(b.path());
+  const test::ProgramRun run =
+      RunKestrin({"--lcd-csv", a.file("part-1.csv"), "--lcd-csv", b.file("part-2.csv"), "--zone",
+                  "131210", "--min-coverage", "0"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(ReadFileBytes(a.path() / "KESTRIN.Output.CSV"),
+            ReadFileBytes(kFixtures / "v1-two-days.expected-output.csv"));
+  EXPECT_EQ(Snapshot(b.path()), b_before);
+  const std::vector<std::string> err = SplitLines(run.err, test::kConsoleLineEnd);
+  ASSERT_FALSE(err.empty());
+  EXPECT_EQ(err[0], "kestrin: wrote " + InDirectory(a.text(), "KESTRIN.Output.CSV") + " from " +
+                        a.file("part-1.csv") + ", " + b.file("part-2.csv") +
+                        " (degrees F); months filled: 01; months missing: 02 03 04 05 06 07 08 "
+                        "09 10 11 12: no reports; report: " +
+                        InDirectory(a.text(), "KESTRIN.Report.html"));
 }
 
 TEST(CsvBatchTest, UsageErrorsTouchNoFile) {
@@ -156,20 +218,101 @@ TEST(CsvBatchTest, UsageErrorsTouchNoFile) {
   }
 }
 
-TEST(CsvBatchTest, AbandonedRunEndsWithStatus3AndNoWarnings) {
+TEST(CsvBatchTest, RunWithoutAWrittenMonthEndsWithStatus3AndEveryMonthsReason) {
   // Two days of January are far from 75 % of its days.
   CopiedFixture v1("v1-two-days.csv");
   const test::ProgramRun run = RunKestrin({"--lcd-csv", v1.path, "--zone", "131210"});
   EXPECT_EQ(run.exit_status, 3);
-  EXPECT_EQ(run.err, ConsoleText("kestrin: run abandoned: v1-two-days.csv: Error: Month 01 Hour 01 "
-                                 "Temperature on 1 of 31 Days. At Least 75% Required\n"));
+  EXPECT_EQ(run.err,
+            ConsoleText("kestrin: run abandoned: v1-two-days.csv: Error: No Month Written. Every "
+                        "Hour of a Month Needs a Temperature and a Humidity on At Least 75% of "
+                        "Its Days; months missing: 01: hours 01-24 on 1-2 of 31 days (24 "
+                        "needed); 02 03 04 05 06 07 08 09 10 11 12: no reports\n"));
   const std::vector<std::string> log =
       SplitLines(ReadFileBytes(v1.dir.path() / "KESTRIN.Logging.CSV"));
-  ASSERT_FALSE(log.empty());
+  // The counts and the file's record, one record for each month, the
+  // reason the run ends.
+  ASSERT_EQ(log.size(), 4u + 12u + 1u);
+  EXPECT_EQ(log[4].substr(0, 50), "Month 01 Left Out: Hours Short of 24 of 31 Days: 0");
+  for (int m = 2; m <= 12; ++m) {
+    char record[64];
+    std::snprintf(record, sizeof record, "Month %02d Left Out: No FM-15 Reports", m);
+    EXPECT_EQ(log[3 + static_cast<std::size_t>(m)], record);
+  }
   EXPECT_EQ(log.back(),
-            "Error: Month 01 Hour 01 Temperature on 1 of 31 Days. At Least 75% "
-            "Required");
+            "Error: No Month Written. Every Hour of a Month Needs a Temperature and a Humidity on "
+            "At Least 75% of Its Days");
   EXPECT_EQ(ReadFileBytes(v1.dir.path() / "KESTRIN.Output.CSV"), "");
+}
+
+// A download from 1 January to 14 May 2020, read at --min-coverage 5 (every
+// hour needs 2 days of each month): January lacks hour 05 (04:00 to 04:59)
+// on both its days; February has hours 21-24 on one day and the humidity of
+// hour 10 on one day; March and April are complete; May has one day.
+struct PartialYearCase {
+  std::string name;
+  std::vector<std::string> options;  // after --lcd-csv FILE --zone 131210 --min-coverage 5
+  std::string expected;              // tests/fixtures-csv/<expected>.expected-*.csv
+  std::string summary;               // the summary line after "from FILE (degrees F); "
+};
+
+TEST(CsvBatchTest, PartialYearWritesItsCompleteMonthsAndNamesEveryShortHour) {
+  const std::string february =
+      "02: hour 10 humidity on 1, hours 21-24 on 1 of 29 days (2 needed); ";
+  const std::string may = "05: hours 01-24 on 1 of 31 days (2 needed); ";
+  const PartialYearCase cases[] = {
+      {"without filling",
+       {},
+       "v1-partial-year",
+       "months filled: 03 04; months missing: 01: hour 05 on 0 of 31 days (2 needed; "
+       "--fill-gaps 1 would write it); " +
+           february + may + "06 07 08 09 10 11 12: no reports"},
+      {"runs of one hour filled",
+       {"--fill-gaps", "1"},
+       "v1-partial-year.fill-gaps-1",
+       "months filled: 01 03 04; months missing: " + february + may +
+           "06 07 08 09 10 11 12: no reports; filled: 01 h05 temperature, 01 h05 humidity"},
+      // A run of four hours is beyond every setting: February stays out.
+      {"runs of three hours filled",
+       {"--fill-gaps=3"},
+       "v1-partial-year.fill-gaps-1",
+       "months filled: 01 03 04; months missing: " + february + may +
+           "06 07 08 09 10 11 12: no reports; filled: 01 h05 temperature, 01 h05 humidity"},
+  };
+  for (const PartialYearCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CopiedFixture csv("v1-partial-year.csv");
+    std::vector<std::string> args = {"--lcd-csv", csv.path,         "--zone",
+                                     "131210",    "--min-coverage", "5"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const test::ProgramRun run = RunKestrin(args);
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+    const std::vector<std::string> err = SplitLines(run.err, test::kConsoleLineEnd);
+    ASSERT_EQ(err.size(), 2u) << run.err;
+    EXPECT_EQ(err[0], "kestrin: wrote " + InDirectory(csv.dir.text(), "KESTRIN.Output.CSV") +
+                          " from " + csv.path + " (degrees F); " + c.summary +
+                          "; report: " + InDirectory(csv.dir.text(), "KESTRIN.Report.html"));
+    EXPECT_TRUE(err[1].starts_with("kestrin: warning: no data for month(s) ")) << err[1];
+    const std::string output = ReadFileBytes(csv.dir.path() / "KESTRIN.Output.CSV");
+    EXPECT_EQ(output, ReadFileBytes(kFixtures / (c.expected + ".expected-output.csv")));
+    EXPECT_EQ(ReadFileBytes(csv.dir.path() / "KESTRIN.Logging.CSV"),
+              ReadFileBytes(kFixtures / (c.expected + ".expected-log.csv")));
+    // The rows, checked by hand: the temperature of day d, hour h (0 to 23)
+    // of month m is 30 + 5 m + h / 2 + d, the humidity 50 + h + 2 d; the
+    // two days average to d = 1.5. Hour 05 of January is filled, if at
+    // all, halfway between hours 04 and 06: (38.0 + 39.0) / 2, (56 + 58) / 2.
+    const std::vector<std::string> rows = SplitLines(output);
+    ASSERT_EQ(rows.size(), 289u);
+    EXPECT_EQ(rows[4], c.options.empty() ? "00, 131210,00, 0.0,  0." : "01, 131210,04,38.0, 56.");
+    EXPECT_EQ(rows[5], c.options.empty() ? "00, 131210,00, 0.0,  0." : "01, 131210,05,38.5, 57.");
+    EXPECT_EQ(rows[2 * 24 + 24], "03, 131210,24,58.0, 76.");
+    EXPECT_EQ(rows[2 * 24 + 1], "03, 131210,01,46.5, 53.");
+    // April's hour 01 has a suspect temperature on day 3, left out, and
+    // that day's humidity 99: (52 + 54 + 99) / 3 = 68.3.
+    EXPECT_EQ(rows[3 * 24 + 1], "04, 131210,01,51.5, 68.");
+    EXPECT_EQ(rows[1 * 24 + 1], "00, 131210,00, 0.0,  0.");
+    EXPECT_EQ(rows[4 * 24 + 1], "00, 131210,00, 0.0,  0.");
+  }
 }
 
 TEST(CsvBatchTest, UnwritableOutputIsAFatalError) {

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "app/exit_status.h"
 #include "app/run_report.h"
+#include "lcd/lcd_ascii_input.h"
+#include "lcd/lcd_csv_input.h"
 #include "options/options_dialog.h"
 #include "platform/path_rules.h"
 #include "run/run_lock.h"
@@ -13,20 +17,37 @@
 
 namespace kestrin {
 
-int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx) {
-  const RunOptions options = ShowOptionsDialog(box, services, ctx);
+int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx,
+                  std::string_view start_path) {
+  const RunOptions options = ShowOptionsDialog(box, services, ctx, start_path);
   if (options.ending == DialogEnding::kFatalError) {
     ReportFatalIoError(services.console, options.failure);
   }
   if (options.ending != DialogEnding::kAccepted) return DialogExitStatus(options.ending);
 
-  // The directory checks found the LCD directory; messages name it by its
-  // full path, without the final separator.
-  const std::string_view directory = WithoutFinalSeparator(ctx.directory);
-  const RunInput input;
-  ReportAfterRun report(std::string(directory), RunTimeText(std::chrono::system_clock::now()));
+  const std::string& csv_file = options.lcd_csv_file;
+  if (!csv_file.empty()) {
+    // An LCD CSV file is converted as `--lcd-csv FILE` converts it: the two
+    // files go beside it.
+    ctx.directory = WithFinalSeparator(DirectoryOf(csv_file));
+    ctx.display_directory = ctx.directory;
+  }
+  // The directory checks found the LCD directory (or the CSV file's);
+  // messages name it by its full path, without the final separator.
+  const std::string directory(WithoutFinalSeparator(ctx.directory));
+  // The one place where the dialog chooses the reader: the LCD CSV file it
+  // named, with the defaults of --lcd-csv, or the LCD ASCII files of the
+  // directory.
+  const std::unique_ptr<LcdInput> input =
+      csv_file.empty() ? std::unique_ptr<LcdInput>(std::make_unique<LcdAsciiInput>(
+                             ctx.file_system, ctx.directory, ctx.files))
+                       : std::make_unique<LcdCsvInput>(ctx.file_system, csv_file, LcdCsvOptions{});
+  RunRequest request;
+  if (!csv_file.empty()) request.csv_paths.push_back(csv_file);
+  ReportAfterRun report(directory, RunTimeText(std::chrono::system_clock::now()),
+                        std::move(request));
   const RunOutcome run =
-      RunHoldingLock(ctx.directory, directory, ctx, input, services.console, &report);
+      RunHoldingLock(ctx.directory, directory, ctx, *input, services.console, &report);
   switch (run.ending) {
     case RunOutcome::Ending::kLocked:
       (void)services.console.write_line(RunLockRefusalText(directory));
@@ -43,8 +64,8 @@ int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx) {
   // keeps no other run out of the directory. The console lines are out
   // before the box waits for the user.
   (void)services.console.flush();
-  RunSummary summary =
-      RunSummaryMessage(run, ctx.failure, ctx.table, directory, RunSourceText(ctx, input));
+  RunSummary summary = RunSummaryMessage(run, ctx.failure, ctx.table, ctx.months, ctx.filled,
+                                         directory, input->Describe().source);
   if (run.ending == RunOutcome::Ending::kCompleted && report.written()) {
     // The first line names the report, as the batch mode's does.
     summary.report_path = report.path();

@@ -10,8 +10,12 @@
 
 namespace kestrin {
 
-/// The options dialog (ShowOptionsDialog), then, when it ended with OK, the
-/// conversion in ctx.directory while holding its run lock (RunHoldingLock).
+/// The options dialog (ShowOptionsDialog, opened on `start_path` when it is
+/// not empty), then, when it ended with OK, the conversion in ctx.directory
+/// while holding its run lock (RunHoldingLock); or, when the dialog named an
+/// LCD CSV file, the conversion of that file with the defaults of
+/// `--lcd-csv FILE --zone ZONE` (LcdCsvInput): its files go beside it, and
+/// the summary box names the file and its units as the batch mode does.
 /// A fatal I/O error (from the dialog, the lock or the run) is reported on
 /// services.console; so is the refusal
 /// (RunLockRefusalText, naming the full path of the directory) when another
@@ -26,7 +30,8 @@ namespace kestrin {
 /// browse, kExitFatal after a fatal I/O error, kExitLocked when another run
 /// held the directory (no file was touched).
 /// Files and directories are reached through ctx.file_system.
-int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx);
+int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx,
+                  std::string_view start_path = {});
 
 /// The console lines that say the dialog cannot be shown.
 inline constexpr std::string_view kNoDisplayText =
@@ -39,7 +44,8 @@ inline constexpr std::string_view kBatchHintText =
 /// name `argv0`) and runs RunDialogMode over `fs`, with `console` for every
 /// console line. When no display can be opened it writes kNoDisplayText and
 /// kBatchHintText on the console and ends as a cancelled dialog. Returns the
-/// exit status. Built only with the dialog (dialog_start_qt.cc).
-int RunDialogProgram(char* argv0, FileSystem& fs, OutputFile& console);
+/// exit status. `start_path`: as for RunDialogMode. Built only with the
+/// dialog (dialog_start_qt.cc, dialog_start_win32.cc).
+int RunDialogProgram(char* argv0, FileSystem& fs, OutputFile& console, std::string_view start_path);
 
 }  // namespace kestrin

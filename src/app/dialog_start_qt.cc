@@ -8,7 +8,8 @@
 namespace kestrin {
 
 // NOLINTNEXTLINE(readability-non-const-parameter): QApplication takes a char**
-int RunDialogProgram(char* argv0, FileSystem& fs, OutputFile& console) {
+int RunDialogProgram(char* argv0, FileSystem& fs, OutputFile& console,
+                     std::string_view start_path) {
   const std::unique_ptr<QtDialogApplication> qt = QtDialogApplication::Start(argv0);
   if (!qt) {
     (void)console.write_line(kNoDisplayText);
@@ -19,7 +20,7 @@ int RunDialogProgram(char* argv0, FileSystem& fs, OutputFile& console) {
   QtUserPrompts prompts;
   DialogServices services{prompts, console};
   QtDialogBox box;
-  return RunDialogMode(box, services, *ctx);
+  return RunDialogMode(box, services, *ctx, start_path);
 }
 
 }  // namespace kestrin

@@ -7,12 +7,13 @@
 
 namespace kestrin {
 
-int RunDialogProgram(char* /*argv0*/, FileSystem& fs, OutputFile& console) {
+int RunDialogProgram(char* /*argv0*/, FileSystem& fs, OutputFile& console,
+                     std::string_view start_path) {
   auto ctx = std::make_unique<RunContext>(fs);
   Win32UserPrompts prompts;
   DialogServices services{prompts, console};
   Win32DialogBox box;
-  return RunDialogMode(box, services, *ctx);
+  return RunDialogMode(box, services, *ctx, start_path);
 }
 
 }  // namespace kestrin

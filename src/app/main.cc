@@ -1,7 +1,7 @@
 // kestrin: the monthly LCD ASCII files of a directory, or one LCD CSV file,
-// in; the MOVES zone-month-hour table out. Without arguments the options
-// dialog chooses the directory and the zone; with them, the batch mode runs
-// without it.
+// in; the MOVES zone-month-hour table out. Without arguments, or with one
+// path to start from, the options dialog chooses the input and the zone;
+// with options, the batch mode runs without it.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -56,7 +56,7 @@ int RunProgram(const std::vector<std::string_view>& args, char* argv0) {
       return kestrin::kExitUsage;
     case CommandLine::Action::kDialog:
 #ifdef KESTRIN_HAVE_DIALOG
-      return kestrin::RunDialogProgram(argv0, fs, console);
+      return kestrin::RunDialogProgram(argv0, fs, console, command.start_path);
 #else
       // Built without Qt: there is no dialog to show.
       Write(kestrin::UsageText(), stderr);
@@ -65,10 +65,6 @@ int RunProgram(const std::vector<std::string_view>& args, char* argv0) {
     case CommandLine::Action::kBatch: {
       auto ctx = std::make_unique<kestrin::RunContext>(fs);
       return kestrin::RunBatch(command, *ctx, console, stderr);
-    }
-    case CommandLine::Action::kCsvBatch: {
-      auto ctx = std::make_unique<kestrin::RunContext>(fs);
-      return kestrin::RunCsvBatch(command, *ctx, console, stderr);
     }
   }
   return kestrin::kExitUsage;

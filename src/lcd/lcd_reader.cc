@@ -93,7 +93,8 @@ Status AbandonAfter(const Status& reported) {
 }
 
 // A text value the file cannot give: the failure says where it starts.
-Status TextValueFailure(const InputFile& file, const FileNameText& entry, RunFailure& failure) {
+Status TextValueFailure(const InputFile& file, const FileNameText& entry, RunFailure& failure,
+                        LcdInputReporter& reporter) {
   if (file.failure_kind() != InputFile::Failure::kDevice) {
     failure = RunFailure{};
     failure.kind = file.failure_kind() == InputFile::Failure::kValueTooLong
@@ -101,8 +102,19 @@ Status TextValueFailure(const InputFile& file, const FileNameText& entry, RunFai
                        : RunFailure::Kind::kQuoteNotClosed;
     failure.file = entry;
     failure.line = file.value_line();
+    Status told = reporter.Failed(failure);
+    if (!told.ok()) return told;
   }
   return file.failure();
+}
+
+// A read error of the file: `failure` (filled but for where) gets the hour
+// and the line as read, and is reported.
+Status ReportReadError(RunFailure& failure, std::int32_t hour, std::string_view line_text,
+                       LcdInputReporter& reporter) {
+  failure.hour = hour;
+  failure.record.store(line_text);
+  return AbandonAfter(reporter.Failed(failure));
 }
 
 // Starts a failure of `kind` on `line` of the file `entry`.
@@ -121,7 +133,7 @@ struct HeaderRead {
   int index;  // of the file in the file table, from 1
   const FileNameText& entry;
   LcdReadState& state;
-  LcdReporter& reporter;
+  LcdInputReporter& reporter;
   RunFailure& failure;
 
   bool first_file() const { return index == 1; }
@@ -137,7 +149,7 @@ struct HeaderRead {
   // The header value just read cannot be taken: word `word` failed.
   Status ReadError(RunFailure::Kind kind, const FieldText& word, std::int32_t hour) {
     Fail(failure, kind, entry, line()).text.store(word.trimmed());
-    return AbandonAfter(reporter.ReadError(entry, hour, state.line.view()));
+    return ReportReadError(failure, hour, state.line.view(), reporter);
   }
 };
 
@@ -155,7 +167,7 @@ Status TakeYear(HeaderRead& r) {
     RunFailure& why = r.Mismatch(RunFailure::Kind::kYearMismatch);
     why.number = header.year;
     why.other_number = identity.year;
-    return AbandonAfter(r.reporter.YearMismatch(header.year, identity.year));
+    return AbandonAfter(r.reporter.Failed(why));
   }
   return Status::Ok();
 }
@@ -173,7 +185,7 @@ Status TakeCity(HeaderRead& r) {
     RunFailure& why = r.Mismatch(RunFailure::Kind::kCityMismatch);
     why.text.store(header.city.trimmed());
     why.other_text.store(identity.city.trimmed());
-    return AbandonAfter(r.reporter.CityMismatch(header.city.view(), identity.city.view()));
+    return AbandonAfter(r.reporter.Failed(why));
   }
   return Status::Ok();
 }
@@ -203,7 +215,7 @@ Status TakeHeaderLine4(HeaderRead& r) {
     RunFailure& why = r.Mismatch(RunFailure::Kind::kStationMismatch);
     why.number = header.wban;
     why.other_number = identity.wban;
-    return AbandonAfter(r.reporter.StationMismatch(header.wban, identity.wban));
+    return AbandonAfter(r.reporter.Failed(why));
   }
   return Status::Ok();
 }
@@ -218,7 +230,7 @@ Status TakeHeaderLine(HeaderRead& r, int number) {
 }  // namespace
 
 Status ReadLcdHeader(InputFile& file, int index, const FileNameText& entry, LcdReadState& state,
-                     LcdReporter& reporter, RunFailure& failure) {
+                     LcdInputReporter& reporter, RunFailure& failure) {
   // Nothing an earlier file left in the line text may show for this one.
   state.line.clear();
   if (index == 1) state.identity.file = entry;
@@ -233,7 +245,7 @@ Status ReadLcdHeader(InputFile& file, int index, const FileNameText& entry, LcdR
       state.header.values = taken;
       return Status::Ok();
     }
-    if (r == ReadResult::error) return TextValueFailure(file, entry, failure);
+    if (r == ReadResult::error) return TextValueFailure(file, entry, failure, reporter);
     if (taken == 4) continue;
     ++taken;
     if (empty) state.line.clear();
@@ -287,7 +299,7 @@ void ExplainHourlyFailure(InputFile& file, const FileNameText& entry, const LcdR
 }  // namespace
 
 Status ReadHourlySummary(InputFile& file, const FileNameText& entry, LcdReadState& state,
-                         LcdReporter& reporter, RunFailure& failure) {
+                         LcdInputReporter& reporter, RunFailure& failure) {
   // The first step leaves the end of the file; each of the other 24 moves
   // back over one line.
   for (int step = 0; step <= kHoursPerDay; ++step) {
@@ -305,12 +317,9 @@ Status ReadHourlySummary(InputFile& file, const FileNameText& entry, LcdReadStat
     // itself is not in order.
     if (r == ReadResult::end || !ParseHourlyLine(state.line.view(), record, &fault) ||
         record.hour != k) {
-      Status s = AbandonAfter(reporter.ReadError(entry, k, state.line.view()));
-      if (s.abandoned()) {
-        ExplainHourlyFailure(file, entry, state, k, r == ReadResult::end, first_line, line, fault,
-                             failure);
-      }
-      return s;
+      ExplainHourlyFailure(file, entry, state, k, r == ReadResult::end, first_line, line, fault,
+                           failure);
+      return ReportReadError(failure, k, state.line.view(), reporter);
     }
     Status s = reporter.SummaryLineEcho(state.line.view());
     if (!s.ok()) return s;

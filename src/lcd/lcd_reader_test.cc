@@ -232,7 +232,8 @@ class LcdPassTest : public ::testing::Test {
   OutputFile log_{SystemFileSystem()};
   test::CapturedConsole console_;
   // The run's own reporter: the tests compare the records it writes.
-  RunLogReporter reporter_{log_, console_.console, *failure_};
+  std::unique_ptr<FilledValues> filled_ = std::make_unique<FilledValues>();
+  RunLogReporter reporter_{log_, console_.console, *failure_, *filled_};
   std::size_t log_lines_seen_ = 0;
 };
 

@@ -1,10 +1,13 @@
 // Draws the options dialog into a PNG file as a user sees it after typing a
-// directory and a zone identifier into it (for the README).
+// directory (or an LCD CSV file) and a zone identifier into it (for the
+// README).
 //
-//   kestrin_dialog_picture OUT.png DIRECTORY ZONE
+//   kestrin_dialog_picture OUT.png PATH ZONE [SHOWN]
 //
 // Runs on any Qt platform; QT_QPA_PLATFORM=offscreen needs no display. The
-// typed directory is checked like any other, so it should exist.
+// typed PATH is checked like any other, so it should exist. SHOWN, when
+// given, then replaces it in the box (the check's verdict stays), so that
+// the picture shows a path of no one's machine.
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -32,8 +35,8 @@ void TypeInto(QWidget* box, const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: kestrin_dialog_picture OUT.png DIRECTORY ZONE\n");
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: kestrin_dialog_picture OUT.png PATH ZONE [SHOWN]\n");
     return 2;
   }
   QApplication app(argc, argv);
@@ -48,6 +51,7 @@ int main(int argc, char** argv) {
   QTimer::singleShot(0, [&] {
     TypeInto(box.control(kestrin::kDirectoryBox), argv[2]);
     TypeInto(box.control(kestrin::kZoneBox), argv[3]);
+    if (argc == 5) box.SetText(kestrin::kDirectoryBox, argv[4]);
     saved = box.widget()->grab().save(QString::fromLocal8Bit(argv[1]), "PNG");
     box.widget()->reject();
   });

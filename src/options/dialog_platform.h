@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "run/run_summary.h"
 #include "text/output_file.h"
@@ -74,12 +75,19 @@ class DialogBox {
   virtual void End(int result) = 0;
 };
 
+/// One entry of the file-open dialog's filter list.
+struct FileFilter {
+  std::string description;  // "LCD CSV Files(*.csv)"
+  std::string pattern;      // "*.csv"
+};
+
 /// The system's file-open dialog.
 struct OpenFileRequest {
-  std::string title;                // caption of the dialog
-  std::string filter_description;   // the one filter entry, selected at start
-  std::string filter_pattern;       // its pattern, "*.txt"
-  std::size_t max_name_length = 0;  // longest full name that can be returned
+  std::string title;                        // caption of the dialog
+  std::string filter_description;           // the first filter entry, selected at start
+  std::string filter_pattern;               // its pattern, "*.txt"
+  std::vector<FileFilter> further_filters;  // offered after it, in this order
+  std::size_t max_name_length = 0;          // longest full name that can be returned
 };
 
 /// The yes/no question with an exclamation icon; No is the default button.

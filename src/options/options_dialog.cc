@@ -1,13 +1,16 @@
 #include "options/options_dialog.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "moves/zone_id.h"
-#include "options/lcd_listing.h"
 #include "platform/path_rules.h"
+#include "run/lcd_listing.h"
 #include "text/fixed_text.h"
+#include "text/input_file.h"
 
 namespace kestrin {
 
@@ -30,6 +33,9 @@ struct DialogState {
   std::string base_directory;
   bool directory_found = false;  // the last directory check succeeded
   bool zone_valid = false;       // the zone box holds a valid zone identifier
+  // The full path of the LCD CSV file the last check found; empty when it
+  // found a directory or nothing.
+  std::string csv_file;
   DialogEnding ending = DialogEnding::kCancelled;
   Status failure;
 };
@@ -87,10 +93,41 @@ void CheckZoneId(DialogState& s) {
   UpdateOkButton(s);
 }
 
+// The LCD CSV file that `text` names: the full path of an existing regular
+// file whose name ends in ".csv" in any letter case, read as a typed
+// directory is (its first 255 characters without trailing blanks, a relative
+// one taken against the last directory found). Nothing otherwise.
+std::optional<std::string> FindLcdCsvFile(DialogState& s, std::string_view text) {
+  const FileNameText typed(text);
+  const std::string_view name = typed.trimmed();
+  if (!EndsWithIgnoringCase(name, ".csv")) return std::nullopt;
+  std::string path(name);
+  if (IsRelativePath(path)) path.insert(0, s.base_directory);
+  FileSystem& fs = s.ctx.file_system;
+  std::string full;
+  if (!fs.IsRegularFile(path) || !fs.FullPath(path, &full).ok()) return std::nullopt;
+  return full;
+}
+
+// The LCD CSV file at `full_path` becomes the run's input: a check that
+// found it, no LCD file listed.
+void TakeLcdCsvFile(DialogState& s, std::string full_path) {
+  s.ctx.files.count = 0;
+  s.csv_file = std::move(full_path);
+  s.directory_found = true;
+  s.box.SetText(kStatusLabel, kLcdCsvFileText);
+  UpdateOkButton(s);
+}
+
 void CheckTypedDirectory(DialogState& s) {
   // The table always belongs to the directory the status label shows.
   s.ctx.files.count = 0;
+  s.csv_file.clear();
   const std::string typed = s.box.ReadText(kDirectoryBox);
+  if (std::optional<std::string> csv = FindLcdCsvFile(s, typed)) {
+    TakeLcdCsvFile(s, std::move(*csv));
+    return;
+  }
   s.directory_found = EnterDirectory(s, typed);
   s.box.SetText(kStatusLabel, s.directory_found ? kDirectoryExistsText : kDirectoryNotFoundText);
   if (s.directory_found) {
@@ -108,6 +145,8 @@ std::optional<std::string> ChooseLcdFile(DialogState& s) {
   request.title = kBrowseTitle;
   request.filter_description = kBrowseFilterDescription;
   request.filter_pattern = kBrowseFilterPattern;
+  request.further_filters.push_back(
+      {std::string(kBrowseCsvFilterDescription), std::string(kBrowseCsvFilterPattern)});
   request.max_name_length = FileNameText::kCapacity;
   YesNoQuestion question;
   question.caption = kNoFileCaption;
@@ -126,8 +165,9 @@ std::optional<std::string> ChooseLcdFile(DialogState& s) {
 std::optional<std::string> OpenChosenFile(DialogState& s, const std::string& chosen) {
   std::string path = chosen;
   if (IsRelativePath(path)) path.insert(0, s.base_directory);
-  const Status opened = s.ctx.lcd.open_existing(path, chosen);
-  s.ctx.lcd.close_file();
+  const auto file = std::make_unique<InputFile>(s.ctx.file_system);
+  const Status opened = file->open_existing(path, chosen);
+  file->close_file();
   if (!opened.ok()) {
     EndWithFailure(s, opened);
     return std::nullopt;
@@ -150,6 +190,7 @@ std::size_t ShowChosenFile(DialogState& s, std::string_view path, std::string_vi
 
 void BrowseForLcdFile(DialogState& s) {
   s.ctx.files.count = 0;
+  s.csv_file.clear();
   const std::optional<std::string> chosen = ChooseLcdFile(s);
   if (!chosen) {
     s.ending = DialogEnding::kProgramEnded;
@@ -158,6 +199,14 @@ void BrowseForLcdFile(DialogState& s) {
   }
   const std::optional<std::string> path = OpenChosenFile(s, *chosen);
   if (!path) return;
+  if (EndsWithIgnoringCase(*chosen, ".csv")) {
+    // An LCD CSV file is the input itself: the box keeps its full path.
+    std::string full;
+    if (!s.ctx.file_system.FullPath(*path, &full).ok()) full = *path;
+    s.box.SetText(kDirectoryBox, full);
+    TakeLcdCsvFile(s, std::move(full));
+    return;
+  }
 
   PathParts parts;
   const std::size_t directory_length = ShowChosenFile(s, *path, *chosen, &parts);
@@ -201,8 +250,10 @@ void OnControlEvent(DialogState& s, int control_id) {
 
 }  // namespace
 
-RunOptions ShowOptionsDialog(DialogBox& box, DialogServices& services, RunContext& ctx) {
-  DialogState state{box, services, ctx, {}, false, false, DialogEnding::kCancelled, Status::Ok()};
+RunOptions ShowOptionsDialog(DialogBox& box, DialogServices& services, RunContext& ctx,
+                             std::string_view start_path) {
+  DialogState state{box,         services, ctx, {}, false, false, {}, DialogEnding::kCancelled,
+                    Status::Ok()};
   // Until a directory is found, a relative one is taken against the
   // process's directory.
   std::string process_directory;
@@ -218,8 +269,14 @@ RunOptions ShowOptionsDialog(DialogBox& box, DialogServices& services, RunContex
   box.AttachHandler(kDirectoryBox, handler);
   box.AttachHandler(kBrowseButton, handler);
   box.AttachHandler(kZoneBox, handler);
+  if (!start_path.empty()) {
+    // As if the user had typed it over the box's blank.
+    box.SetText(kDirectoryBox, start_path);
+    CheckTypedDirectory(state);
+  }
 
-  const int result = box.RunModal();
+  // A start check whose console failed has ended the dialog already.
+  const int result = state.ending == DialogEnding::kFatalError ? kEndedByFailure : box.RunModal();
   // The handlers refer to `state`: none may run after this function.
   box.AttachHandler(kDirectoryBox, nullptr);
   box.AttachHandler(kBrowseButton, nullptr);
@@ -229,6 +286,7 @@ RunOptions ShowOptionsDialog(DialogBox& box, DialogServices& services, RunContex
   if (result == kOkButton) {
     options.cancelled = false;
     options.ending = DialogEnding::kAccepted;
+    options.lcd_csv_file = state.csv_file;
   } else if (result == kEndedByUser || result == kEndedByFailure) {
     options.ending = state.ending;
     options.failure = state.failure;

@@ -3,6 +3,7 @@
 // entry (app/dialog_start.h) runs the conversion when the user confirmed.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "options/dialog_platform.h"
@@ -22,11 +23,14 @@ inline constexpr std::string_view kDirectoryExistsText = "Directory Exists";
 inline constexpr std::string_view kDirectoryNotFoundText = "Directory Not Found!!";
 inline constexpr std::string_view kDirectoryTooLongText = "Directory Too Long!!";
 inline constexpr std::string_view kDirectoryUnreadableText = "Directory Unreadable!!";
+inline constexpr std::string_view kLcdCsvFileText = "LCD CSV File";
 
 // The browse's file-open dialog and its question when no file was chosen.
 inline constexpr std::string_view kBrowseTitle = "Open: Select File for Unit 49";
 inline constexpr std::string_view kBrowseFilterDescription = "LCD ASCII Files(*.txt)";
 inline constexpr std::string_view kBrowseFilterPattern = "*.txt";
+inline constexpr std::string_view kBrowseCsvFilterDescription = "LCD CSV Files(*.csv)";
+inline constexpr std::string_view kBrowseCsvFilterPattern = "*.csv";
 inline constexpr std::string_view kNoFileCaption = "File Open Error";
 inline constexpr std::string_view kNoFileText = "A File Must be Selected\r\rTerminate Program?";
 
@@ -45,6 +49,9 @@ struct RunOptions {
   bool cancelled = true;  // false only when the dialog ended with OK
   DialogEnding ending = DialogEnding::kCancelled;
   Status failure;  // for kFatalError: what failed
+  // The full path of the LCD CSV file the directory box named last, when
+  // its last check found one; empty when it found a directory (or nothing).
+  std::string lcd_csv_file;
 };
 
 /// Shows the options dialog `box` (already loaded from its template) until
@@ -64,14 +71,28 @@ struct RunOptions {
 ///   kDirectoryUnreadableText, the console line
 ///   "kestrin: DIR: cannot list the directory: REASON" says why, and
 ///   ctx.files stays empty.
-/// - browse button: the file-open dialog; the chosen file's directory is
-///   shown, checked and listed as for a typed one. No file chosen asks
+///   A text that names an existing regular file whose name ends in ".csv"
+///   (any letter case; a relative one taken as a directory is) is an LCD
+///   CSV file instead: the status label reads kLcdCsvFileText, the check
+///   counts as found, ctx.files is left empty, ctx.directory and the base of
+///   relative texts stay as they were, and RunOptions::lcd_csv_file names
+///   it if the dialog ends with OK.
+/// - browse button: the file-open dialog, offering the LCD ASCII files
+///   (selected at start), then the LCD CSV files. The chosen file's
+///   directory is shown, checked and listed as for a typed one; a chosen
+///   file whose name ends in ".csv" (any letter case) is shown by its full
+///   path and taken as a typed LCD CSV file is. No file chosen asks
 ///   "Terminate Program?": Yes ends the dialog with kProgramEnded, No shows
 ///   the file-open dialog again. A chosen file that cannot be opened ends the
 ///   dialog with kFatalError.
 /// OK is enabled exactly when the last directory check succeeded and the zone
 /// box holds a valid zone identifier.
+/// A non-empty `start_path` (the path the program was started with) is put
+/// into the directory box before the dialog opens and checked as if typed:
+/// the status label shows the verdict from the start, the zone box starts
+/// as usual.
 /// Files and directories are reached through ctx.file_system.
-RunOptions ShowOptionsDialog(DialogBox& box, DialogServices& services, RunContext& ctx);
+RunOptions ShowOptionsDialog(DialogBox& box, DialogServices& services, RunContext& ctx,
+                             std::string_view start_path = {});
 
 }  // namespace kestrin

@@ -84,6 +84,23 @@ int IdOfControl(const QObject& object) {
 
 }  // namespace
 
+QStringList QtNameFilters(const OpenFileRequest& request) {
+  // Qt reads the pattern from the description's trailing "(...)".
+  auto entry = [](std::string_view description, std::string_view pattern_text) {
+    QString filter = ToQString(description);
+    const QString pattern = ToQString(pattern_text);
+    if (!filter.endsWith(QLatin1Char('(') + pattern + QLatin1Char(')'))) {
+      filter += QStringLiteral(" (") + pattern + QLatin1Char(')');
+    }
+    return filter;
+  };
+  QStringList filters{entry(request.filter_description, request.filter_pattern)};
+  for (const FileFilter& more : request.further_filters) {
+    filters << entry(more.description, more.pattern);
+  }
+  return filters;
+}
+
 QtDialogBox::QtDialogBox() {
   if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
   InitOptionsResources();
@@ -199,14 +216,11 @@ void QtDialogBox::End(int result) {
 }
 
 std::optional<std::string> QtUserPrompts::ChooseFile(const OpenFileRequest& request) {
-  // Qt reads the pattern from the description's trailing "(...)".
-  QString filter = ToQString(request.filter_description);
-  const QString pattern = ToQString(request.filter_pattern);
-  if (!filter.endsWith(QLatin1Char('(') + pattern + QLatin1Char(')'))) {
-    filter += QStringLiteral(" (") + pattern + QLatin1Char(')');
-  }
-  const QString name = QFileDialog::getOpenFileName(QApplication::activeModalWidget(),
-                                                    ToQString(request.title), QString(), filter);
+  const QStringList filters = QtNameFilters(request);
+  QString selected = filters.first();
+  const QString name =
+      QFileDialog::getOpenFileName(QApplication::activeModalWidget(), ToQString(request.title),
+                                   QString(), filters.join(QStringLiteral(";;")), &selected);
   if (name.isEmpty()) return std::nullopt;
   const QByteArray bytes = QFile::encodeName(name);
   if (static_cast<std::size_t>(bytes.size()) > request.max_name_length) return std::nullopt;

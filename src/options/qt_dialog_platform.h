@@ -3,6 +3,7 @@
 // of Qt with its check for a display.
 #pragma once
 
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
@@ -59,6 +60,11 @@ class QtDialogBox final : public DialogBox {
   std::unique_ptr<QObject> digits_only_;  // key filter of the zone box
   std::map<int, Handler> handlers_;
 };
+
+/// The name filters of Qt's file-open dialog for `request`, in its order:
+/// the first is the one selected when the dialog opens. A description that
+/// does not end in its pattern in parentheses gets " (PATTERN)" appended.
+QStringList QtNameFilters(const OpenFileRequest& request);
 
 /// The file-open dialog and the message box of Qt Widgets, shown over the
 /// active modal dialog.

@@ -1,7 +1,8 @@
 // Shows the Win32 options dialog as a user sees it after typing a directory
-// and a zone, for a screenshot (scripts/windows-dialog-picture.sh).
+// (or an LCD CSV file, a PATH that ends in ".csv") and a zone, for a
+// screenshot (scripts/windows-dialog-picture.sh).
 //
-//   kestrin_win32_dialog_picture STOP_FILE [DIRECTORY ZONE]
+//   kestrin_win32_dialog_picture STOP_FILE [PATH ZONE]
 //
 // Prints "window X Y WIDTH HEIGHT" on standard output once the dialog is
 // drawn, then keeps it open until STOP_FILE exists (at most 60 s).
@@ -13,21 +14,26 @@
 // Brings windows.h without its DialogBox macro, and dialog_platform.h.
 #include "options/win32_dialog_platform.h"
 #include "platform/utf16_win32.h"
+// Then the headers that name DialogBox.
+#include "options/options_dialog.h"
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 2 && argc != 4) {
-    std::fputs("usage: kestrin_win32_dialog_picture STOP_FILE [DIRECTORY ZONE]\n", stderr);
+    std::fputs("usage: kestrin_win32_dialog_picture STOP_FILE [PATH ZONE]\n", stderr);
     return 2;
   }
   const std::filesystem::path stop_file = argv[1];
   const std::string directory = argc == 4 ? kestrin::WideToUtf8(argv[2]) : "C:\\LCD\\2012";
   const std::string zone = argc == 4 ? kestrin::WideToUtf8(argv[3]) : "191530";
 
-  // The texts the options logic shows after a directory that exists and a
-  // valid zone were typed.
+  // The texts the options logic shows after a directory (or an LCD CSV
+  // file) that exists and a valid zone were typed.
   kestrin::Win32DialogBox box;
   box.SetText(kestrin::kDirectoryBox, directory);
-  box.SetText(kestrin::kStatusLabel, "Directory Exists");
+  const bool csv =
+      directory.size() > 4 && (directory.ends_with(".csv") || directory.ends_with(".CSV"));
+  box.SetText(kestrin::kStatusLabel,
+              csv ? kestrin::kLcdCsvFileText : kestrin::kDirectoryExistsText);
   box.SetText(kestrin::kZoneBox, zone);
   box.SetText(kestrin::kZoneMessageLabel, "Valid ZoneID Entry");
   box.Enable(kestrin::kOkButton, true);

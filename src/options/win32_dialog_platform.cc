@@ -257,6 +257,12 @@ std::optional<std::string> Win32UserPrompts::ChooseFile(const OpenFileRequest& r
   filter += L'\0';
   filter += DisplayWide(request.filter_pattern);
   filter += L'\0';
+  for (const FileFilter& more : request.further_filters) {
+    filter += DisplayWide(more.description);
+    filter += L'\0';
+    filter += DisplayWide(more.pattern);
+    filter += L'\0';
+  }
   const std::wstring title = DisplayWide(request.title);
   // Room for the longest name the system can give, so that a long one is
   // refused below rather than cut.

@@ -293,6 +293,11 @@ std::string BuildQaReport(const RunFacts& facts, const MonthHourTable& table,
          "each hour needs a temperature and a humidity on " +
              std::to_string(facts.min_coverage_percent) + " % of the days of its month");
   }
+  if (facts.fill_gaps > 0) {
+    Fact(html, "Gap filling",
+         "runs of up to " + std::to_string(facts.fill_gaps) +
+             " short hour(s) filled from the hours on both sides");
+  }
   Fact(html, "Run", facts.run_time + (facts.version.empty() ? "" : ", " + facts.version));
   if (!facts.command.empty()) {
     html +=

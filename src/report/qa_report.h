@@ -42,9 +42,10 @@ struct RunFacts {
   std::string latitude;
   std::string longitude;
   std::string elevation;
-  std::string years;              // "2012"
+  std::string years;              // "2012", or "2019, 2020"
   std::string units;              // CSV input: the units the temperatures were read in
   int min_coverage_percent = -1;  // CSV input: the coverage rule; -1 otherwise
+  int fill_gaps = -1;             // CSV input: the longest run of short hours filled; -1 otherwise
   std::vector<ReportInputFile> files;
   std::string run_time;  // "2026-12-17 05:10:42 UTC"
   std::string version;   // "kestrin 1.0.0"

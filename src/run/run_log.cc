@@ -1,5 +1,7 @@
 #include "run/run_log.h"
 
+#include "run/month_words.h"
+
 namespace kestrin {
 
 namespace {
@@ -68,6 +70,10 @@ Status WriteReadErrorReport(OutputFile& log, OutputFile& console, const FileName
   return Status::Ok();
 }
 
+Status RunLogReporter::ReadingFile(const FileNameText& entry) {
+  return WriteReadingFileRecord(log_, entry);
+}
+
 Status RunLogReporter::HeaderLineEcho(std::string_view line_text) {
   return WriteLcdLineEcho(log_, line_text);
 }
@@ -76,35 +82,39 @@ Status RunLogReporter::SummaryLineEcho(std::string_view line_text) {
   return WriteLcdLineEcho(log_, line_text);
 }
 
-Status RunLogReporter::YearMismatch(std::int32_t this_year, std::int32_t first_year) {
-  return WriteYearMismatchRecord(log_, this_year, first_year);
-}
-
-Status RunLogReporter::CityMismatch(std::string_view this_city, std::string_view first_city) {
-  return WriteCityMismatchRecord(log_, this_city, first_city);
-}
-
-Status RunLogReporter::StationMismatch(std::int32_t this_wban, std::int32_t first_wban) {
-  return WriteStationMismatchRecord(log_, this_wban, first_wban);
-}
-
-Status RunLogReporter::ReadError(const FileNameText& entry, std::int32_t hour,
-                                 std::string_view line_text) {
-  return WriteReadErrorReport(log_, console_, entry, hour, line_text);
-}
-
-Status RunLogReporter::Units(std::string_view station, TemperatureUnits units, bool given) {
+Status RunLogReporter::Units(std::string_view station, TemperatureUnits units, bool given,
+                             LcdCsvLayout layout) {
   LineLayout line;
   line.text(units == TemperatureUnits::kCelsius ? "Units: degrees C converted to degrees F"
                                                 : "Units: degrees F")
       .text(" (station ")
       .text(station);
+  if (layout == LcdCsvLayout::kOlder) line.text(", older CSV layout");
   if (given) {
     line.text(", as given by --units ").text(units == TemperatureUnits::kCelsius ? "C" : "F");
+  } else if (layout == LcdCsvLayout::kOlder) {
+    line.text(", HOURLYDRYBULBTEMPF");
   } else {
     line.text(units == TemperatureUnits::kCelsius ? ", version 2" : ", first CSV version");
   }
   line.text(")");
+  return log_.write_line(line.view());
+}
+
+Status RunLogReporter::CsvFileCounts(std::string_view file_name, const LcdCsvFileCounts& counts) {
+  LineLayout line;
+  line.text("File ").text(file_name).text(": ").integer(counts.rows, 1).text(" Rows");
+  if (counts.rows > 0) {
+    line.text(" from ")
+        .text(counts.first_date.trimmed())
+        .text(" to ")
+        .text(counts.last_date.trimmed());
+  }
+  line.text("; ")
+      .integer(counts.reports, 1)
+      .text(" FM-15 Reports Used, ")
+      .integer(counts.already_read, 1)
+      .text(" Already Read");
   return log_.write_line(line.view());
 }
 
@@ -130,95 +140,138 @@ Status RunLogReporter::MonthCounts(int month, const LcdCsvMonth& counts) {
   return log_.write_line(line.view());
 }
 
-Status RunLogReporter::CsvCheckFailed(const LineLayout& line) {
-  failure_ = RunFailure{};
-  failure_.kind = RunFailure::Kind::kCsvCheck;
-  failure_.text.store(line.view());
-  return log_.write_line(line.view());
-}
-
-Status RunLogReporter::ColumnMissing(std::string_view name) {
+LineLayout CsvCheckRecord(const RunFailure& f) {
+  using Kind = RunFailure::Kind;
   LineLayout line;
-  line.text("Error: Column ").text(name).text(" Not in File Header");
-  return CsvCheckFailed(line);
-}
-
-Status RunLogReporter::QuoteNotClosed(std::int64_t line_number) {
-  LineLayout line;
-  line.text("Error: Quoted Field Not Closed at End of File. Its Record Starts at Line ")
-      .integer(line_number, 1);
-  return CsvCheckFailed(line);
-}
-
-Status RunLogReporter::BadDate(std::string_view date_text, std::int64_t line_number) {
-  LineLayout line;
-  line.text("Error: Bad DATE '")
-      .text(date_text)
-      .text("' at Line ")
-      .integer(line_number, 1)
-      .text(". Expected YYYY-MM-DDTHH:MM:SS");
-  return CsvCheckFailed(line);
-}
-
-Status RunLogReporter::StationWithoutUnits(std::string_view station) {
-  LineLayout line;
-  line.text("Error: Station '")
-      .text(station)
-      .text("' Is Neither 11 Digits Nor a GHCN Identifier. Give --units F or C");
-  return CsvCheckFailed(line);
-}
-
-Status RunLogReporter::SecondStation(std::string_view station, std::string_view first_station,
-                                     std::int64_t line_number) {
-  LineLayout line;
-  line.text("Error: >1 Stations in File ")
-      .text(station)
-      .skip()
-      .text(first_station)
-      .text(" at Line ")
-      .integer(line_number, 1)
-      .text(". Only One Station Allowed");
-  return CsvCheckFailed(line);
-}
-
-Status RunLogReporter::SecondYear(int year, int first_year, std::int64_t line_number) {
-  LineLayout line;
-  line.text("Error: Multiple Years in File ")
-      .integer(year, 4)
-      .skip()
-      .integer(first_year, 4)
-      .text(" at Line ")
-      .integer(line_number, 1)
-      .text(". Only One Year Allowed");
-  return CsvCheckFailed(line);
-}
-
-Status RunLogReporter::NoHourlyReport() {
-  LineLayout line;
-  line.text("Error: No FM-15 Report in File. Only Routine Hourly Reports Are Used");
-  return CsvCheckFailed(line);
-}
-
-Status RunLogReporter::TooFewDays(int month, int hour, std::string_view value_name, int days,
-                                  int days_in_month, int percent) {
-  LineLayout line;
-  line.text("Error: Month ")
-      .integer(month, 2, 2)
-      .text(" Hour ")
-      .integer(hour, 2, 2)
-      .skip()
-      .text(value_name)
-      .text(" on ")
-      .integer(days, 1)
-      .text(" of ")
-      .integer(days_in_month, 1)
-      .text(" Days. ");
-  if (days == 0) {
-    line.text("No Value to Average");
-  } else {
-    line.text("At Least ").integer(percent, 1).text("% Required");
+  switch (f.kind) {
+    case Kind::kCsvColumnMissing:
+      line.text("Error: Column ").text(f.text.trimmed()).text(" Not in File Header");
+      break;
+    case Kind::kCsvQuoteNotClosed:
+      line.text("Error: Quoted Field Not Closed at End of File. Its Record Starts at Line ")
+          .integer(f.line, 1);
+      break;
+    case Kind::kCsvBadDate:
+      line.text("Error: Bad DATE '")
+          .text(f.text.trimmed())
+          .text("' at Line ")
+          .integer(f.line, 1)
+          .text(f.value == 1 ? ". Expected YYYY-MM-DD HH:MM" : ". Expected YYYY-MM-DDTHH:MM:SS");
+      break;
+    case Kind::kCsvStationWithoutUnits:
+      line.text("Error: Station '")
+          .text(f.text.trimmed())
+          .text("' Is Neither 11 Digits Nor a GHCN Identifier. Give --units F or C");
+      break;
+    case Kind::kCsvSecondStation:
+      if (f.other_file.trimmed().empty() || f.other_file.trimmed() == f.file.trimmed()) {
+        line.text("Error: >1 Stations in File ")
+            .text(f.text.trimmed())
+            .skip()
+            .text(f.other_text.trimmed())
+            .text(" at Line ")
+            .integer(f.line, 1);
+      } else {
+        line.text("Error: >1 Stations in Run ")
+            .text(f.text.trimmed())
+            .text(" at ")
+            .text(f.file.trimmed())
+            .text(" Line ")
+            .integer(f.line, 1)
+            .text(", ")
+            .text(f.other_text.trimmed())
+            .text(" at ")
+            .text(f.other_file.trimmed())
+            .text(" Line ")
+            .integer(f.other_number, 1);
+      }
+      line.text(". Only One Station Allowed");
+      break;
+    case Kind::kCsvTooManyYears:
+      line.text("Error: Reports of More Than ")
+          .integer(kMaxLcdCsvYears, 1)
+          .text(" Years: ")
+          .integer(f.number, 4)
+          .text(" at Line ")
+          .integer(f.line, 1)
+          .text(". At Most ")
+          .integer(kMaxLcdCsvYears, 1)
+          .text(" Years Allowed");
+      break;
+    case Kind::kCsvNoHourlyReport:
+      line.text("Error: No FM-15 Report in File. Report Types Found: ")
+          .text(f.text.trimmed())
+          .text(
+              ". KESTRIN Averages Only the Routine Hourly Reports (FM-15) That US Stations "
+              "Send");
+      break;
+    case Kind::kCsvNoMonthWritten:
+      line.text(
+              "Error: No Month Written. Every Hour of a Month Needs a Temperature and a Humidity "
+              "on At Least ")
+          .integer(f.percent, 1)
+          .text("% of Its Days");
+      if (f.number > 0) {
+        line.text(" (Runs of Up to ").integer(f.number, 1).text(" Short Hours Filled)");
+      }
+      break;
+    default:
+      break;
   }
-  return CsvCheckFailed(line);
+  return line;
+}
+
+Status WriteFailureRecords(OutputFile& log, OutputFile& console, const RunFailure& f) {
+  using Kind = RunFailure::Kind;
+  switch (f.kind) {
+    case Kind::kNone:
+    case Kind::kValueTooLong:
+    case Kind::kQuoteNotClosed:
+      return Status::Ok();
+    case Kind::kNoMonth:
+    case Kind::kBadYear:
+    case Kind::kBadStation:
+    case Kind::kEmptyFile:
+    case Kind::kTooShort:
+    case Kind::kTrailingEmptyLine:
+    case Kind::kHourOutOfPlace:
+    case Kind::kBadValue:
+      return WriteReadErrorReport(log, console, f.file, f.hour, f.record.view());
+    case Kind::kYearMismatch:
+      return WriteYearMismatchRecord(log, static_cast<std::int32_t>(f.number),
+                                     static_cast<std::int32_t>(f.other_number));
+    case Kind::kCityMismatch:
+      return WriteCityMismatchRecord(log, f.text.view(), f.other_text.view());
+    case Kind::kStationMismatch:
+      return WriteStationMismatchRecord(log, static_cast<std::int32_t>(f.number),
+                                        static_cast<std::int32_t>(f.other_number));
+    case Kind::kCsvColumnMissing:
+    case Kind::kCsvQuoteNotClosed:
+    case Kind::kCsvBadDate:
+    case Kind::kCsvStationWithoutUnits:
+    case Kind::kCsvSecondStation:
+    case Kind::kCsvTooManyYears:
+    case Kind::kCsvNoHourlyReport:
+    case Kind::kCsvNoMonthWritten:
+      return log.write_line(CsvCheckRecord(f).view());
+  }
+  return Status::Ok();
+}
+
+Status RunLogReporter::MonthLeftOut(int month, const MonthOutcome& outcome) {
+  return WriteMonthLeftOutRecord(log_, month, outcome);
+}
+
+Status RunLogReporter::ValueFilled(const FilledValue& value, const MonthOutcome& outcome) {
+  if (filled_.count < FilledValues::kCapacity) {
+    filled_.values[static_cast<std::size_t>(filled_.count++)] = value;
+  }
+  return WriteFilledValueRecord(log_, value, outcome);
+}
+
+Status RunLogReporter::Failed(const RunFailure& failure) {
+  failure_ = failure;
+  return WriteFailureRecords(log_, console_, failure_);
 }
 
 }  // namespace kestrin

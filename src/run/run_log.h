@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "lcd/lcd_csv_reader.h"
-#include "lcd/lcd_reader.h"
+#include "lcd/lcd_input.h"
 #include "lcd/run_failure.h"
 #include "text/fixed_text.h"
 #include "text/line_layout.h"
@@ -33,62 +33,74 @@ Status WriteStationMismatchRecord(OutputFile& log, std::int32_t this_wban, std::
 Status WriteReadErrorReport(OutputFile& log, OutputFile& console, const FileNameText& entry,
                             std::int32_t hour, std::string_view line_text);
 
-/// What the LCD readers report, written as the records of the run: the
-/// records above for the ASCII files (echoes and mismatches into the log, a
-/// read error on the console and into the log), and one log line for each
-/// report of the CSV reader. The line of a CSV check that failed is also
-/// kept in the run's failure (a kCsvCheck), for the run's summary.
-class RunLogReporter final : public LcdReporter, public LcdCsvReporter {
- public:
-  /// `log`, `console` and `failure` must outlive the reporter.
-  RunLogReporter(OutputFile& log, OutputFile& console, RunFailure& failure)
-      : log_(log), console_(console), failure_(failure) {}
+/// The log record of a failed check of an LCD CSV file ("Error: Column
+/// NAME Not in File Header", ...); empty for any other kind.
+/// - kCsvColumnMissing: "Error: Column NAME Not in File Header".
+/// - kCsvQuoteNotClosed: "Error: Quoted Field Not Closed at End of File. Its
+///   Record Starts at Line N".
+/// - kCsvBadDate: "Error: Bad DATE 'TEXT' at Line N. Expected
+///   YYYY-MM-DDTHH:MM:SS" ("YYYY-MM-DD HH:MM" for the older layout).
+/// - kCsvStationWithoutUnits: "Error: Station 'ID' Is Neither 11 Digits Nor
+///   a GHCN Identifier. Give --units F or C".
+/// - kCsvSecondStation: "Error: >1 Stations in File THIS FIRST at Line N.
+///   Only One Station Allowed" within one file; "Error: >1 Stations in Run
+///   THIS at b.csv Line N, FIRST at a.csv Line M. Only One Station Allowed"
+///   across files.
+/// - kCsvTooManyYears: "Error: Reports of More Than 50 Years: 2051 at Line
+///   N. At Most 50 Years Allowed".
+/// - kCsvNoHourlyReport: "Error: No FM-15 Report in File. Report Types
+///   Found: FM-12: 2843, SOD: 118. KESTRIN Averages Only the Routine Hourly
+///   Reports (FM-15) That US Stations Send".
+/// - kCsvNoMonthWritten: "Error: No Month Written. Every Hour of a Month
+///   Needs a Temperature and a Humidity on At Least 75% of Its Days", then
+///   " (Runs of Up to 2 Short Hours Filled)" where gaps were filled.
+LineLayout CsvCheckRecord(const RunFailure& failure);
 
+/// Writes the records of `failure` (one report of LcdInputReporter::Failed):
+/// a read error on the console and into the log (WriteReadErrorReport), a
+/// mismatch or a CSV check as its log record; a text value that cannot be
+/// read writes nothing (the run's summary says where it starts).
+Status WriteFailureRecords(OutputFile& log, OutputFile& console, const RunFailure& failure);
+
+/// What the LCD readers report, written as the records of the run: the
+/// "Reading File: " record, the echoes, the units and month counts of a CSV
+/// file, its months left out and its values filled into the log, and the
+/// failure (WriteFailureRecords), which is also kept in the run's failure
+/// for the run's summary. The values filled are also kept, in `filled`.
+class RunLogReporter final : public LcdInputReporter {
+ public:
+  /// `log`, `console`, `failure` and `filled` must outlive the reporter;
+  /// `filled` is added to.
+  RunLogReporter(OutputFile& log, OutputFile& console, RunFailure& failure, FilledValues& filled)
+      : log_(log), console_(console), failure_(failure), filled_(filled) {}
+
+  /// WriteReadingFileRecord.
+  Status ReadingFile(const FileNameText& entry) override;
   Status HeaderLineEcho(std::string_view line_text) override;
   Status SummaryLineEcho(std::string_view line_text) override;
-  Status YearMismatch(std::int32_t this_year, std::int32_t first_year) override;
-  Status CityMismatch(std::string_view this_city, std::string_view first_city) override;
-  Status StationMismatch(std::int32_t this_wban, std::int32_t first_wban) override;
-  Status ReadError(const FileNameText& entry, std::int32_t hour,
-                   std::string_view line_text) override;
-
-  /// "Units: degrees F (station 72219013874, first CSV version)".
-  Status Units(std::string_view station, TemperatureUnits units, bool given) override;
+  /// "Units: degrees F (station 72219013874, first CSV version)"; the
+  /// older layout: "Units: degrees F (station WBAN:26442, older CSV
+  /// layout, HOURLYDRYBULBTEMPF)".
+  Status Units(std::string_view station, TemperatureUnits units, bool given,
+               LcdCsvLayout layout) override;
+  /// "File a.csv: 1999 Rows from 2020-01-01T00:52:00 to
+  /// 2020-02-22T23:59:00; 1300 FM-15 Reports Used, 24 Already Read" ("0
+  /// Rows; ..." for a file without any).
+  Status CsvFileCounts(std::string_view file_name, const LcdCsvFileCounts& counts) override;
   /// "Month 01: 744 FM-15 Reports; Temperature 744 Used, 0 Suspect, 0
   /// Missing; Humidity 744 Used, 0 Suspect, 0 Missing".
   Status MonthCounts(int month, const LcdCsvMonth& counts) override;
-  /// "Error: Column NAME Not in File Header".
-  Status ColumnMissing(std::string_view name) override;
-  /// "Error: Quoted Field Not Closed at End of File. Its Record Starts at
-  /// Line N".
-  Status QuoteNotClosed(std::int64_t line) override;
-  /// "Error: Bad DATE 'TEXT' at Line N. Expected YYYY-MM-DDTHH:MM:SS".
-  Status BadDate(std::string_view date_text, std::int64_t line) override;
-  /// "Error: Station 'ID' Is Neither 11 Digits Nor a GHCN Identifier. Give
-  /// --units F or C".
-  Status StationWithoutUnits(std::string_view station) override;
-  /// "Error: >1 Stations in File THIS FIRST at Line N. Only One Station
-  /// Allowed".
-  Status SecondStation(std::string_view station, std::string_view first_station,
-                       std::int64_t line) override;
-  /// "Error: Multiple Years in File 2021 2020 at Line N. Only One Year
-  /// Allowed".
-  Status SecondYear(int year, int first_year, std::int64_t line) override;
-  /// "Error: No FM-15 Report in File. Only Routine Hourly Reports Are Used".
-  Status NoHourlyReport() override;
-  /// "Error: Month 02 Hour 18 Temperature on 21 of 29 Days. At Least 75%
-  /// Required" ("No Value to Average" in place of the last sentence when
-  /// there was none).
-  Status TooFewDays(int month, int hour, std::string_view value_name, int days, int days_in_month,
-                    int percent) override;
+  /// WriteMonthLeftOutRecord.
+  Status MonthLeftOut(int month, const MonthOutcome& outcome) override;
+  /// WriteFilledValueRecord, and keeps the value.
+  Status ValueFilled(const FilledValue& value, const MonthOutcome& outcome) override;
+  Status Failed(const RunFailure& failure) override;
 
  private:
-  // Writes the line of a CSV check that failed, and keeps it in the failure.
-  Status CsvCheckFailed(const LineLayout& line);
-
   OutputFile& log_;
   OutputFile& console_;
   RunFailure& failure_;
+  FilledValues& filled_;
 };
 
 }  // namespace kestrin

@@ -7,8 +7,10 @@
 #include "moves/month_hour_table.h"
 #include "moves/moves_checks.h"
 #include "platform/path_rules.h"
+#include "run/month_words.h"
 #include "run/run_driver.h"
 #include "run/run_lock.h"
+#include "run/run_log.h"
 
 namespace kestrin {
 
@@ -122,14 +124,26 @@ std::string DescribeRunFailure(const RunFailure& f) {
       return Where(f) +
              "the quotation mark that opens a value on this line is not closed before the end "
              "of the file";
-    case Kind::kCsvCheck:
-      return Where(f) + text;
+    case Kind::kCsvColumnMissing:
+    case Kind::kCsvQuoteNotClosed:
+    case Kind::kCsvBadDate:
+    case Kind::kCsvStationWithoutUnits:
+    case Kind::kCsvSecondStation:
+    case Kind::kCsvTooManyYears:
+    case Kind::kCsvNoHourlyReport:
+    case Kind::kCsvNoMonthWritten: {
+      // The log record itself, after the bare file name; a record longer
+      // than the summary keeps is cut.
+      const FixedText<400> record(CsvCheckRecord(f).view());
+      return std::string(f.file.trimmed()) + ": " + std::string(record.trimmed());
+    }
   }
   return {};
 }
 
 std::vector<std::string> RunSummaryLines(const RunOutcome& outcome, const RunFailure& failure,
-                                         const MonthHourTable& table, std::string_view dir,
+                                         const MonthHourTable& table, const MonthOutcomes& months,
+                                         const FilledValues& filled, std::string_view dir,
                                          std::string_view source) {
   using Kind = RunFailure::Kind;
   using Ending = RunOutcome::Ending;
@@ -148,17 +162,23 @@ std::vector<std::string> RunSummaryLines(const RunOutcome& outcome, const RunFai
     case Ending::kAbandoned: {
       std::string why = DescribeRunFailure(failure);
       if (why.empty()) why = "the reason is in " + JoinPath(dir, kLogFileName);
+      // The months were judged, and none could be written.
+      if (failure.kind == Kind::kCsvNoMonthWritten) {
+        why += "; months missing: " + DescribeMonthsMissing(months);
+      }
       return {Tagged("run abandoned: " + why)};
     }
     case Ending::kCompleted:
       break;
   }
-  std::string filled;
+  std::string written;
   std::string missing;
-  ListMonths(table, &filled, &missing);
-  std::vector<std::string> lines = {Tagged("wrote " + JoinPath(dir, kOutputFileName) + " from " +
-                                           std::string(source) + "; months filled: " + filled +
-                                           "; months missing: " + missing)};
+  ListMonths(table, &written, &missing);
+  if (months.has_day_counts) missing = DescribeMonthsMissing(months);
+  std::string first = "wrote " + JoinPath(dir, kOutputFileName) + " from " + std::string(source) +
+                      "; months filled: " + written + "; months missing: " + missing;
+  if (filled.count > 0) first += "; filled: " + DescribeFilledValues(filled);
+  std::vector<std::string> lines = {Tagged(first)};
   // One warning a line, each ending in a line end.
   const std::string warnings = FormatMovesWarnings(CheckMovesImport(table));
   for (std::size_t at = 0; at < warnings.size();) {
@@ -171,12 +191,14 @@ std::vector<std::string> RunSummaryLines(const RunOutcome& outcome, const RunFai
 }
 
 RunSummary RunSummaryMessage(const RunOutcome& outcome, const RunFailure& failure,
-                             const MonthHourTable& table, std::string_view dir,
+                             const MonthHourTable& table, const MonthOutcomes& months,
+                             const FilledValues& filled, std::string_view dir,
                              std::string_view source) {
   RunSummary summary;
   summary.caption = std::string(kRunSummaryCaption);
   summary.failed = outcome.ending != RunOutcome::Ending::kCompleted;
-  for (const std::string& line : RunSummaryLines(outcome, failure, table, dir, source)) {
+  for (const std::string& line :
+       RunSummaryLines(outcome, failure, table, months, filled, dir, source)) {
     std::string_view words = line;
     if (words.starts_with(kProgramTag)) words.remove_prefix(kProgramTag.size());
     if (!summary.text.empty()) summary.text += '\n';

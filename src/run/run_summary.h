@@ -15,6 +15,8 @@ namespace kestrin {
 struct RunFailure;
 struct RunOutcome;
 struct MonthHourTable;
+struct MonthOutcomes;
+struct FilledValues;
 
 /// The message box that ends a run started from the dialog, for someone who
 /// never sees the console: what the batch mode prints, in its words.
@@ -45,21 +47,27 @@ std::string DescribeRunFailure(const RunFailure& failure);
 ///   `failure` tells of a text value the file cannot give, it says where in
 ///   place of WHAT;
 /// - kAbandoned: one line, "run abandoned: " and what `failure` says, or
-///   where the log is when it says nothing;
+///   where the log is when it says nothing; where no month of a CSV file
+///   could be written (kCsvNoMonthWritten), then "; months missing: " and
+///   why each month was left out (DescribeMonthsMissing);
 /// - kCompleted: "wrote DIR/KESTRIN.Output.CSV from SOURCE; months filled:
 ///   ...; months missing: ..." (two-digit months, or "none"), then one line
-///   per MOVES import warning of `table` (FormatMovesWarnings);
+///   per MOVES import warning of `table` (FormatMovesWarnings); where the
+///   months were judged, each month missing says why (DescribeMonthsMissing),
+///   and "; filled: " lists the values filled, if any (DescribeFilledValues);
 /// - kLocked: the refusal (RunLockRefusalText of `dir`).
 /// `source` says what was read ("12 file(s)", or the CSV file and its units).
 std::vector<std::string> RunSummaryLines(const RunOutcome& outcome, const RunFailure& failure,
-                                         const MonthHourTable& table, std::string_view dir,
+                                         const MonthHourTable& table, const MonthOutcomes& months,
+                                         const FilledValues& filled, std::string_view dir,
                                          std::string_view source);
 
 /// The summary box of the same run: caption kRunSummaryCaption, the lines of
 /// RunSummaryLines without their kProgramTag (the caption names the
 /// program), one per line of the text; failed unless the run completed.
 RunSummary RunSummaryMessage(const RunOutcome& outcome, const RunFailure& failure,
-                             const MonthHourTable& table, std::string_view dir,
+                             const MonthHourTable& table, const MonthOutcomes& months,
+                             const FilledValues& filled, std::string_view dir,
                              std::string_view source);
 
 }  // namespace kestrin

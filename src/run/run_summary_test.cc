@@ -15,7 +15,9 @@
 
 #include "app/batch.h"
 #include "app/exit_status.h"
+#include "lcd/month_judge.h"
 #include "moves/month_hour_table.h"
+#include "moves/month_outcome.h"
 #include "run/run_driver.h"
 #include "run/run_lock.h"
 #include "test_util.h"
@@ -34,6 +36,8 @@ struct RunEnd {
   Status status;
   RunFailure failure;
   MonthHourTable table;
+  MonthOutcomes months;  // judged where has_day_counts is set (a CSV run)
+  FilledValues filled;
 };
 
 struct SummaryCase {
@@ -54,6 +58,36 @@ void FillMonths(MonthHourTable& table, int first, int last, std::int32_t zone = 
     for (int h = 1; h <= kHoursPerDay; ++h) values[h - 1] = {h, 50.0F, 60.0F};
     FillMonth(table, m, values);
   }
+}
+
+// A CSV run's months: January, March and April written, hour 5 of January filled,
+// February short in hours 5 and 6 (none) and hour 18 (humidity), May short
+// in every hour, June to December without reports.
+void JudgedPartialYear(RunEnd& r) {
+  FillMonths(r.table, 1, 1, 131210);
+  FillMonths(r.table, 3, 4, 131210);
+  MonthOutcomes& months = r.months;
+  months.has_day_counts = true;
+  for (int m = 1; m <= 5; ++m) {
+    MonthOutcome& month = months.month(m);
+    month.state = MonthOutcome::State::kWritten;
+    month.days_possible = m == 2 ? 29 : 31;
+    month.days_needed = m == 2 ? 22 : 24;
+    for (HourCoverage& h : month.hours)
+      h = {month.days_possible, month.days_possible, false, false};
+  }
+  months.month(1).hours[4] = {0, 31, true, false};
+  MonthOutcome& february = months.month(2);
+  february.state = MonthOutcome::State::kShort;
+  february.fill_gaps_needed = 2;
+  february.hours[4] = {0, 0, false, false};
+  february.hours[5] = {0, 0, false, false};
+  february.hours[17] = {29, 21, false, false};
+  MonthOutcome& may = months.month(5);
+  may.state = MonthOutcome::State::kShort;
+  for (int h = 0; h < kHoursPerDay; ++h) may.hours[h] = {13 + h % 2, 13, false, false};
+  r.filled.values[0] = {1, 5, JudgedValue::kTemperature, 4, 40.5, 6, 41.5, 41};
+  r.filled.count = 1;
 }
 
 const std::string kNoDataWarning =
@@ -90,6 +124,41 @@ const SummaryCase kCases[] = {
          "the MOVES importer rejects such values with an error that blocks the run\n"
          "kestrin: warning: zone 191531 does not end in 0; MOVES zones are the county FIPS code "
          "times 10\n"},
+    {"CompletedCsvMonthByMonth", JudgedPartialYear, "/data/lcd/x.csv (degrees F)", 0,
+     "kestrin: wrote " + kOutputPath +
+         " from /data/lcd/x.csv (degrees F); months filled: 01 03 04; months missing: 02: "
+         "hours 05-06 on 0, hour 18 humidity on 21 of 29 days (22 needed; --fill-gaps 2 would "
+         "write it); 05: hours 01-24 on 13-14 of 31 days (24 needed); 06 07 08 09 10 11 12: no "
+         "reports; filled: 01 h05 temperature\n"
+         "kestrin: warning: no data for month(s) 02 05 06 07 08 09 10 11 12" +
+         kNoDataWarning},
+    {"AbandonedCsvWithoutAMonth",
+     [](RunEnd& r) {
+       JudgedPartialYear(r);
+       r.table = MonthHourTable{};
+       r.filled.count = 0;
+       for (int m = 1; m <= 4; ++m) {
+         r.months.month(m).state = MonthOutcome::State::kShort;
+         r.months.month(m).hours[23].humidity_days = 3;
+       }
+       r.months.month(3).hours[0].humidity_days = 3;
+       r.months.month(3).fill_gaps_needed = 2;
+       r.months.month(1).hours[4] = {0, 31, false, false};
+       r.months.month(1).fill_gaps_needed = 1;
+       r.status = Status::Abandoned();
+       r.failure.kind = RunFailure::Kind::kCsvNoMonthWritten;
+       r.failure.file.store("x.csv");
+       r.failure.percent = 75;
+     },
+     "/data/lcd/x.csv (degrees F)", 3,
+     "kestrin: run abandoned: x.csv: Error: No Month Written. Every Hour of a Month Needs a "
+     "Temperature and a Humidity on At Least 75% of Its Days; months missing: 01: hour 05 "
+     "temperature on 0, hour 24 humidity on 3 of 31 days (24 needed; --fill-gaps 1 would write "
+     "it); 02: hours 05-06 on 0, hour 18 humidity on 21, hour 24 humidity on 3 of 29 days (22 "
+     "needed; --fill-gaps 2 would write it); 03: hour 01 humidity on 3, hour 24 humidity on 3 of "
+     "31 days (24 needed; --fill-gaps 2 would write it); 04: hour 24 humidity on 3 of 31 days (24 "
+     "needed); 05: hours 01-24 on 13-14 of 31 days (24 needed); 06 07 08 09 10 11 12: no "
+     "reports\n"},
     {"AbandonedWithAReason",
      [](RunEnd& r) {
        FillMonths(r.table, 1, 1);  // a run abandoned in its second file
@@ -166,7 +235,8 @@ TEST_P(RunSummaryTest, BoxSaysWhatTheBatchModeWritesOnStandardError) {
   test::CapturedConsole console;
   std::FILE* err = std::tmpfile();
   ASSERT_NE(err, nullptr);
-  EXPECT_EQ(EndBatchRun(outcome, end.failure, end.table, dir, c.source, console.console, err),
+  EXPECT_EQ(EndBatchRun(outcome, end.failure, end.table, end.months, end.filled, dir, c.source,
+                        console.console, err),
             c.exit_status);
   EXPECT_EQ(Written(err), c.err);
   std::fclose(err);
@@ -174,7 +244,8 @@ TEST_P(RunSummaryTest, BoxSaysWhatTheBatchModeWritesOnStandardError) {
   EXPECT_EQ(console.text().starts_with("kestrin: fatal I/O error: "), c.exit_status == kExitFatal)
       << console.text();
 
-  const RunSummary box = RunSummaryMessage(outcome, end.failure, end.table, kDir, c.source);
+  const RunSummary box =
+      RunSummaryMessage(outcome, end.failure, end.table, end.months, end.filled, kDir, c.source);
   EXPECT_EQ(box.caption, "Kestrin");
   EXPECT_EQ(box.text, Untagged(c.err));
   EXPECT_EQ(box.failed, c.exit_status != kExitCompleted);
@@ -185,8 +256,8 @@ INSTANTIATE_TEST_SUITE_P(Endings, RunSummaryTest, ::testing::ValuesIn(kCases), t
 TEST(RunSummaryMessageTest, BoxOfACompletedRunWithMissingMonths) {
   MonthHourTable table;
   FillMonths(table, 1, 10);
-  const RunSummary box =
-      RunSummaryMessage(RunOutcome::Of(Status::Ok()), RunFailure{}, table, kDir, "10 file(s)");
+  const RunSummary box = RunSummaryMessage(RunOutcome::Of(Status::Ok()), RunFailure{}, table,
+                                           MonthOutcomes{}, FilledValues{}, kDir, "10 file(s)");
   EXPECT_EQ(
       box.text,
       "wrote " + kOutputPath +
@@ -201,9 +272,12 @@ TEST(RunSummaryMessageTest, BoxOfACompletedRunWithMissingMonths) {
 TEST(RunSummaryMessageTest, RefusedRunShowsTheRefusalAsAFailure) {
   const RunOutcome locked{RunOutcome::Ending::kLocked, Status::Ok()};
   MonthHourTable table;
-  EXPECT_EQ(RunSummaryLines(locked, RunFailure{}, table, kDir, "12 file(s)"),
+  const MonthOutcomes months;
+  const FilledValues filled;
+  EXPECT_EQ(RunSummaryLines(locked, RunFailure{}, table, months, filled, kDir, "12 file(s)"),
             std::vector<std::string>{RunLockRefusalText(kDir)});
-  const RunSummary box = RunSummaryMessage(locked, RunFailure{}, table, kDir, "12 file(s)");
+  const RunSummary box =
+      RunSummaryMessage(locked, RunFailure{}, table, months, filled, kDir, "12 file(s)");
   EXPECT_EQ(box.text,
             "another run holds /data/lcd; nothing was touched, run again once it has ended");
   EXPECT_TRUE(box.failed);

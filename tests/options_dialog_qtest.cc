@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -28,10 +29,11 @@
 
 #include "app/dialog_start.h"
 #include "app/exit_status.h"
-#include "options/lcd_listing.h"
+#include "lcd/lcd_ascii_input.h"
 #include "options/options_dialog.h"
 #include "options/qt_dialog_platform.h"
 #include "platform/file_system.h"
+#include "run/lcd_listing.h"
 
 namespace kestrin {
 namespace {
@@ -168,6 +170,7 @@ class DialogUnderTest {
 
   TestFileSystem files;
   std::unique_ptr<RunContext> ctx = std::make_unique<RunContext>(files);
+  std::string start_path;  // the path the program was started with, if any
   ScriptedPrompts prompts;
   CapturedConsole console;
   DialogServices services{prompts, console.out};
@@ -178,13 +181,13 @@ class DialogUnderTest {
   // failed and returned early).
   RunOptions Show(const std::function<void()>& script) {
     RunOptions options;
-    Run(script, [&] { options = ShowOptionsDialog(box, services, *ctx); });
+    Run(script, [&] { options = ShowOptionsDialog(box, services, *ctx, start_path); });
     return options;
   }
   // The same for the whole dialog mode; returns the exit status.
   int RunMode(const std::function<void()>& script) {
     int status = -1;
-    Run(script, [&] { status = RunDialogMode(box, services, *ctx); });
+    Run(script, [&] { status = RunDialogMode(box, services, *ctx, start_path); });
     return status;
   }
 
@@ -277,6 +280,27 @@ QString Untagged(const QByteArray& err) {
   return lines.join(QLatin1Char('\n'));
 }
 
+// The NCEI sample of an LCD CSV file with months missing, copied into `dir`
+// as `name`. Returns the copy's path.
+QString CopyCsvSample(const QString& dir, const QString& name) {
+  const QString copy = dir + "/" + name;
+  if (!QDir().mkpath(dir) ||
+      !QFile::copy(
+          QStringLiteral(KESTRIN_SOURCE_DIR "/examples/lcd-csv/lincoln-2023-v2-partial.csv"),
+          copy)) {
+    return QStringLiteral("<cannot copy the CSV sample to %1>").arg(copy);
+  }
+  return copy;
+}
+
+// What `kestrin ARGS` wrote on standard error.
+QByteArray ProgramStandardError(const QStringList& args) {
+  QProcess program;
+  program.start(QStringLiteral(KESTRIN_BINARY), args);
+  if (!program.waitForFinished(30000)) return "<run did not end>";
+  return program.readAllStandardError();
+}
+
 // Dialog units of the template and the pixels they must become.
 int PxX(int du) { return (du * 6 + 2) / 4; }
 int PxY(int du) { return (du * 13 + 4) / 8; }
@@ -320,6 +344,15 @@ class OptionsDialogTest : public QObject {
   void browseWithoutFileEndsProgram();
   void browsedFileThatCannotBeOpened();
   void directoryThatCannotBeListed();
+
+  void browseToCsvFile_data();
+  void browseToCsvFile();
+  void typedCsvPaths_data();
+  void typedCsvPaths();
+  void startPath_data();
+  void startPath();
+  void csvFileRun_data();
+  void csvFileRun();
 
   void endings_data();
   void endings();
@@ -853,6 +886,264 @@ void OptionsDialogTest::directoryThatCannotBeListed() {
   QVERIFY(!QFile::exists(Tmp("lcd/KESTRIN.Output.CSV")));
 }
 
+void OptionsDialogTest::browseToCsvFile_data() {
+  QTest::addColumn<QString>("name");     // of the browsed file in csv/
+  QTest::addColumn<bool>("zone_first");  // the zone typed before the browse
+  QTest::newRow("lower-case .csv, zone after") << "lincoln.csv" << false;
+  QTest::newRow("upper-case .CSV, zone first") << "LINCOLN.CSV" << true;
+  QTest::newRow("mixed case .Csv, zone after") << "lincoln.Csv" << false;
+}
+
+void OptionsDialogTest::browseToCsvFile() {
+  QFETCH(QString, name);
+  QFETCH(bool, zone_first);
+  const QString csv = CopyCsvSample(Tmp("csv"), name);
+  DialogUnderTest t(Tmp());
+  t.Show([&] {
+    // A directory found before: the CSV file replaces its table.
+    t.TypeOver(kDirectoryBox, Tmp("lcd"));
+    QCOMPARE(t.ctx->files.count, 2);
+    if (zone_first) t.TypeOver(kZoneBox, QStringLiteral("311090"));
+    t.Browse(csv);
+    QCOMPARE(t.label(kStatusLabel), QStringLiteral("LCD CSV File"));
+    QCOMPARE(t.edit(kDirectoryBox)->text(), Canonical(csv));
+    QCOMPARE(t.ctx->files.count, 0);
+    QCOMPARE(t.OkEnabled(), zone_first);
+    if (!zone_first) t.TypeOver(kZoneBox, QStringLiteral("311090"));
+    QVERIFY(t.OkEnabled());
+    // A .txt browse afterwards is a directory again.
+    t.Browse(Tmp("one/C_201203.txt"));
+    QCOMPARE(t.label(kStatusLabel), QStringLiteral("Directory Exists"));
+    QCOMPARE(t.edit(kDirectoryBox)->text(), Tmp("one/"));
+    QCOMPARE(t.ListedNames(), QStringList{"C_201203.txt"});
+  });
+  // The CSV filter is offered after the ASCII one, which stays selected.
+  QCOMPARE(t.prompts.file_requests.size(), std::size_t{2});
+  for (const OpenFileRequest& request : t.prompts.file_requests) {
+    QCOMPARE(request.filter_description, std::string("LCD ASCII Files(*.txt)"));
+    QCOMPARE(request.filter_pattern, std::string("*.txt"));
+    QCOMPARE(request.further_filters.size(), std::size_t{1});
+    QCOMPARE(request.further_filters[0].description, std::string("LCD CSV Files(*.csv)"));
+    QCOMPARE(request.further_filters[0].pattern, std::string("*.csv"));
+    QCOMPARE(QtNameFilters(request),
+             (QStringList{"LCD ASCII Files(*.txt)", "LCD CSV Files(*.csv)"}));
+  }
+  QVERIFY(!QFile::exists(Tmp("csv/KESTRIN.Output.CSV")));
+  QCOMPARE(t.console.text(), QByteArray());
+}
+
+void OptionsDialogTest::typedCsvPaths_data() {
+  // The test's directory also holds csv/lincoln.csv, csv/UPPER.CSV,
+  // csv/notes.dat and a directory named folder.csv.
+  QTest::addColumn<QString>("typed");  // "{tmp}" stands for the test's directory
+  QTest::addColumn<QString>("status");
+  QTest::addColumn<QString>("csv_file");  // relative to the test's directory; empty: none
+  QTest::newRow("full path") << "{tmp}/csv/lincoln.csv"
+                             << "LCD CSV File"
+                             << "csv/lincoln.csv";
+  QTest::newRow("upper-case name") << "{tmp}/csv/UPPER.CSV"
+                                   << "LCD CSV File"
+                                   << "csv/UPPER.CSV";
+  // Relative to the directory found before, lcd.
+  QTest::newRow("relative") << "../csv/lincoln.csv"
+                            << "LCD CSV File"
+                            << "csv/lincoln.csv";
+  QTest::newRow("with dot dot") << "{tmp}/lcd/../csv/lincoln.csv"
+                                << "LCD CSV File"
+                                << "csv/lincoln.csv";
+  QTest::newRow("trailing blanks") << "{tmp}/csv/lincoln.csv   "
+                                   << "LCD CSV File"
+                                   << "csv/lincoln.csv";
+  QTest::newRow("missing") << "{tmp}/csv/missing.csv"
+                           << "Directory Not Found!!"
+                           << "";
+  QTest::newRow("prefix of the name") << "{tmp}/csv/lincoln.cs"
+                                      << "Directory Not Found!!"
+                                      << "";
+  QTest::newRow("final separator") << "{tmp}/csv/lincoln.csv/"
+                                   << "Directory Not Found!!"
+                                   << "";
+  QTest::newRow("another kind of file") << "{tmp}/csv/notes.dat"
+                                        << "Directory Not Found!!"
+                                        << "";
+  QTest::newRow("directory named .csv") << "{tmp}/folder.csv"
+                                        << "Directory Exists"
+                                        << "";
+}
+
+void OptionsDialogTest::typedCsvPaths() {
+  QFETCH(QString, typed);
+  QFETCH(QString, status);
+  QFETCH(QString, csv_file);
+  typed.replace("{tmp}", Tmp());
+  CopyCsvSample(Tmp("csv"), QStringLiteral("lincoln.csv"));
+  CopyCsvSample(Tmp("csv"), QStringLiteral("UPPER.CSV"));
+  WriteFile(Tmp("csv/notes.dat"), "n\n");
+  QVERIFY(QDir().mkpath(Tmp("folder.csv")));
+  DialogUnderTest t(Tmp());
+  const RunOptions options = t.Show([&] {
+    t.TypeOver(kZoneBox, QStringLiteral("311090"));
+    t.TypeOver(kDirectoryBox, Tmp("lcd"));
+    QCOMPARE(t.ctx->files.count, 2);
+    // Pasted over the box's text: only the whole text is checked.
+    QLineEdit* box = t.edit(kDirectoryBox);
+    QTest::mouseClick(box, Qt::LeftButton);
+    box->selectAll();
+    QGuiApplication::clipboard()->setText(typed);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(box->text(), typed);  // the check never changes the box
+    QCOMPARE(t.label(kStatusLabel), status);
+    QCOMPARE(t.OkEnabled(), status != QStringLiteral("Directory Not Found!!"));
+    if (!csv_file.isEmpty()) {
+      // The directory found before stays the base of a relative path.
+      QCOMPARE(t.Directory(), Tmp("lcd/"));
+      QCOMPARE(t.ctx->files.count, 0);
+    }
+    t.Click(kOkButton);
+  });
+  QCOMPARE(QString::fromStdString(options.lcd_csv_file),
+           csv_file.isEmpty() ? QString() : Canonical(Tmp(csv_file)));
+  QCOMPARE(t.console.text(), QByteArray());
+}
+
+void OptionsDialogTest::startPath_data() {
+  // The path the program was started with: a file dropped on it, or the
+  // desktop entry's %f.
+  QTest::addColumn<QString>("start");  // relative to the test's directory
+  QTest::addColumn<QString>("status");
+  QTest::addColumn<QStringList>("listed");
+  QTest::addColumn<bool>("ok_after_zone");
+  QTest::newRow("CSV file") << "csv/lincoln.csv"
+                            << "LCD CSV File" << QStringList() << true;
+  QTest::newRow("directory") << "lcd"
+                             << "Directory Exists" << QStringList{"A_201201.txt", "B_201202.txt"}
+                             << true;
+  QTest::newRow("missing") << "csv/gone.csv"
+                           << "Directory Not Found!!" << QStringList() << false;
+}
+
+void OptionsDialogTest::startPath() {
+  QFETCH(QString, start);
+  QFETCH(QString, status);
+  QFETCH(QStringList, listed);
+  QFETCH(bool, ok_after_zone);
+  CopyCsvSample(Tmp("csv"), QStringLiteral("lincoln.csv"));
+  DialogUnderTest t(Tmp());
+  t.start_path = Tmp(start).toStdString();
+  const RunOptions options = t.Show([&] {
+    // Checked before the dialog showed; the zone box starts as usual.
+    QCOMPARE(t.edit(kDirectoryBox)->text(), Tmp(start));
+    QCOMPARE(t.label(kStatusLabel), status);
+    QCOMPARE(t.ListedNames(), listed);
+    QCOMPARE(t.edit(kZoneBox)->text(), QStringLiteral("     "));
+    QCOMPARE(t.label(kZoneMessageLabel),
+             QStringLiteral("MOVES ZoneID (i.e., FIPS State/Cty Code plus '0') (Sample: 261610)"));
+    QVERIFY(!t.OkEnabled());
+    QCOMPARE(QApplication::focusWidget(), t.box.control(kCancelButton));
+    t.TypeOver(kZoneBox, QStringLiteral("311090"));
+    QCOMPARE(t.OkEnabled(), ok_after_zone);
+  });
+  QVERIFY(options.cancelled);  // closed without OK
+  QCOMPARE(t.console.text(), QByteArray());
+  QVERIFY(!QFile::exists(Tmp("csv/KESTRIN.Output.CSV")));
+  QVERIFY(!QFile::exists(Tmp("lcd/KESTRIN.Output.CSV")));
+}
+
+void OptionsDialogTest::csvFileRun_data() {
+  // The CSV sample (two months missing from it) in csv/lincoln.csv, named
+  // by `how`; `file` replaces it for rows that need another content.
+  QTest::addColumn<QString>("how");
+  QTest::addColumn<QByteArray>("file");
+  QTest::addColumn<int>("status");
+  QTest::addColumn<bool>("failed");
+  QTest::newRow("browsed") << "browse" << QByteArray() << static_cast<int>(kExitCompleted) << false;
+  QTest::newRow("typed") << "type" << QByteArray() << static_cast<int>(kExitCompleted) << false;
+  QTest::newRow("started with it")
+      << "start" << QByteArray() << static_cast<int>(kExitCompleted) << false;
+  QTest::newRow("no routine report: abandoned")
+      << "type"
+      << QByteArray(
+             "STATION,DATE,REPORT_TYPE,HourlyDryBulbTemperature,HourlyRelativeHumidity\n"
+             "72551014939,2023-01-01T00:54:00,FM-16,20,80\n")
+      << static_cast<int>(kExitCompleted) << true;
+  QTest::newRow("another run holds the directory")
+      << "browse" << QByteArray() << static_cast<int>(kExitLocked) << true;
+}
+
+void OptionsDialogTest::csvFileRun() {
+  QFETCH(QString, how);
+  QFETCH(QByteArray, file);
+  QFETCH(int, status);
+  QFETCH(bool, failed);
+  const QString csv = CopyCsvSample(Tmp("csv"), QStringLiteral("lincoln.csv"));
+  if (!file.isEmpty()) {
+    QVERIFY(QFile::remove(csv));
+    WriteFile(csv, file);
+  }
+  const bool locked = status == kExitLocked;
+  FileHandle other_run;
+  if (locked) QVERIFY(SystemFileSystem().LockDirectory(Tmp("csv").toStdString(), &other_run).ok());
+
+  DialogUnderTest t(Tmp());
+  if (how == "start") t.start_path = csv.toStdString();
+  std::vector<SeenAtSummary> seen;
+  WatchAtSummary(t.prompts, Tmp("csv"), seen);
+  const int ended = t.RunMode([&] {
+    if (how == "browse") t.Browse(csv);
+    if (how == "type") t.TypeOver(kDirectoryBox, csv);
+    QCOMPARE(t.label(kStatusLabel), QStringLiteral("LCD CSV File"));
+    t.TypeOver(kZoneBox, QStringLiteral("311090"));
+    t.Click(kOkButton);
+  });
+  QCOMPARE(ended, status);
+  QCOMPARE(t.prompts.summaries.size(), std::size_t{1});
+  const RunSummary& summary = t.prompts.summaries[0];
+  QCOMPARE(summary.failed, failed);
+  const QString full = Canonical(csv);
+  const QString dir = QFileInfo(full).path();
+  if (locked) {
+    const QString refusal =
+        "another run holds " + dir + "; nothing was touched, run again once it has ended";
+    QCOMPARE(QString::fromStdString(summary.text), refusal);
+    QCOMPARE(t.console.text(), "kestrin: " + refusal.toUtf8() + "\n");
+    QCOMPARE(QDir(Tmp("csv")).entryList(QDir::Files), QStringList{"lincoln.csv"});
+    return;
+  }
+  // The files are beside the CSV file, and the lock was free when the box
+  // was shown.
+  QCOMPARE(seen.size(), std::size_t{1});
+  QVERIFY(seen[0].lock_free);
+  const QByteArray output = ReadFile(Tmp("csv/KESTRIN.Output.CSV"));
+  const QByteArray log = ReadFile(Tmp("csv/KESTRIN.Logging.CSV"));
+  QVERIFY(log.startsWith("Reading File: lincoln.csv "));
+  QCOMPARE(t.console.text(), QByteArray());
+  const QString text = QString::fromStdString(summary.text);
+  if (!failed) {
+    QCOMPARE(output.count('\n'), 289);
+    QVERIFY2(output.contains("\r\n01, 311090,01,"), output.left(200).constData());
+    // The box names the file, the months filled and the months missing.
+    QVERIFY2(text.startsWith("wrote " + dir + "/KESTRIN.Output.CSV from " + full +
+                             " (degrees C converted to F); months filled: 0"),
+             qPrintable(text));
+    QVERIFY2(text.contains(QRegularExpression("; months missing: \\d\\d")), qPrintable(text));
+    QVERIFY2(text.contains("\nwarning: no data for month(s) "), qPrintable(text));
+  } else {
+    QCOMPARE(output, QByteArray());
+    QCOMPARE(text,
+             "run abandoned: lincoln.csv: Error: No FM-15 Report in File. Report Types Found: "
+             "FM-16: 1. KESTRIN Averages Only the Routine Hourly Reports (FM-15) That US "
+             "Stations Send");
+  }
+
+  // `kestrin --lcd-csv FILE --zone 311090` says the same on standard error,
+  // and writes the same two files.
+  const QByteArray err = ProgramStandardError(
+      {QStringLiteral("--lcd-csv"), full, QStringLiteral("--zone"), QStringLiteral("311090")});
+  QCOMPARE(text, Untagged(err));
+  QCOMPARE(ReadFile(Tmp("csv/KESTRIN.Output.CSV")), output);
+  QCOMPARE(ReadFile(Tmp("csv/KESTRIN.Logging.CSV")), log);
+}
+
 void OptionsDialogTest::endings_data() {
   QTest::addColumn<QString>("how");
   QTest::addColumn<bool>("cancelled");
@@ -913,7 +1204,9 @@ void OptionsDialogTest::okRunsConversion() {
     SetZone(ctx->table, 191530);
     QVERIFY(ListLcdFiles(ctx->file_system, ctx->directory, ctx->files, console.out, "direct").ok());
     QCOMPARE(ctx->files.count, 12);
-    QVERIFY(RunConversion(*ctx, RunInput{}, console.out).ok());
+    const auto input =
+        std::make_unique<LcdAsciiInput>(ctx->file_system, ctx->directory, ctx->files);
+    QVERIFY(RunConversion(*ctx, *input, console.out).ok());
   }
   const QByteArray output = ReadFile(Tmp("year/KESTRIN.Output.CSV"));
   QCOMPARE(output.count('\n'), 289);

@@ -1,0 +1,73 @@
+// A reporter for reader tests: records each report as one line of text, so
+// that a test compares the whole sequence of what a reader said.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lcd/lcd_csv_reader.h"
+#include "lcd/lcd_input.h"
+
+namespace kestrin::test {
+
+class RecordingReporter final : public LcdInputReporter {
+ public:
+  std::vector<std::string> lines;
+  RunFailure failure;  // the last Failed report
+
+  Status ReadingFile(const FileNameText& entry) override {
+    return Record("ReadingFile " + std::string(entry.trimmed()));
+  }
+  Status HeaderLineEcho(std::string_view line_text) override {
+    return Record("HeaderLineEcho " + std::string(trimmed(line_text)));
+  }
+  Status SummaryLineEcho(std::string_view line_text) override {
+    return Record("SummaryLineEcho " + std::string(trimmed(line_text)));
+  }
+  Status Units(std::string_view station, TemperatureUnits units, bool given,
+               LcdCsvLayout layout) override {
+    const char* unit = units == TemperatureUnits::kCelsius      ? "C"
+                       : units == TemperatureUnits::kFahrenheit ? "F"
+                                                                : "?";
+    return Record("Units " + std::string(station) + " " + unit + (given ? " given" : "") +
+                  (layout == LcdCsvLayout::kOlder ? " older" : ""));
+  }
+  Status CsvFileCounts(std::string_view file_name, const LcdCsvFileCounts& counts) override {
+    return Record("CsvFileCounts " + std::string(file_name) + " rows " +
+                  std::to_string(counts.rows) + " reports " + std::to_string(counts.reports) +
+                  " already read " + std::to_string(counts.already_read));
+  }
+  Status MonthCounts(int month, const LcdCsvMonth& counts) override {
+    return Record("MonthCounts " + std::to_string(month) + " reports " +
+                  std::to_string(counts.reports) + " temperature " +
+                  std::to_string(counts.temperature.used) + " humidity " +
+                  std::to_string(counts.humidity.used));
+  }
+  Status MonthLeftOut(int month, const MonthOutcome& outcome) override {
+    return Record("MonthLeftOut " + std::to_string(month) + " state " +
+                  std::to_string(static_cast<int>(outcome.state)) + " fill-gaps " +
+                  std::to_string(outcome.fill_gaps_needed));
+  }
+  Status ValueFilled(const FilledValue& value, const MonthOutcome& outcome) override {
+    (void)outcome;
+    return Record("ValueFilled " + std::to_string(value.month) + " hour " +
+                  std::to_string(value.hour) +
+                  (value.value == JudgedValue::kTemperature ? " temperature " : " humidity ") +
+                  std::to_string(value.result));
+  }
+  Status Failed(const RunFailure& f) override {
+    failure = f;
+    return Record("Failed kind " + std::to_string(static_cast<int>(f.kind)) + " file " +
+                  std::string(f.file.trimmed()) + " line " + std::to_string(f.line) + " text " +
+                  std::string(f.text.trimmed()));
+  }
+
+ private:
+  Status Record(std::string line) {
+    lines.push_back(std::move(line));
+    return Status::Ok();
+  }
+};
+
+}  // namespace kestrin::test

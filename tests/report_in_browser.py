@@ -10,7 +10,10 @@ KESTRIN, chromium's rendered DOM (--dump-dom) must show one temperature and
 one humidity line of 24 points for each month the table wrote, a legend entry
 for each, the other months named under the charts and in the outcome, and
 grids whose cells are the values of KESTRIN.Output.CSV; and chromium must log
-no console message while it renders the page.
+no console message while it renders the page. For the Atlanta sample at the
+default coverage and a partial year whose short hours are filled
+(tests/fixtures-csv), the coverage map must mark exactly the hours below the
+days needed and the filled hours, and the outcome must name the same hours.
 
 Exits 77 (a skip for ctest) with a message where chromium is not installed,
 unless KESTRIN_REQUIRE_CHROMIUM=1 (CI), where that fails the test.
@@ -62,6 +65,8 @@ class Dom(html.parser.HTMLParser):
         self.captions = {}       # chart id -> text
         self.grids = {}          # grid id -> rows of cell texts
         self.left_out = []       # months named in the outcome's list
+        self.item_texts = {}     # list class -> {data-month: text} (left-out, filled)
+        self.cells = []          # coverage map, row by row: [label, marked]
         self.scripts = 0
         self._text = None
 
@@ -101,12 +106,26 @@ class Dom(html.parser.HTMLParser):
             self._text = ["cell", grid, ""]
         if tag == "li" and self._inside("class", "left-out"):
             self.left_out.append(attrs.get("data-month"))
+        for kind in ("left-out", "filled"):
+            if tag == "li" and self._inside("class", kind):
+                self._text = ["item", (kind, attrs.get("data-month")), ""]
+        if self._inside("id", "coverage-map"):
+            if tag == "rect" and attrs.get("class") == "cell":
+                self.cells.append(["", False])
+            if tag == "title" and self.stack[-2][0] == "rect":
+                self._text = ["label", None, ""]
+            if tag == "path" and attrs.get("class") == "mark" and self.cells:
+                self.cells[-1][1] = True
 
     def handle_endtag(self, tag):
-        if self._text and tag in ("figcaption", "td"):
+        if self._text and tag in ("figcaption", "td", "li", "title"):
             kind, where, text = self._text
             if kind == "caption":
                 self.captions[where] = text
+            elif kind == "item":
+                self.item_texts.setdefault(where[0], {})[where[1]] = text
+            elif kind == "label":
+                self.cells[-1][0] = text
             else:
                 self.grids[where][-1].append(text)
             self._text = None
@@ -168,7 +187,47 @@ def check_report(chromium, directory, profile, label):
                "%s is not 12 x 24: %s" % (grid, [len(r) for r in rows]))
         expect(cells == want, "%s differs from the table: first difference at row %s" % (
             grid, next((i for i, (a, b) in enumerate(zip(cells, want)) if a != b), len(cells))))
-    return written, failures
+    return written, dom, failures
+
+
+def hours_named(text):
+    """The hours a list item names after its last colon: "...: 18 (21), 19 (21)"
+    or "01 January: hours 05, 06 (humidity)"."""
+    return sorted({int(h) for h in re.findall(r"(?<![\d(])(\d\d)(?![\d)])", text.rsplit(":", 1)[1])})
+
+
+def check_coverage(dom, label, short, filled):
+    """The coverage map marks exactly the hours below the days needed
+    (`short`: month -> hours of the months left out) and the filled hours
+    (`filled`, which were below the days needed too), and the outcome's
+    lists name the same hours."""
+    failures = []
+    if len(dom.cells) != 12 * 24:
+        return ["%s: the coverage map has %d cells, not 288" % (label, len(dom.cells))]
+    marked = {}
+    for i, (cell_label, mark) in enumerate(dom.cells):
+        if mark:
+            marked.setdefault("%02d" % (i // 24 + 1), []).append(i % 24 + 1)
+        below = "below the days needed" in cell_label
+        month, hour = "%02d" % (i // 24 + 1), i % 24 + 1
+        if below != (hour in short.get(month, []) + filled.get(month, [])):
+            failures.append("%s: cell %s hour %02d says %r" % (label, month, hour, cell_label))
+        if cell_label.endswith(", filled") != (hour in filled.get(month, [])):
+            failures.append("%s: cell %s hour %02d says %r" % (label, month, hour, cell_label))
+    want = {m: sorted(set(short.get(m, []) + filled.get(m, []))) for m in set(short) | set(filled)}
+    if marked != want:
+        failures.append("%s: marked cells %s, want %s" % (label, marked, want))
+    for kind, months in (("left-out", short), ("filled", filled)):
+        items = dom.item_texts.get(kind, {})
+        for month, hours in months.items():
+            named = hours_named(items.get(month, ":"))
+            if named != hours:
+                failures.append("%s: the %s item of %s names hours %s, want %s (%r)" %
+                                (label, kind, month, named, hours, items.get(month)))
+        extra = sorted(m for m in items if m not in months and kind == "filled")
+        if extra:
+            failures.append("%s: filled values named for months %s" % (label, extra))
+    return failures
 
 
 def run(kestrin, args, cwd):
@@ -210,28 +269,47 @@ def main(argv):
         err = run(kestrin, ["--lcd-dir", year, "--zone", "191530"], tmp)
         if "; report: %s/KESTRIN.Report.html" % year not in err:
             failures.append("the summary does not name the report: %s" % err)
-        written, found = check_report(chromium, year, profile, "example year")
+        written, _, found = check_report(chromium, year, profile, "example year")
         failures += found
         if len(written) != 12:
             failures.append("example year: %d months written, not 12" % len(written))
 
         samples = os.path.join(source, "examples", "lcd-csv")
-        for name, extra in (("lincoln-2023-v2-partial.csv", []),
-                            ("atlanta-2020-v1-partial.csv", ["--min-coverage", "70"])):
+        fixtures = os.path.join(source, "tests", "fixtures-csv")
+        # Runs that leave months out; for the last two, the hours below the
+        # days needed and the hours filled, as their files give them: the
+        # Atlanta sample ends on 2020-02-22 at 16:52, so February's hours 18
+        # to 24 have 21 days (22 needed at the default coverage); the partial
+        # year's January lacks hour 05 on every day but its neighbours have
+        # it, its February lacks hour 10's humidity and hours 21-24, and its
+        # May has one day.
+        cases = (
+            (samples, "lincoln-2023-v2-partial.csv", [], None, None, None),
+            (samples, "atlanta-2020-v1-partial.csv", [], ["01"],
+             {"02": list(range(18, 25))}, {}),
+            (fixtures, "v1-partial-year.csv", ["--min-coverage", "5", "--fill-gaps", "1"],
+             ["01", "03", "04"], {"02": [10, 21, 22, 23, 24], "05": list(range(1, 25))},
+             {"01": [5]}),
+        )
+        for folder, name, extra, want_written, short, filled in cases:
             directory = os.path.join(tmp, name[:-4])
             os.mkdir(directory)
-            shutil.copy(os.path.join(samples, name), directory)
+            shutil.copy(os.path.join(folder, name), directory)
             run(kestrin, ["--lcd-csv", os.path.join(directory, name), "--zone", "131210"] + extra,
                 tmp)
-            written, found = check_report(chromium, directory, profile, name)
+            written, dom, found = check_report(chromium, directory, profile, name)
             failures += found
             if not (0 < len(written) < 12):
                 failures.append("%s: %d months written; the sample leaves months out" %
                                 (name, len(written)))
+            if want_written is not None:
+                if written != want_written:
+                    failures.append("%s: months written %s, want %s" % (name, written, want_written))
+                failures += check_coverage(dom, name, short, filled)
     for f in failures:
         print("FAIL: " + f)
     if not failures:
-        print("the reports of the example year and of two LCD CSV samples render as written")
+        print("the reports of the example year and of three LCD CSV runs render as written")
     return 1 if failures else 0
 
 

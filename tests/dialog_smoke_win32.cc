@@ -34,6 +34,7 @@ namespace kestrin {
 namespace {
 
 namespace fs = std::filesystem;
+using driver::ButtonWithText;
 using driver::ControlText;
 using driver::FindWindowOf;
 using driver::MessageBoxText;
@@ -151,6 +152,9 @@ TEST(DialogSmokeTest, TypedDirectoryAndZoneThenOkWriteTheExampleTable) {
                       "\\KESTRIN.Output.CSV from 12 file(s); months filled: 01 02 03 04 05 06 "
                       "07 08 09 10 11 12; months missing: none; report: " +
                       WideToUtf8(directory) + "\\KESTRIN.Report.html");
+  // Beside OK, the button that opens the report.
+  EXPECT_NE(ButtonWithText(summary, L"Open QA Report"), nullptr) << "no Open QA Report button";
+  ASSERT_NE(::GetDlgItem(summary, IDOK), nullptr);
   // The program waits for the box, whose run has already written the table.
   ::Sleep(500);
   EXPECT_FALSE(kestrin.ended()) << "the program ended while its box was open";

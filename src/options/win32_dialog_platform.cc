@@ -1,5 +1,6 @@
 #include "options/win32_dialog_platform.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 #include <shellapi.h>
 
@@ -295,6 +296,27 @@ bool Win32UserPrompts::AskYesNo(const YesNoQuestion& question) {
 bool Win32UserPrompts::ShowRunSummary(const RunSummary& summary) {
   const std::wstring text = WindowsText(summary.text);
   const std::wstring caption = DisplayWide(summary.caption);
+  const std::wstring open_text = DisplayWide(kOpenReportButtonText);
+  // A task dialog: OK, and beside it a button that opens the report.
+  const TASKDIALOG_BUTTON open_button{kOpenReportButtonId, open_text.c_str()};
+  TASKDIALOGCONFIG config{};
+  config.cbSize = sizeof config;
+  config.hwndParent = ::GetActiveWindow();
+  config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+  config.dwCommonButtons = TDCBF_OK_BUTTON;
+  config.pszWindowTitle = caption.c_str();
+  config.pszMainIcon = summary.failed ? TD_ERROR_ICON : TD_INFORMATION_ICON;
+  config.pszContent = text.c_str();
+  config.nDefaultButton = IDOK;
+  if (!summary.report_path.empty()) {
+    config.pButtons = &open_button;
+    config.cButtons = 1;
+  }
+  int chosen = 0;
+  if (SUCCEEDED(::TaskDialogIndirect(&config, &chosen, nullptr, nullptr))) {
+    return chosen == kOpenReportButtonId;
+  }
+  // No task dialog (out of memory): the words at least, with OK alone.
   ::MessageBoxW(::GetActiveWindow(), text.c_str(), caption.c_str(),
                 MB_OK | (summary.failed ? MB_ICONERROR : MB_ICONINFORMATION) | MB_TASKMODAL |
                     MB_SETFOREGROUND);

@@ -74,8 +74,13 @@ class Win32DialogBox final : public DialogBox {
   std::map<int, Handler> handlers_;
 };
 
-/// GetOpenFileNameW and MessageBoxW, owned by the active window (the
-/// options dialog while it runs).
+/// The command id of the end-of-run box's button that opens the report.
+inline constexpr int kOpenReportButtonId = 1001;
+
+/// GetOpenFileNameW, MessageBoxW and, for the end of a run,
+/// TaskDialogIndirect (OK, and an "Open QA Report" button when the summary
+/// names a report), owned by the active window (the options dialog while it
+/// runs).
 class Win32UserPrompts final : public UserPrompts {
  public:
   /// The dialog accepts existing files only and hides the read-only box.

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "memory_file.h"
+#include "memory_file_system.h"
 #include "text/fixed_text.h"
 #include "text/input_file.h"
 
@@ -145,8 +145,8 @@ struct Model {
 };
 
 struct Scratch {
-  MemoryFile content;
-  InputFile file{kestrin::SystemFileSystem()};
+  kestrin::test::MemoryFileSystem fs;  // the file read lives in memory
+  InputFile file{fs};
 };
 
 std::string Expand(std::string_view raw) {
@@ -174,8 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1 + ops) return 0;
   const std::string_view raw(reinterpret_cast<const char*>(data) + 1 + ops, size - 1 - ops);
   const std::string content = Expand(raw);
-  s.content.Store(content);
-  FUZZ_CHECK(s.file.open_existing(s.content.path(), "fuzz.txt").ok());
+  s.fs.AddFile("in/fuzz.txt", content);
+  FUZZ_CHECK(s.file.open_existing("in/fuzz.txt", "fuzz.txt").ok());
   Model model{SplitLines(content)};
   static const auto text = std::make_unique<LineText>();
   std::string model_text(LineText::kCapacity, '#');

@@ -15,7 +15,7 @@
 #include "fuzz_check.h"
 #include "lcd/csv_stream.h"
 #include "lcd/lcd_csv_reader.h"
-#include "memory_file.h"
+#include "memory_file_system.h"
 #include "moves/month_hour_table.h"
 #include "run/run_log.h"
 #include "text/output_file.h"
@@ -23,9 +23,10 @@
 namespace {
 
 struct Scratch {
-  MemoryFile csv;
-  kestrin::CsvStream stream{kestrin::SystemFileSystem()};
-  kestrin::OutputFile log{kestrin::SystemFileSystem()};
+  // The CSV file and the log live in memory.
+  kestrin::test::MemoryFileSystem fs;
+  kestrin::CsvStream stream{fs};
+  kestrin::OutputFile log{fs};
   kestrin::LcdCsvState state;
   kestrin::MonthHourTable table;
   kestrin::MonthHourTable twice_table;
@@ -37,13 +38,12 @@ struct Scratch {
   kestrin::FilledValues twice_filled;
 
   Scratch() {
-    FUZZ_CHECK(
-        log.open_for_writing("/dev/null", "log", kestrin::OutputFile::Flush::kEachLine).ok());
+    FUZZ_CHECK(log.open_for_writing("out/log", "log", kestrin::OutputFile::Flush::kEachLine).ok());
   }
 };
 
 void CheckFields(Scratch& s, std::size_t size) {
-  FUZZ_CHECK(s.stream.open_existing(s.csv.path(), "fuzz.csv").ok());
+  FUZZ_CHECK(s.stream.open_existing("in/fuzz.csv", "fuzz.csv").ok());
   std::size_t fields = 0;
   for (;;) {
     kestrin::CsvField field;
@@ -73,11 +73,21 @@ kestrin::Status Convert(Scratch& s, const kestrin::LcdCsvOptions& options, int t
   kestrin::RunLogReporter reporter(s.log, s.log, s.failure, s.reported);
   kestrin::Status status;
   for (int i = 0; i < times && status.ok(); ++i) {
-    FUZZ_CHECK(s.stream.open_existing(s.csv.path(), "fuzz.csv").ok());
+    FUZZ_CHECK(s.stream.open_existing("in/fuzz.csv", "fuzz.csv").ok());
     status = kestrin::ReadLcdCsv(s.stream, "fuzz.csv", options, s.state, reporter);
     s.stream.close_file();
     FUZZ_CHECK(!status.io_error());
   }
+  if (!status.ok()) return status;
+  // The units check reads every report once; its medians are tenths of a
+  // point from 0 to 100, or -1 without a report.
+  const kestrin::UnitsCheckFigures figures = s.state.units_check.Figures();
+  for (const std::int32_t median :
+       {figures.fahrenheit_median_tenths, figures.celsius_median_tenths}) {
+    FUZZ_CHECK(figures.reports == 0 ? median == -1 : median >= 0 && median <= 1000);
+  }
+  status = kestrin::CheckLcdCsvUnits(s.state, reporter);
+  FUZZ_CHECK(!status.io_error());
   if (!status.ok()) return status;
   FUZZ_CHECK(kestrin::ReportLcdCsvMonthCounts(s.state, reporter).ok());
   status = kestrin::FillTableFromLcdCsv(s.state, options, table, outcomes, filled, reporter);
@@ -123,7 +133,8 @@ void CheckConversion(Scratch& s, kestrin::TemperatureUnits units, int coverage, 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const auto scratch = std::make_unique<Scratch>();
   Scratch& s = *scratch;
-  s.csv.Store(std::string_view(reinterpret_cast<const char*>(data), size));
+  s.fs.AddFile("in/fuzz.csv", std::string_view(reinterpret_cast<const char*>(data), size));
+  s.fs.AddFile("out/log", "");  // the log of the last input only
   CheckFields(s, size);
   // Units from the station, and forced; the default coverage without
   // filling, and none with runs of up to 1 to 3 hours filled.

@@ -3,7 +3,7 @@
 // The input is the content of one LCD file; a form feed splits it into two
 // files read one after the other in the same run, so that the second goes
 // through the year, city and station checks against the first. The log and
-// the console go to /dev/null. Each file is read through InputFile, as the
+// the console stay in memory. Each file is read through InputFile, as the
 // run reads it.
 #include <cmath>
 #include <cstddef>
@@ -14,7 +14,7 @@
 
 #include "fuzz_check.h"
 #include "lcd/lcd_reader.h"
-#include "memory_file.h"
+#include "memory_file_system.h"
 #include "run/run_log.h"
 #include "text/input_file.h"
 #include "text/output_file.h"
@@ -22,28 +22,28 @@
 namespace {
 
 struct Scratch {
-  MemoryFile lcd;
-  kestrin::InputFile file{kestrin::SystemFileSystem()};
-  kestrin::OutputFile log{kestrin::SystemFileSystem()};
-  kestrin::OutputFile console{kestrin::SystemFileSystem()};
+  // The LCD file, the log and the console live in memory.
+  kestrin::test::MemoryFileSystem fs;
+  kestrin::InputFile file{fs};
+  kestrin::OutputFile log{fs};
+  kestrin::OutputFile console{fs};
   kestrin::LcdReadState state;
   kestrin::RunFailure failure;
   kestrin::FilledValues filled;
 
   Scratch() {
+    FUZZ_CHECK(log.open_for_writing("out/log", "log", kestrin::OutputFile::Flush::kEachLine).ok());
     FUZZ_CHECK(
-        log.open_for_writing("/dev/null", "log", kestrin::OutputFile::Flush::kEachLine).ok());
-    FUZZ_CHECK(
-        console.open_for_writing("/dev/null", "console", kestrin::OutputFile::Flush::kEachLine)
+        console.open_for_writing("out/console", "console", kestrin::OutputFile::Flush::kEachLine)
             .ok());
   }
 };
 
 // Reads one file as the run does; returns the outcome of the two passes.
 kestrin::Status ReadOne(Scratch& s, std::string_view content, int index) {
-  s.lcd.Store(content);
+  s.fs.AddFile("in/lcd.txt", content);
   const kestrin::FileNameText entry(index == 1 ? "first.txt" : "second.txt");
-  kestrin::Status status = s.file.open_existing(s.lcd.path(), entry.trimmed());
+  kestrin::Status status = s.file.open_existing("in/lcd.txt", entry.trimmed());
   FUZZ_CHECK(status.ok());
   kestrin::RunLogReporter reporter(s.log, s.console, s.failure, s.filled);
   s.state.header.month = 0;
@@ -88,6 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const auto scratch = std::make_unique<Scratch>();
   Scratch& s = *scratch;
   s.state = kestrin::LcdReadState{};
+  // The log and the console of the last input only.
+  s.fs.AddFile("out/log", "");
+  s.fs.AddFile("out/console", "");
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::size_t split = input.find('\f');
   const kestrin::Status first = ReadOne(s, input.substr(0, split), 1);

@@ -22,7 +22,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "memory_file.h"
+#include "memory_file_system.h"
 #include "moves/month_hour_table.h"
 #include "text/free_form.h"
 #include "text/line_layout.h"
@@ -113,16 +113,17 @@ void CheckRow(const kestrin::MonthHourRow& row) {
 }
 
 void CheckFreeText(std::string_view text) {
-  static const auto file = std::make_unique<MemoryFile>();
+  static const auto fs = std::make_unique<kestrin::test::MemoryFileSystem>();
+  fs->AddFile("out/layout.txt", "");
   {
-    kestrin::OutputFile out(kestrin::SystemFileSystem());
+    kestrin::OutputFile out(*fs);
     FUZZ_CHECK(
-        out.open_for_writing(file->path(), "layout.txt", kestrin::OutputFile::Flush::kWhenFull)
+        out.open_for_writing("out/layout.txt", "layout.txt", kestrin::OutputFile::Flush::kWhenFull)
             .ok());
     FUZZ_CHECK(out.write_free_text(text).ok());
     FUZZ_CHECK(out.close_file().ok());
   }
-  const std::string written = file->Load();
+  const std::string written = fs->Bytes("out/layout.txt");
   // Each line: a blank, up to 78 characters of the text, CR LF; only the
   // last line may be shorter; an empty text gives one blank line.
   std::size_t at = 0;

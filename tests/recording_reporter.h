@@ -38,6 +38,11 @@ class RecordingReporter final : public LcdInputReporter {
                   std::to_string(counts.rows) + " reports " + std::to_string(counts.reports) +
                   " already read " + std::to_string(counts.already_read));
   }
+  Status UnitsChecked(const UnitsCheckFigures& figures) override {
+    return Record("UnitsChecked reports " + std::to_string(figures.reports) + " F " +
+                  std::to_string(figures.fahrenheit_median_tenths) + " C " +
+                  std::to_string(figures.celsius_median_tenths));
+  }
   Status MonthCounts(int month, const LcdCsvMonth& counts) override {
     return Record("MonthCounts " + std::to_string(month) + " reports " +
                   std::to_string(counts.reports) + " temperature " +

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/run_report.h"
@@ -131,14 +132,18 @@ BatchInput ChooseLcdFiles(const CommandLine& command, RunContext& ctx, OutputFil
     b.refused = kExitUsage;
     return b;
   }
-  b.input = std::make_unique<LcdAsciiInput>(fs, ctx.directory, ctx.files);
+  // With --out-dir, the summary names the output directory: a failure of
+  // an LCD file names it with the directory as given.
+  const std::string display =
+      command.out_dir.empty() ? std::string{} : WithFinalSeparator(command.lcd_dir);
+  b.input = std::make_unique<LcdAsciiInput>(fs, ctx.directory, ctx.files, display);
   b.lock_path = ctx.directory;
   b.dir = command.lcd_dir;
   return b;
 }
 
 // --lcd-csv: LCD CSV files of one station; the directory of the first gets
-// the two files.
+// the two files (unless --out-dir names another).
 BatchInput ChooseLcdCsvFiles(const CommandLine& command, RunContext& ctx, std::FILE* err) {
   BatchInput b;
   for (const std::string& file : command.lcd_csv) {
@@ -156,6 +161,23 @@ BatchInput ChooseLcdCsvFiles(const CommandLine& command, RunContext& ctx, std::F
   return b;
 }
 
+// --out-dir: the two files, and the run lock, go to the directory given in
+// place of the input's. False, with one line on `err`, when it is no
+// directory.
+bool ChooseOutDir(const CommandLine& command, RunContext& ctx, BatchInput& b, std::FILE* err) {
+  const std::string& dir = command.out_dir;
+  if (!ctx.file_system.IsDirectory(dir)) {
+    std::fprintf(err, "kestrin: --out-dir directory not found: %s\n", dir.c_str());
+    return false;
+  }
+  b.dir = dir;
+  b.lock_path = dir;
+  ctx.directory = WithFinalSeparator(dir);
+  // The failures of the two files name them as the input's choice does.
+  if (!ctx.display_directory.empty()) ctx.display_directory = ctx.directory;
+  return true;
+}
+
 }  // namespace
 
 int RunBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, std::FILE* err) {
@@ -164,13 +186,17 @@ int RunBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, s
   ctx.failure = RunFailure{};
   SetZone(ctx.table, zone);
   // The one place where the command line chooses the reader.
-  const BatchInput b = command.lcd_csv.empty() ? ChooseLcdFiles(command, ctx, console, err)
-                                               : ChooseLcdCsvFiles(command, ctx, err);
+  BatchInput b = command.lcd_csv.empty() ? ChooseLcdFiles(command, ctx, console, err)
+                                         : ChooseLcdCsvFiles(command, ctx, err);
   if (b.refused >= 0) return b.refused;
+  // How the report's command repeats the run: the LCD directory as the
+  // checks found it, before --out-dir takes the run elsewhere.
+  RunRequest request{command.lcd_csv, command.csv_options,
+                     command.lcd_csv.empty() ? ctx.directory : std::string(), command.out_dir};
+  if (!command.out_dir.empty() && !ChooseOutDir(command, ctx, b, err)) return kExitUsage;
   // Listing the directory touched no file.
   RunOutcome outcome = RunOutcome::Of(b.before);
-  ReportAfterRun report(b.dir, RunTimeText(std::chrono::system_clock::now()),
-                        RunRequest{command.lcd_csv, command.csv_options});
+  ReportAfterRun report(b.dir, RunTimeText(std::chrono::system_clock::now()), std::move(request));
   if (b.before.ok()) {
     outcome = RunHoldingLock(b.lock_path, b.dir, ctx, *b.input, console, &report);
   }

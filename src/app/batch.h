@@ -1,9 +1,9 @@
 // The batch start: the run without the options dialog, for scripts, for
 // both inputs.
 //
-//   kestrin --lcd-dir DIR --zone ZONE
+//   kestrin --lcd-dir DIR --zone ZONE [--out-dir OUT]
 //   kestrin --lcd-csv FILE [--lcd-csv FILE...] --zone ZONE [--units F|C]
-//           [--min-coverage PCT] [--fill-gaps N]
+//           [--min-coverage PCT] [--fill-gaps N] [--out-dir OUT]
 #pragma once
 
 #include <cstdio>
@@ -42,6 +42,9 @@ int EndBatchRun(const RunOutcome& outcome, const RunFailure& failure, const Mont
 ///   files. The run reads them (LcdAsciiInput).
 /// - --lcd-csv: the file must exist; the two files go into its directory.
 ///   The run reads it (LcdCsvInput, with --units and --min-coverage).
+/// - --out-dir: the directory must exist (otherwise one line naming it on
+///   `err` and kExitUsage, no file touched); the two files go there in
+///   place of the input's directory, and the run lock is taken on it.
 /// Then takes the run lock of that directory (TakeRunLock; when another run
 /// holds it, writes RunLockRefusalText on `err` and returns kExitLocked with
 /// no file touched), runs the conversion with `console` for the run's

@@ -14,15 +14,15 @@ namespace {
 constexpr std::string_view kUsage =
     "Usage: kestrin [PATH]                           show the options dialog (on PATH,\n"
     "                                                an LCD directory or CSV file)\n"
-    "       kestrin --lcd-dir DIR --zone ZONE        convert without the dialog\n"
+    "       kestrin --lcd-dir DIR --zone ZONE [--out-dir OUT]   convert without the dialog\n"
     "       kestrin --lcd-csv FILE [--lcd-csv FILE...] --zone ZONE [--units F|C]\n"
-    "               [--min-coverage PCT] [--fill-gaps N]\n"
+    "               [--min-coverage PCT] [--fill-gaps N] [--out-dir OUT]\n"
     "       kestrin --help | --version\n"
     "\n"
-    "Reads the LCD ASCII files (*.txt) of DIR, or one LCD CSV file of NCEI,\n"
+    "Reads the LCD ASCII files (*.txt) of DIR, or the LCD CSV files of NCEI,\n"
     "and writes KESTRIN.Output.CSV (the MOVES zone-month-hour temperature and\n"
     "humidity table) and KESTRIN.Logging.CSV (the run log) into DIR, or into\n"
-    "the directory of the first FILE.\n"
+    "the directory of the first FILE, or into OUT.\n"
     "\n"
     "  --lcd-dir DIR       directory that holds one station's monthly LCD files\n"
     "  --lcd-csv FILE      LCD CSV file of one station (first CSV version in\n"
@@ -36,6 +36,8 @@ constexpr std::string_view kUsage =
     "  --units F|C         temperature units of the CSV files; by default taken\n"
     "                      from the STATION (11 digits: F; GHCN id: C) or the\n"
     "                      older layout (F)\n"
+    "                      a run whose units the files' dew points and\n"
+    "                      humidities clearly contradict is abandoned\n"
     "  --min-coverage PCT  share of a month's days, 0 to 100, on which every\n"
     "                      hour needs a temperature and a humidity (default 75);\n"
     "                      each month is judged on its own, and a month where\n"
@@ -44,6 +46,8 @@ constexpr std::string_view kUsage =
     "                      hours on both sides that meet the coverage, where\n"
     "                      at most N (0 to 3, default 0) hours in a row fall\n"
     "                      short; the log and the summary name each filled value\n"
+    "  --out-dir OUT       existing directory for the two files, in place of the\n"
+    "                      input's (one station converted for several zones)\n"
     "\n"
     "After a completed run, warnings on standard error name what MOVES would\n"
     "object to: months without data (an error in a MOVES run that selects\n"
@@ -66,11 +70,12 @@ enum Option {
   kUnitsOption,
   kCoverageOption,
   kFillGapsOption,
+  kOutDirOption,
   kOptions
 };
 
 constexpr std::array<std::string_view, kOptions> kOptionNames = {
-    "--lcd-dir", "--lcd-csv", "--zone", "--units", "--min-coverage", "--fill-gaps"};
+    "--lcd-dir", "--lcd-csv", "--zone", "--units", "--min-coverage", "--fill-gaps", "--out-dir"};
 
 // Which options the arguments have given so far.
 using GivenOptions = std::array<bool, kOptions>;
@@ -125,6 +130,9 @@ std::string TakeOptionValue(Option option, std::string_view value, CommandLine& 
       break;
     case kZoneOption:
       command.zone_text = std::string(value);
+      break;
+    case kOutDirOption:
+      command.out_dir = std::string(value);
       break;
     case kUnitsOption:
       if (value == "F" || value == "f") {

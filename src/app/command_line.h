@@ -1,9 +1,9 @@
 // The command line of the program:
 //
 //   kestrin [PATH]                           the options dialog, opened on PATH
-//   kestrin --lcd-dir DIR --zone ZONE        the batch mode, LCD ASCII files
+//   kestrin --lcd-dir DIR --zone ZONE [--out-dir OUT]   the batch mode, LCD ASCII files
 //   kestrin --lcd-csv FILE [--lcd-csv FILE...] --zone ZONE [--units F|C]
-//           [--min-coverage PCT] [--fill-gaps N]
+//           [--min-coverage PCT] [--fill-gaps N] [--out-dir OUT]
 //   kestrin --help | --version
 #pragma once
 
@@ -24,6 +24,7 @@ struct CommandLine {
   std::string lcd_dir;
   std::vector<std::string> lcd_csv;  // the LCD CSV files, in the order given
   std::string zone_text;
+  std::string out_dir;        // --out-dir: where the two files go; empty: the input's directory
   LcdCsvOptions csv_options;  // with lcd_csv: --units, --min-coverage, --fill-gaps
   std::string error;          // for kUsageError: what is wrong, one line
   // For kDialog: the path the dialog opens with (an LCD directory or an LCD

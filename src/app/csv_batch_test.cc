@@ -60,6 +60,15 @@ TEST(CsvBatchCommandLineTest, ReadsTheCsvOptions) {
   // The directory mode is as it was.
   c = Parse({"--lcd-dir", "d", "--zone", "131210"});
   EXPECT_EQ(c.action, CommandLine::Action::kBatch) << c.error;
+  EXPECT_EQ(c.out_dir, "");
+
+  // --out-dir goes with both inputs, and --help lists it.
+  for (const std::string_view input : {"--lcd-dir", "--lcd-csv"}) {
+    c = Parse({input, "x", "--zone", "131210", "--out-dir", "z1"});
+    ASSERT_EQ(c.action, CommandLine::Action::kBatch) << c.error;
+    EXPECT_EQ(c.out_dir, "z1");
+  }
+  EXPECT_NE(UsageText().find("\n  --out-dir OUT "), std::string_view::npos);
 }
 
 TEST(CsvBatchCommandLineTest, RefusesWhatDoesNotFit) {
@@ -96,6 +105,9 @@ TEST(CsvBatchCommandLineTest, RefusesWhatDoesNotFit) {
        "--fill-gaps must be a whole number from 0 to 3, not ''"},
       {{"--lcd-csv", "x.csv", "--zone", "131210", "--fill-gaps", "1", "--fill-gaps=2"},
        "--fill-gaps given twice"},
+      {{"--lcd-dir", "d", "--zone", "131210", "--out-dir", "a", "--out-dir=b"},
+       "--out-dir given twice"},
+      {{"--lcd-csv", "x.csv", "--zone", "131210", "--out-dir"}, "--out-dir needs a value"},
       {{"--lcd-dir", "d", "--zone", "131210", "--units", "F"},
        "--units, --min-coverage and --fill-gaps go with --lcd-csv only"},
       {{"--lcd-dir", "d", "--zone", "131210", "--min-coverage", "50"},
@@ -144,7 +156,7 @@ TEST(CsvBatchTest, CompletedRunWritesBesideTheFileAndWarns) {
     expected.replace(at, 6, "131215");
   }
   EXPECT_EQ(ReadFileBytes(v2.dir.path() / "KESTRIN.Output.CSV"), expected);
-  EXPECT_EQ(SplitLines(ReadFileBytes(v2.dir.path() / "KESTRIN.Logging.CSV")).size(), 5u);
+  EXPECT_EQ(SplitLines(ReadFileBytes(v2.dir.path() / "KESTRIN.Logging.CSV")).size(), 6u);
 }
 
 TEST(CsvBatchTest, BareFileNameWritesIntoTheCurrentDirectory) {
@@ -230,14 +242,14 @@ TEST(CsvBatchTest, RunWithoutAWrittenMonthEndsWithStatus3AndEveryMonthsReason) {
                         "needed); 02 03 04 05 06 07 08 09 10 11 12: no reports\n"));
   const std::vector<std::string> log =
       SplitLines(ReadFileBytes(v1.dir.path() / "KESTRIN.Logging.CSV"));
-  // The counts and the file's record, one record for each month, the
-  // reason the run ends.
-  ASSERT_EQ(log.size(), 4u + 12u + 1u);
-  EXPECT_EQ(log[4].substr(0, 50), "Month 01 Left Out: Hours Short of 24 of 31 Days: 0");
+  // The counts, the file's record and the units check, one record for each
+  // month, the reason the run ends.
+  ASSERT_EQ(log.size(), 5u + 12u + 1u);
+  EXPECT_EQ(log[5].substr(0, 50), "Month 01 Left Out: Hours Short of 24 of 31 Days: 0");
   for (int m = 2; m <= 12; ++m) {
     char record[64];
     std::snprintf(record, sizeof record, "Month %02d Left Out: No FM-15 Reports", m);
-    EXPECT_EQ(log[3 + static_cast<std::size_t>(m)], record);
+    EXPECT_EQ(log[4 + static_cast<std::size_t>(m)], record);
   }
   EXPECT_EQ(log.back(),
             "Error: No Month Written. Every Hour of a Month Needs a Temperature and a Humidity on "
@@ -326,6 +338,127 @@ TEST(CsvBatchTest, UnwritableOutputIsAFatalError) {
                    ": cannot open for writing"),
       std::string::npos)
       << run.out;
+}
+
+TEST(CsvBatchTest, WrongUnitsOnTheRealSamplesEndWithStatus3) {
+  // The Atlanta sample is in degrees F, the Lincoln one in degrees C; each
+  // run with the other --units is refused, naming the option and both
+  // medians.
+  struct Case {
+    std::string file;
+    std::string units;
+    std::string check;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"atlanta-2020-v1-partial.csv", "C",
+       "Units Check: 1265 FM-15 Reports with Temperature, Dew Point and Humidity; Median "
+       "Humidity Difference 0.3 Points as Degrees F, 8.3 as Degrees C: Degrees F",
+       "Error: Temperatures Are in Degrees F, Not C as Given by --units C: Median Humidity "
+       "Difference 8.3 Points as Degrees C, 0.3 as Degrees F. Give --units F"},
+      {"lincoln-2023-v2-partial.csv", "F",
+       "Units Check: 1357 FM-15 Reports with Temperature, Dew Point and Humidity; Median "
+       "Humidity Difference 8.4 Points as Degrees F, 0.3 as Degrees C: Degrees C",
+       "Error: Temperatures Are in Degrees C, Not F as Given by --units F: Median Humidity "
+       "Difference 8.4 Points as Degrees F, 0.3 as Degrees C. Give --units C"},
+  };
+  for (const Case& c : cases) {
+    ScopedTempDir dir;
+    const std::string path = dir.file(c.file);
+    fs::copy_file(fs::path(KESTRIN_SOURCE_DIR) / "examples" / "lcd-csv" / c.file, path);
+    const test::ProgramRun run = RunKestrin(
+        {"--lcd-csv", path, "--zone", "131210", "--units", c.units, "--min-coverage", "0"});
+    EXPECT_EQ(run.exit_status, 3) << c.file;
+    EXPECT_EQ(run.err, ConsoleText("kestrin: run abandoned: " + c.file + ": " + c.error + "\n"));
+    const std::vector<std::string> log =
+        SplitLines(ReadFileBytes(dir.path() / "KESTRIN.Logging.CSV"));
+    ASSERT_EQ(log.size(), 5u) << c.file;
+    EXPECT_EQ(log[3], c.check);
+    EXPECT_EQ(log[4], c.error);
+    EXPECT_EQ(ReadFileBytes(dir.path() / "KESTRIN.Output.CSV"), "");
+    // Without --units the same file converts.
+    EXPECT_EQ(
+        RunKestrin({"--lcd-csv", path, "--zone", "131210", "--min-coverage", "0"}).exit_status, 0)
+        << c.file;
+  }
+}
+
+TEST(CsvBatchTest, OutDirHoldsTheFilesOfOneZoneEach) {
+  // One CSV file converted for two zones, side by side; the input's
+  // directory keeps only the input.
+  CopiedFixture v2("v2-two-months.csv");
+  ScopedTempDir out;
+  fs::create_directory(out.path() / "z1");
+  fs::create_directory(out.path() / "z2");
+  const auto input_before = Snapshot(v2.dir.path());
+  for (const std::string zone : {"131210", "131220"}) {
+    const std::string dir = out.file(zone == "131210" ? "z1" : "z2");
+    const test::ProgramRun run =
+        RunKestrin({"--lcd-csv", v2.path, "--zone", zone, "--min-coverage", "0", "--out-dir", dir});
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(SplitLines(run.err, test::kConsoleLineEnd).at(0),
+              "kestrin: wrote " + InDirectory(dir, "KESTRIN.Output.CSV") + " from " + v2.path +
+                  " (degrees C converted to F); months filled: 07 08; months missing: 01 02 03 04 "
+                  "05 06 09 10 11 12: no reports; report: " +
+                  InDirectory(dir, "KESTRIN.Report.html"));
+    // The report is beside its table, and repeats the run into the same
+    // directory.
+    const std::string report = ReadFileBytes(fs::path(dir) / "KESTRIN.Report.html");
+    EXPECT_NE(report.find("<code>kestrin --lcd-csv " + v2.path + " --out-dir " + dir + " --zone " +
+                          zone + " --min-coverage 0</code>"),
+              std::string::npos)
+        << report;
+  }
+  EXPECT_EQ(Snapshot(v2.dir.path()), input_before);
+  std::string expected = ReadFileBytes(kFixtures / "v2-two-months.expected-output.csv");
+  EXPECT_EQ(ReadFileBytes(out.path() / "z1" / "KESTRIN.Output.CSV"), expected);
+  for (std::size_t at = 0; (at = expected.find("131210", at)) != std::string::npos;) {
+    expected.replace(at, 6, "131220");
+  }
+  EXPECT_EQ(ReadFileBytes(out.path() / "z2" / "KESTRIN.Output.CSV"), expected);
+  EXPECT_EQ(ReadFileBytes(out.path() / "z2" / "KESTRIN.Logging.CSV"),
+            ReadFileBytes(kFixtures / "v2-two-months.expected-log.csv"));
+
+  // The LCD ASCII files of a directory go the same way.
+  ScopedTempDir lcd;
+  fs::copy_file(fs::path(KESTRIN_SOURCE_DIR) / "examples" / "lcd" / "LCD_14933_201201.txt",
+                lcd.path() / "LCD_14933_201201.txt");
+  const auto lcd_before = Snapshot(lcd.path());
+  const std::string z3 = out.file("z3");
+  fs::create_directory(z3);
+  const test::ProgramRun run =
+      RunKestrin({"--lcd-dir", lcd.text(), "--zone", "191530", "--out-dir", z3});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(Snapshot(lcd.path()), lcd_before);
+  const std::string table = ReadFileBytes(fs::path(z3) / "KESTRIN.Output.CSV");
+  EXPECT_EQ(table.rfind(" monthID, zoneID, hourID, temperature, relHumidity\r\n01, 191530,01,", 0),
+            0u)
+      << table;
+  const std::string report = ReadFileBytes(fs::path(z3) / "KESTRIN.Report.html");
+  EXPECT_NE(report.find("<code>kestrin --lcd-dir " + lcd.text() + " --out-dir " + z3 +
+                        " --zone 191530</code>"),
+            std::string::npos)
+      << report;
+}
+
+TEST(CsvBatchTest, OutDirMustExist) {
+  CopiedFixture v1("v1-two-days.csv");
+  const auto before = Snapshot(v1.dir.path());
+  const std::string missing = v1.dir.file("none");
+  const std::string file = v1.path;  // a file is no directory either
+  for (const std::vector<std::string>& input :
+       {std::vector<std::string>{"--lcd-csv", v1.path},
+        std::vector<std::string>{"--lcd-dir",
+                                 (fs::path(KESTRIN_SOURCE_DIR) / "examples" / "lcd").string()}}) {
+    for (const std::string& out : {missing, file}) {
+      std::vector<std::string> args = input;
+      args.insert(args.end(), {"--zone", "131210", "--out-dir", out});
+      const test::ProgramRun run = RunKestrin(args);
+      EXPECT_EQ(run.exit_status, 2) << out;
+      EXPECT_EQ(run.err, ConsoleText("kestrin: --out-dir directory not found: " + out + "\n"));
+    }
+  }
+  EXPECT_EQ(Snapshot(v1.dir.path()), before);
 }
 
 TEST(CsvBatchTest, DirectoryRunWarnsAfterItsSummary) {

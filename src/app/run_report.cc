@@ -61,8 +61,15 @@ std::string RunTimeText(std::chrono::system_clock::time_point when) {
 
 std::string RepeatCommandText(FileSystem& fs, const RunContext& ctx, const RunRequest& request) {
   const std::string zone = ZoneText(ctx.table);
+  std::string out_dir;
+  if (!request.out_dir.empty()) {
+    std::string full;
+    if (!fs.FullPath(request.out_dir, &full).ok()) full = request.out_dir;
+    out_dir = " --out-dir " + Quoted(WithoutFinalSeparator(full));
+  }
   if (request.csv_paths.empty()) {
-    return "kestrin --lcd-dir " + Quoted(WithoutFinalSeparator(ctx.directory)) + " --zone " + zone;
+    const std::string& dir = request.lcd_dir.empty() ? ctx.directory : request.lcd_dir;
+    return "kestrin --lcd-dir " + Quoted(WithoutFinalSeparator(dir)) + out_dir + " --zone " + zone;
   }
   std::string command = "kestrin";
   for (const std::string& path : request.csv_paths) {
@@ -70,7 +77,7 @@ std::string RepeatCommandText(FileSystem& fs, const RunContext& ctx, const RunRe
     if (!fs.FullPath(path, &file).ok()) file = path;
     command += " --lcd-csv " + Quoted(file);
   }
-  command += " --zone " + zone;
+  command += out_dir + " --zone " + zone;
   const LcdCsvOptions& options = request.csv_options;
   if (options.units == TemperatureUnits::kFahrenheit) command += " --units F";
   if (options.units == TemperatureUnits::kCelsius) command += " --units C";

@@ -23,6 +23,11 @@ struct RunRequest {
   /// the LCD ASCII files of the run's directory.
   std::vector<std::string> csv_paths;
   LcdCsvOptions csv_options;  // with csv_paths: as given (or the defaults)
+  /// Without csv_paths: the full path of the LCD directory; empty: the
+  /// run's directory (ctx.directory).
+  std::string lcd_dir;
+  /// --out-dir as given; empty: the two files go beside the input.
+  std::string out_dir;
 };
 
 /// "2026-12-17 05:10:42 UTC".
@@ -30,7 +35,8 @@ std::string RunTimeText(std::chrono::system_clock::time_point when);
 
 /// The batch command that repeats the run of `request` over `ctx` (zone as
 /// the table holds it): the full path of the directory or of each CSV file,
-/// and the CSV options (--units when given, --min-coverage, --fill-gaps when
+/// the full path of the output directory when --out-dir gave one, and the
+/// CSV options (--units when given, --min-coverage, --fill-gaps when
 /// it fills). A path with
 /// characters a shell would take apart is quoted (single quotes on POSIX,
 /// double quotes on Windows).

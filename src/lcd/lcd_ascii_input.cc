@@ -27,7 +27,8 @@ Status LcdAsciiInput::Fill(MonthHourTable& table, MonthOutcomes& months,
   for (int i = 1; i <= count; ++i) {
     const FileNameText& entry = files_.entry(i);
     const std::string_view name = entry.trimmed();
-    Status s = file_.open_existing(directory_ + std::string(name), name);
+    Status s =
+        file_.open_existing(directory_ + std::string(name), display_directory_ + std::string(name));
     if (!s.ok()) return s;
     state_.header.month = 0;
     s = reporter.ReadingFile(entry);

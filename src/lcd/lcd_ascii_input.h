@@ -18,10 +18,16 @@ namespace kestrin {
 class LcdAsciiInput final : public LcdInput {
  public:
   /// The files are `directory` (full path with its final separator) joined
-  /// with each entry of `files`; both are read at each Fill and, with `fs`,
-  /// must outlive the input.
-  LcdAsciiInput(FileSystem& fs, const std::string& directory, const LcdFileTable& files)
-      : directory_(directory), files_(files), file_(fs) {}
+  /// with each entry of `files`, which is read at each Fill and, with `fs`,
+  /// must outlive the input. The failures of a file name it
+  /// `display_directory` joined with its entry (the bare entry by default,
+  /// where the run's summary names the directory already).
+  LcdAsciiInput(FileSystem& fs, std::string directory, const LcdFileTable& files,
+                std::string display_directory = {})
+      : directory_(std::move(directory)),
+        display_directory_(std::move(display_directory)),
+        files_(files),
+        file_(fs) {}
 
   /// For each file in table order: reports "ReadingFile" with its whole
   /// table entry, reads its header and its hourly summary, and fills the
@@ -32,7 +38,8 @@ class LcdAsciiInput final : public LcdInput {
   InputDescription Describe() const override;
 
  private:
-  const std::string& directory_;
+  std::string directory_;
+  std::string display_directory_;
   const LcdFileTable& files_;
   LcdReadState state_;
   InputFile file_;

@@ -35,6 +35,9 @@ class NamingReporter final : public LcdInputReporter {
   Status CsvFileCounts(std::string_view file_name, const LcdCsvFileCounts& counts) override {
     return to_.CsvFileCounts(file_name, counts);
   }
+  Status UnitsChecked(const UnitsCheckFigures& figures) override {
+    return to_.UnitsChecked(figures);
+  }
   Status MonthCounts(int month, const LcdCsvMonth& counts) override {
     return to_.MonthCounts(month, counts);
   }
@@ -80,7 +83,8 @@ Status LcdCsvInput::Fill(MonthHourTable& table, MonthOutcomes& months, LcdInputR
   std::string name(paths_.empty() ? std::string_view() : BareName(paths_.front()));
   if (paths_.size() > 1) name += " and " + std::to_string(paths_.size() - 1) + " more";
   NamingReporter named(reporter, name);
-  Status s = ReportLcdCsvMonthCounts(state_, named);
+  Status s = CheckLcdCsvUnits(state_, named);
+  if (s.ok()) s = ReportLcdCsvMonthCounts(state_, named);
   if (s.ok()) s = FillTableFromLcdCsv(state_, options_, table, months, filled_, named);
   // The CSV input counts the days behind each hour, whatever the outcome.
   months.has_day_counts = true;

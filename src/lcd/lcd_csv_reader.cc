@@ -13,16 +13,17 @@ namespace kestrin {
 namespace {
 
 // The columns the reading needs, then those it keeps where the file has
-// them (how the file describes its station), in the order of the names
-// below.
+// them: the dew point, which serves only the check of the units (a file
+// without it is read all the same), and how the file describes its
+// station. In the order of the names below.
 enum Column {
   kStation,
   kDate,
   kReportType,
   kTemperature,
   kHumidity,
-  kNeededColumnCount,
-  kName = kNeededColumnCount,
+  kDewPoint,
+  kName,
   kLatitude,
   kLongitude,
   kElevation,
@@ -36,6 +37,7 @@ constexpr ColumnNames kCurrentColumnNames = {"STATION",
                                              "REPORT_TYPE",
                                              "HourlyDryBulbTemperature",
                                              "HourlyRelativeHumidity",
+                                             "HourlyDewPointTemperature",
                                              "NAME",
                                              "LATITUDE",
                                              "LONGITUDE",
@@ -43,9 +45,18 @@ constexpr ColumnNames kCurrentColumnNames = {"STATION",
 // The older layout spells the report type's column "REPORTTPYE", gives
 // the temperature in degrees F and in degrees C side by side, and names the
 // station in STATION_NAME.
-constexpr ColumnNames kOlderColumnNames = {
-    "STATION",      "DATE",     "REPORTTPYE", "HOURLYDRYBULBTEMPF", "HOURLYRelativeHumidity",
-    "STATION_NAME", "LATITUDE", "LONGITUDE",  "ELEVATION"};
+constexpr ColumnNames kOlderColumnNames = {"STATION",
+                                           "DATE",
+                                           "REPORTTPYE",
+                                           "HOURLYDRYBULBTEMPF",
+                                           "HOURLYRelativeHumidity",
+                                           "HOURLYDewPointTempF",
+                                           "STATION_NAME",
+                                           "LATITUDE",
+                                           "LONGITUDE",
+                                           "ELEVATION"};
+
+bool IsRequired(int column) { return column < kDewPoint; }
 
 const ColumnNames& ColumnNamesOf(LcdCsvLayout layout) {
   return layout == LcdCsvLayout::kOlder ? kOlderColumnNames : kCurrentColumnNames;
@@ -120,14 +131,14 @@ Status ReadHeader(CsvStream& in, ColumnPlaces& places, LcdCsvLayout* layout,
   }
   int current_only = 0;
   int older_only = 0;
-  for (int c = kReportType; c < kNeededColumnCount; ++c) {
+  for (int c = kReportType; c <= kHumidity; ++c) {
     current_only += current[c] >= 0 ? 1 : 0;
     older_only += older[c] >= 0 ? 1 : 0;
   }
   *layout = older_only > current_only ? LcdCsvLayout::kOlder : LcdCsvLayout::kCurrent;
   places = *layout == LcdCsvLayout::kOlder ? older : current;
-  for (int c = 0; c < kNeededColumnCount; ++c) {
-    if (places[c] < 0) {
+  for (int c = 0; c < kColumnCount; ++c) {
+    if (places[c] < 0 && IsRequired(c)) {
       RunFailure failure = CsvFailure(RunFailure::Kind::kCsvColumnMissing);
       failure.text.store(ColumnNamesOf(*layout)[c]);
       return AbandonAfter(reporter.Failed(failure));
@@ -196,6 +207,7 @@ Status CheckRow(const RowFields& row, std::string_view file_name, std::int64_t l
     state.station_file.store(file_name);
     state.station_line = line_number;
     const bool given = options.units != TemperatureUnits::kUnknown;
+    state.units_given = given;
     // The older layout's temperature column is the one in degrees F.
     state.units = given                                  ? options.units
                   : state.layout == LcdCsvLayout::kOlder ? TemperatureUnits::kFahrenheit
@@ -305,11 +317,16 @@ Status AddReport(const RowFields& row, const LcdDate& date, std::int64_t line_nu
   ++month.reports;
   double temperature = 0;
   const ValueKind t_kind = ClassifyLcdValue(row.value(kTemperature), &temperature);
+  double humidity = 0;
+  const ValueKind h_kind = ClassifyLcdValue(row.value(kHumidity), &humidity);
+  double dew_point = 0;
+  if (t_kind == ValueKind::kUsed && h_kind == ValueKind::kUsed &&
+      ClassifyLcdValue(row.value(kDewPoint), &dew_point) == ValueKind::kUsed) {
+    state.units_check.Add(temperature, dew_point, humidity);
+  }
   if (state.units == TemperatureUnits::kCelsius) temperature = temperature * 9.0 / 5.0 + 32.0;
   AddValue(t_kind, temperature, date.day, month.temperature, month.temperature_hours[hour],
            days.temperature_days[hour]);
-  double humidity = 0;
-  const ValueKind h_kind = ClassifyLcdValue(row.value(kHumidity), &humidity);
   AddValue(h_kind, humidity, date.day, month.humidity, month.humidity_hours[hour],
            days.humidity_days[hour]);
   return Status::Ok();
@@ -414,6 +431,8 @@ void ResetLcdCsvState(LcdCsvState& state) {
   state.station_line = 0;
   state.description = LcdCsvStationDescription{};
   state.units = TemperatureUnits::kUnknown;
+  state.units_given = false;
+  state.units_check = UnitsCheck{};
   state.layout = LcdCsvLayout::kCurrent;
   state.months.fill(LcdCsvMonth{});
   // Only the years in use hold anything.
@@ -472,6 +491,26 @@ Status ReadLcdCsv(CsvStream& in, std::string_view file_name, const LcdCsvOptions
     s = TakeRow(row, file_name, in.record_line(), options, state, reporter);
     if (!s.ok()) return s;
   }
+}
+
+Status CheckLcdCsvUnits(const LcdCsvState& state, LcdInputReporter& reporter) {
+  if (state.units == TemperatureUnits::kUnknown) return Status::Ok();  // no row
+  const UnitsCheckFigures figures = state.units_check.Figures();
+  Status s = reporter.UnitsChecked(figures);
+  if (!s.ok()) return s;
+  using Verdict = UnitsCheckFigures::Verdict;
+  const Verdict verdict = figures.verdict();
+  const bool celsius = state.units == TemperatureUnits::kCelsius;
+  if ((verdict == Verdict::kFahrenheit && celsius) || (verdict == Verdict::kCelsius && !celsius)) {
+    RunFailure failure = CsvFailure(RunFailure::Kind::kCsvWrongUnits);
+    failure.text.store(state.station.trimmed());
+    failure.units_celsius = celsius;
+    failure.units_given = state.units_given;
+    failure.units_check = figures;
+    failure.value = state.layout == LcdCsvLayout::kOlder ? 1 : 0;
+    return AbandonAfter(reporter.Failed(failure));
+  }
+  return Status::Ok();
 }
 
 Status ReportLcdCsvMonthCounts(const LcdCsvState& state, LcdInputReporter& reporter) {

@@ -28,6 +28,7 @@
 #include "lcd/csv_stream.h"
 #include "lcd/lcd_input.h"
 #include "lcd/month_judge.h"
+#include "lcd/units_check.h"
 #include "moves/month_hour_table.h"
 #include "moves/month_outcome.h"
 #include "platform/file_system.h"
@@ -168,12 +169,16 @@ struct LcdCsvState {
   std::int64_t station_line = 0;                        // and its line
   LcdCsvStationDescription description;                 // of that row
   TemperatureUnits units = TemperatureUnits::kUnknown;  // the units used
+  bool units_given = false;                             // by the options
   LcdCsvLayout layout = LcdCsvLayout::kCurrent;         // of the file being read
   std::array<LcdCsvMonth, kMonths> months{};
   std::array<LcdCsvYear, kMaxLcdCsvYears> years{};
   int year_count = 0;  // entries of `years` in use, in the order first met
   ReportTypeCounts types;
   LcdCsvFileCounts file;  // of the file being read, or read last
+  /// The FM-15 reports with a used temperature, dew point and humidity,
+  /// their numbers as the files give them.
+  UnitsCheck units_check;
 };
 
 /// Empties `state` for a new run, in place (it is too large for a copy on
@@ -203,6 +208,13 @@ MonthTally TallyLcdCsvMonth(const LcdCsvState& state, int month);
 /// otherwise.
 Status ReadLcdCsv(CsvStream& in, std::string_view file_name, const LcdCsvOptions& options,
                   LcdCsvState& state, LcdInputReporter& reporter);
+
+/// Reports what the dew points say of the units (reporter.UnitsChecked)
+/// once a row has fixed them. Where the check tells the files' units
+/// (UnitsCheckFigures::verdict) and they are not the units used, reports
+/// so (kCsvWrongUnits) and returns Abandoned. Files with too few reports
+/// with all three values, or without a dew point column, pass.
+Status CheckLcdCsvUnits(const LcdCsvState& state, LcdInputReporter& reporter);
 
 /// Reports the counts of each month that has FM-15 rows, in month order.
 Status ReportLcdCsvMonthCounts(const LcdCsvState& state, LcdInputReporter& reporter);

@@ -52,6 +52,10 @@ class LcdInputReporter {
   /// The LCD CSV file `file_name` has been read to its end, and gave
   /// `counts`.
   virtual Status CsvFileCounts(std::string_view file_name, const LcdCsvFileCounts& counts) = 0;
+  /// What the dew points and humidities of the LCD CSV files, read to their
+  /// end, say of their temperature units (UnitsCheck), before a check that
+  /// fails on them.
+  virtual Status UnitsChecked(const UnitsCheckFigures& figures) = 0;
   /// The FM-15 reports of `month` (1 to 12) of an LCD CSV file and what
   /// their values were.
   virtual Status MonthCounts(int month, const LcdCsvMonth& counts) = 0;

@@ -46,6 +46,8 @@ TEST(LcdCsvInputTest, ReportsInOrderAndNamesTheFileOnce) {
   const std::string reading = "ReadingFile station.csv";
   const std::string units = "Units 72219013874 F";
   using State = MonthOutcome::State;
+  // No dew point column: nothing for the units check.
+  const std::string units_check = "UnitsChecked reports 0 F -1 C -1";
   struct Case {
     const char* name;
     std::string csv;
@@ -57,7 +59,7 @@ TEST(LcdCsvInputTest, ReportsInOrderAndNamesTheFileOnce) {
   // The day without its hour 24: March is short, and no month is written;
   // every month says why, then the failure.
   std::vector<std::string> short_march = {
-      reading, units, "CsvFileCounts station.csv rows 23 reports 23 already read 0",
+      reading, units, "CsvFileCounts station.csv rows 23 reports 23 already read 0", units_check,
       "MonthCounts 3 reports 23 temperature 23 humidity 23"};
   for (int m = 1; m <= 12; ++m) {
     short_march.push_back(
@@ -74,7 +76,7 @@ TEST(LcdCsvInputTest, ReportsInOrderAndNamesTheFileOnce) {
        0,
        true,
        State::kWritten,
-       {reading, units, "CsvFileCounts station.csv rows 24 reports 24 already read 0",
+       {reading, units, "CsvFileCounts station.csv rows 24 reports 24 already read 0", units_check,
         "MonthCounts 3 reports 24 temperature 24 humidity 24"}},
       {"a column missing",
        "STATION,DATE,HourlyDryBulbTemperature,HourlyRelativeHumidity\n" + MarchDay("50"),
@@ -94,7 +96,7 @@ TEST(LcdCsvInputTest, ReportsInOrderAndNamesTheFileOnce) {
        0,
        false,
        State::kNoData,
-       {reading, units, "CsvFileCounts station.csv rows 1 reports 0 already read 0",
+       {reading, units, "CsvFileCounts station.csv rows 1 reports 0 already read 0", units_check,
         Failed(Kind::kCsvNoHourlyReport, "station.csv", 0, "SOD: 1")}},
       {"one hour short", without_hour_24, 0, false, State::kShort, short_march},
       // Hour 24 lies between hour 23 (50) and hour 1 (50).
@@ -103,7 +105,7 @@ TEST(LcdCsvInputTest, ReportsInOrderAndNamesTheFileOnce) {
        1,
        true,
        State::kWritten,
-       {reading, units, "CsvFileCounts station.csv rows 23 reports 23 already read 0",
+       {reading, units, "CsvFileCounts station.csv rows 23 reports 23 already read 0", units_check,
         "MonthCounts 3 reports 23 temperature 23 humidity 23",
         "ValueFilled 3 hour 24 temperature 50.000000", "ValueFilled 3 hour 24 humidity 60.000000"}},
   };
@@ -254,6 +256,98 @@ TEST(LcdCsvInputTest, DescribesTheStationTheYearsAndEachFile) {
       EXPECT_EQ(d.files[i].first_date, c.want.files[i].first_date) << i;
       EXPECT_EQ(d.files[i].last_date, c.want.files[i].last_date) << i;
     }
+  }
+}
+
+// `days` days of March 2021 of station `station`, an FM-15 report every
+// hour, whose temperatures and dew points are in `celsius` or degrees F and
+// whose humidity is what they give, rounded to a whole percent as NCEI
+// writes it.
+std::string MarchWithDewPoints(std::string_view station, bool celsius, int days) {
+  std::string rows =
+      "STATION,DATE,REPORT_TYPE,HourlyDewPointTemperature,HourlyDryBulbTemperature,"
+      "HourlyRelativeHumidity\n";
+  for (int d = 1; d <= days; ++d) {
+    for (int h = 0; h < 24; ++h) {
+      // Between 35 and 81 F (2 to 27 C), 2 to 25 degrees F above the dew
+      // point.
+      const double t_f = 35.0 + 2.0 * h;
+      const double td_f = t_f - 2.0 - (h * 7 + d * 3) % 24;
+      const double t = celsius ? (t_f - 32.0) * 5.0 / 9.0 : t_f;
+      const double td = celsius ? (td_f - 32.0) * 5.0 / 9.0 : td_f;
+      const double rh = MagnusRelativeHumidity((t_f - 32.0) * 5.0 / 9.0, (td_f - 32.0) * 5.0 / 9.0);
+      char row[160];
+      std::snprintf(row, sizeof row, "%s,2021-03-%02dT%02d:52:00,FM-15,%.1f,%.1f,%.0f\n",
+                    std::string(station).c_str(), d, h, td, t, rh);
+      rows += row;
+    }
+  }
+  return rows;
+}
+
+TEST(LcdCsvInputTest, DewPointsRefuseTheWrongUnits) {
+  using Kind = RunFailure::Kind;
+  using Units = TemperatureUnits;
+  struct Case {
+    const char* name;
+    std::string_view station;
+    bool file_celsius;
+    int days;
+    Units given;
+    bool completes;
+  };
+  const std::vector<Case> cases = {
+      {"F as the station says", "72219013874", false, 5, Units::kUnknown, true},
+      {"C as the station says", "USW00014939", true, 5, Units::kUnknown, true},
+      {"F given on a file in C", "USW00014939", true, 5, Units::kFahrenheit, false},
+      {"C given on a file in F", "72219013874", false, 5, Units::kCelsius, false},
+      {"a station that implies F on a file in C", "72219013874", true, 5, Units::kUnknown, false},
+      {"the right units given", "72219013874", true, 5, Units::kCelsius, true},
+      // 4 days: 96 reports, too few to tell; today's run goes on.
+      {"too few reports to tell", "72219013874", false, 4, Units::kCelsius, true},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem fs;
+    fs.AddFile("in/station.csv", MarchWithDewPoints(c.station, c.file_celsius, c.days));
+    LcdCsvOptions options;
+    options.units = c.given;
+    options.min_coverage_percent = 0;
+    auto input = std::make_unique<LcdCsvInput>(fs, "in/station.csv", options);
+    RecordingReporter reporter;
+    MonthHourTable table;
+    MonthOutcomes months;
+    const Status s = input->Fill(table, months, reporter);
+    EXPECT_EQ(s.ok(), c.completes) << c.name << ": " << s.ToString();
+    ASSERT_GE(reporter.lines.size(), 4u) << c.name;
+    // The check counts every report; the reading in the file's units is
+    // within half a point (the rounding of the humidity), the other far off.
+    const std::string& check = reporter.lines[3];
+    int reports = 0;
+    int f_tenths = 0;
+    int c_tenths = 0;
+    ASSERT_EQ(std::sscanf(check.c_str(), "UnitsChecked reports %d F %d C %d", &reports, &f_tenths,
+                          &c_tenths),
+              3)
+        << c.name << ": " << check;
+    EXPECT_EQ(reports, c.days * 24) << c.name;
+    EXPECT_LE(c.file_celsius ? c_tenths : f_tenths, 5) << c.name;
+    EXPECT_GT(c.file_celsius ? f_tenths : c_tenths, 30) << c.name;
+    if (c.completes) {
+      EXPECT_EQ(reporter.failure.kind, Kind::kNone) << c.name;
+      EXPECT_EQ(table.row(3, 1).month_id, 3) << c.name;
+      continue;
+    }
+    EXPECT_TRUE(s.abandoned()) << c.name;
+    EXPECT_EQ(reporter.lines.size(), 5u) << c.name;  // the failure follows the check
+    const RunFailure& f = reporter.failure;
+    EXPECT_EQ(f.kind, Kind::kCsvWrongUnits) << c.name;
+    EXPECT_EQ(f.file.trimmed(), "station.csv") << c.name;
+    EXPECT_EQ(f.text.trimmed(), c.station) << c.name;
+    EXPECT_EQ(f.units_celsius, !c.file_celsius) << c.name;
+    EXPECT_EQ(f.units_given, c.given != Units::kUnknown) << c.name;
+    EXPECT_EQ(f.units_check.fahrenheit_median_tenths, f_tenths) << c.name;
+    EXPECT_EQ(f.units_check.celsius_median_tenths, c_tenths) << c.name;
+    EXPECT_EQ(table.row(3, 1).month_id, 0) << c.name;
   }
 }
 

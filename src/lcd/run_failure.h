@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "lcd/units_check.h"
 #include "text/fixed_text.h"
 
 namespace kestrin {
@@ -81,6 +82,10 @@ struct RunFailure {
     // on none), in a run of more short hours than `number` (--fill-gaps).
     // The months' reasons are in the run's MonthOutcomes.
     kCsvNoMonthWritten,
+    // The temperatures were read in degrees C (`units_celsius`) or F, given
+    // by --units (`units_given`) or implied by station `text`, but the
+    // dew points and humidities show the other units: `units_check`.
+    kCsvWrongUnits,
   };
 
   Kind kind = Kind::kNone;
@@ -92,10 +97,13 @@ struct RunFailure {
   std::int64_t number = 0;
   std::int64_t other_number = 0;
   FixedText<400> text;
-  FixedText<256> other_text;  // as long as a CSV field
-  std::int32_t hour = 0;      // read errors
-  LineText record;            // read errors: the line as read
-  std::int32_t percent = 0;   // kCsvNoMonthWritten
+  FixedText<256> other_text;   // as long as a CSV field
+  std::int32_t hour = 0;       // read errors
+  LineText record;             // read errors: the line as read
+  std::int32_t percent = 0;    // kCsvNoMonthWritten
+  bool units_celsius = false;  // kCsvWrongUnits
+  bool units_given = false;
+  UnitsCheckFigures units_check;
 };
 
 }  // namespace kestrin

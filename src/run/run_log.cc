@@ -1,5 +1,7 @@
 #include "run/run_log.h"
 
+#include <string>
+
 #include "run/month_words.h"
 
 namespace kestrin {
@@ -11,6 +13,23 @@ Status WriteMismatch(OutputFile& log, std::string_view head, std::int32_t a, std
   LineLayout line;
   line.text(head).skip().integer(a, 4).skip().integer(b, 4).text(tail);
   return log.write_line(line.view());
+}
+
+// "8.3" for 83 tenths.
+std::string Tenths(std::int32_t tenths) {
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+// "Median Humidity Difference 0.3 Points as Degrees F, 8.3 as Degrees C",
+// the reading of the units used first when `celsius_first`.
+void AddMedians(LineLayout& line, const UnitsCheckFigures& f, bool celsius_first) {
+  const std::string fahrenheit = Tenths(f.fahrenheit_median_tenths);
+  const std::string celsius = Tenths(f.celsius_median_tenths);
+  line.text("Median Humidity Difference ")
+      .text(celsius_first ? celsius : fahrenheit)
+      .text(celsius_first ? " Points as Degrees C, " : " Points as Degrees F, ")
+      .text(celsius_first ? fahrenheit : celsius)
+      .text(celsius_first ? " as Degrees F" : " as Degrees C");
 }
 
 }  // namespace
@@ -118,6 +137,33 @@ Status RunLogReporter::CsvFileCounts(std::string_view file_name, const LcdCsvFil
   return log_.write_line(line.view());
 }
 
+Status RunLogReporter::UnitsChecked(const UnitsCheckFigures& figures) {
+  using Verdict = UnitsCheckFigures::Verdict;
+  LineLayout line;
+  line.text("Units Check: ")
+      .integer(figures.reports, 1)
+      .text(" FM-15 Reports with Temperature, Dew Point and Humidity");
+  if (figures.reports > 0) {
+    line.text("; ");
+    AddMedians(line, figures, false);
+  }
+  switch (figures.verdict()) {
+    case Verdict::kTooFew:
+      line.text("; Too Few to Tell the Units, ").integer(kUnitsCheckMinReports, 1).text(" Needed");
+      break;
+    case Verdict::kFahrenheit:
+      line.text(": Degrees F");
+      break;
+    case Verdict::kCelsius:
+      line.text(": Degrees C");
+      break;
+    case Verdict::kUnclear:
+      line.text(": Units Not Clear");
+      break;
+  }
+  return log_.write_line(line.view());
+}
+
 Status RunLogReporter::MonthCounts(int month, const LcdCsvMonth& counts) {
   LineLayout line;
   line.text("Month ")
@@ -215,6 +261,24 @@ LineLayout CsvCheckRecord(const RunFailure& f) {
         line.text(" (Runs of Up to ").integer(f.number, 1).text(" Short Hours Filled)");
       }
       break;
+    case Kind::kCsvWrongUnits: {
+      const char* used = f.units_celsius ? "C" : "F";
+      const char* other = f.units_celsius ? "F" : "C";
+      line.text("Error: Temperatures Are in Degrees ").text(other).text(", Not ").text(used);
+      if (f.units_given) {
+        line.text(" as Given by --units ").text(used);
+      } else {
+        if (f.value == 1) {
+          line.text(" as the Older CSV Layout's HOURLYDRYBULBTEMPF Implies");
+        } else {
+          line.text(" as Station ").text(f.text.trimmed()).text(" Implies");
+        }
+      }
+      line.text(": ");
+      AddMedians(line, f.units_check, f.units_celsius);
+      line.text(". Give --units ").text(other);
+      break;
+    }
     default:
       break;
   }
@@ -253,6 +317,7 @@ Status WriteFailureRecords(OutputFile& log, OutputFile& console, const RunFailur
     case Kind::kCsvTooManyYears:
     case Kind::kCsvNoHourlyReport:
     case Kind::kCsvNoMonthWritten:
+    case Kind::kCsvWrongUnits:
       return log.write_line(CsvCheckRecord(f).view());
   }
   return Status::Ok();

@@ -54,6 +54,10 @@ Status WriteReadErrorReport(OutputFile& log, OutputFile& console, const FileName
 /// - kCsvNoMonthWritten: "Error: No Month Written. Every Hour of a Month
 ///   Needs a Temperature and a Humidity on At Least 75% of Its Days", then
 ///   " (Runs of Up to 2 Short Hours Filled)" where gaps were filled.
+/// - kCsvWrongUnits: "Error: Temperatures Are in Degrees F, Not C as
+///   Given by --units C: Median Humidity Difference 8.3 Points as Degrees
+///   C, 0.3 as Degrees F. Give --units F" ("as Station ID Implies" where
+///   the station chose the units).
 LineLayout CsvCheckRecord(const RunFailure& failure);
 
 /// Writes the records of `failure` (one report of LcdInputReporter::Failed):
@@ -87,6 +91,11 @@ class RunLogReporter final : public LcdInputReporter {
   /// 2020-02-22T23:59:00; 1300 FM-15 Reports Used, 24 Already Read" ("0
   /// Rows; ..." for a file without any).
   Status CsvFileCounts(std::string_view file_name, const LcdCsvFileCounts& counts) override;
+  /// "Units Check: 1265 FM-15 Reports with Temperature, Dew Point and
+  /// Humidity; Median Humidity Difference 0.3 Points as Degrees F, 8.3 as
+  /// Degrees C: Degrees F" (": Units Not Clear"; or "; Too Few to Tell the
+  /// Units, 100 Needed" and no medians where no report had all three).
+  Status UnitsChecked(const UnitsCheckFigures& figures) override;
   /// "Month 01: 744 FM-15 Reports; Temperature 744 Used, 0 Suspect, 0
   /// Missing; Humidity 744 Used, 0 Suspect, 0 Missing".
   Status MonthCounts(int month, const LcdCsvMonth& counts) override;

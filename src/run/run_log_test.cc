@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "test_util.h"
 
@@ -99,6 +100,88 @@ INSTANTIATE_TEST_SUITE_P(
                          "Error: Multiple Cities in Run " + std::string(40, 'A') + " " +
                              std::string(40, 'B') + ". Only One City Expected"}),
     test::CaseName());
+
+TEST(RunLogTest, UnitsCheckRecords) {
+  struct Case {
+    std::int64_t reports;
+    std::int32_t f;
+    std::int32_t c;
+    std::string line;
+  };
+  const std::string head = "Units Check: ";
+  const std::string reports = " FM-15 Reports with Temperature, Dew Point and Humidity";
+  const std::vector<Case> cases = {
+      {1265, 3, 83,
+       head + "1265" + reports +
+           "; Median Humidity Difference 0.3 Points as Degrees F, 8.3 as Degrees C: Degrees F"},
+      {1357, 84, 3,
+       head + "1357" + reports +
+           "; Median Humidity Difference 8.4 Points as Degrees F, 0.3 as Degrees C: Degrees C"},
+      {100, 120, 101,
+       head + "100" + reports +
+           "; Median Humidity Difference 12.0 Points as Degrees F, 10.1 as Degrees C: Units Not "
+           "Clear"},
+      {43, 400, 1000,
+       head + "43" + reports +
+           "; Median Humidity Difference 40.0 Points as Degrees F, 100.0 as Degrees C; Too Few "
+           "to Tell the Units, 100 Needed"},
+      {0, -1, -1, head + "0" + reports + "; Too Few to Tell the Units, 100 Needed"},
+  };
+  for (const Case& c : cases) {
+    UnitsCheckFigures figures;
+    figures.reports = c.reports;
+    figures.fahrenheit_median_tenths = c.f;
+    figures.celsius_median_tenths = c.c;
+    const std::string bytes = LogBytes([&](OutputFile& log) {
+      RunFailure failure;
+      FilledValues filled;
+      RunLogReporter reporter(log, log, failure, filled);
+      return reporter.UnitsChecked(figures);
+    });
+    EXPECT_EQ(bytes, c.line + "\r\n");
+  }
+}
+
+TEST(RunLogTest, WrongUnitsRecordNamesBothReadingsAndTheOption) {
+  struct Case {
+    bool celsius;
+    bool given;
+    std::string line;
+    bool older_layout = false;
+  };
+  const std::vector<Case> cases = {
+      {true, true,
+       "Error: Temperatures Are in Degrees F, Not C as Given by --units C: Median Humidity "
+       "Difference 8.3 Points as Degrees C, 0.3 as Degrees F. Give --units F"},
+      {false, true,
+       "Error: Temperatures Are in Degrees C, Not F as Given by --units F: Median Humidity "
+       "Difference 0.3 Points as Degrees F, 8.3 as Degrees C. Give --units C"},
+      {false, false,
+       "Error: Temperatures Are in Degrees C, Not F as Station 72219013874 Implies: Median "
+       "Humidity Difference 0.3 Points as Degrees F, 8.3 as Degrees C. Give --units C"},
+      {false, false,
+       "Error: Temperatures Are in Degrees C, Not F as the Older CSV Layout's HOURLYDRYBULBTEMPF "
+       "Implies: Median Humidity Difference 0.3 Points as Degrees F, 8.3 as Degrees C. Give "
+       "--units C",
+       true},
+  };
+  for (const Case& c : cases) {
+    RunFailure f;
+    f.kind = RunFailure::Kind::kCsvWrongUnits;
+    f.file.store("a.csv");
+    f.text.store("72219013874");
+    f.units_celsius = c.celsius;
+    f.units_given = c.given;
+    f.value = c.older_layout ? 1 : 0;
+    f.units_check.reports = 1265;
+    f.units_check.fahrenheit_median_tenths = 3;
+    f.units_check.celsius_median_tenths = 83;
+    EXPECT_EQ(CsvCheckRecord(f).view(), c.line);
+    // The log gets the record itself.
+    EXPECT_EQ(LogBytes([&](OutputFile& log) { return WriteFailureRecords(log, log, f); }),
+              c.line + "\r\n");
+  }
+}
 
 TEST(RunLogTest, ReadErrorReportFourConsoleLinesThreeLogLines) {
   ScopedTempDir dir;

@@ -131,7 +131,8 @@ std::string DescribeRunFailure(const RunFailure& f) {
     case Kind::kCsvSecondStation:
     case Kind::kCsvTooManyYears:
     case Kind::kCsvNoHourlyReport:
-    case Kind::kCsvNoMonthWritten: {
+    case Kind::kCsvNoMonthWritten:
+    case Kind::kCsvWrongUnits: {
       // The log record itself, after the bare file name; a record longer
       // than the summary keeps is cut.
       const FixedText<400> record(CsvCheckRecord(f).view());

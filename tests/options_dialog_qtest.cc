@@ -1127,8 +1127,18 @@ void OptionsDialogTest::csvFileRun() {
              qPrintable(text));
     QVERIFY2(text.contains(QRegularExpression("; months missing: \\d\\d")), qPrintable(text));
     QVERIFY2(text.contains("\nwarning: no data for month(s) "), qPrintable(text));
+    // The QA report is beside the table, offered by the box, and describes
+    // the station of the CSV file.
+    QCOMPARE(QString::fromStdString(summary.report_path), dir + "/KESTRIN.Report.html");
+    const QByteArray report = ReadFile(Tmp("csv/KESTRIN.Report.html"));
+    QVERIFY2(report.contains("<tr><th>Station</th><td>USW00014939</td></tr>"),
+             report.left(3000).constData());
+    QVERIFY2(report.contains("<tr><th>Name</th><td>LINCOLN AIRPORT, NE US</td></tr>"),
+             report.left(3000).constData());
   } else {
     QCOMPARE(output, QByteArray());
+    QVERIFY(summary.report_path.empty());
+    QVERIFY(!QFile::exists(Tmp("csv/KESTRIN.Report.html")));
     QCOMPARE(text,
              "run abandoned: lincoln.csv: Error: No FM-15 Report in File. Report Types Found: "
              "FM-16: 1. KESTRIN Averages Only the Routine Hourly Reports (FM-15) That US "

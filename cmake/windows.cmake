@@ -49,7 +49,7 @@ set_source_files_properties(src/options/kestrin.rc PROPERTIES OBJECT_DEPENDS
   "${KESTRIN_RESOURCE_DIR}/weather.bmp;${KESTRIN_RESOURCE_DIR}/kestrin.ico;${CMAKE_SOURCE_DIR}/src/options/kestrin.manifest;${CMAKE_SOURCE_DIR}/src/options/win32_resources.h")
 
 add_library(kestrin_win32_dialog STATIC src/options/win32_dialog_platform.cc)
-target_link_libraries(kestrin_win32_dialog PUBLIC kestrin_core comdlg32 PRIVATE kestrin_warnings)
+target_link_libraries(kestrin_win32_dialog PUBLIC kestrin_core comctl32 comdlg32 shell32 PRIVATE kestrin_warnings)
 
 # The program: a console program (its messages appear where it was started;
 # started from Explorer it gets a console window of its own), with wmain for

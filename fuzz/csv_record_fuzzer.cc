@@ -2,7 +2,7 @@
 // the read window (CsvStream::read_record) and field by field
 // (read_record_field_by_field), must give the same records.
 //
-// The input: a byte n, then n % 9 bytes that each choose a column by its
+// The input: a byte n, then n % 13 bytes that each choose a column by its
 // index (repeats count once), one byte limiting each read from the file (0:
 // no limit; n: at most 8n bytes, so that records cross the window's end),
 // then the CSV file. Checked: every read gives the same

@@ -76,6 +76,17 @@ text = text.replace(sys.argv[2].encode(), sys.argv[3].encode()).replace(b"\\", b
 sys.stdout.buffer.write(text)' "$@"
 }
 
+# The QA report with the time of the run masked, and, given the Windows
+# run's directory and the Linux one, the Windows paths written the Linux way.
+report_masked() {  # FILE [WINDOWS_DIR LINUX_DIR]
+  python3 -c 'import re, sys
+text = open(sys.argv[1], "rb").read()
+if len(sys.argv) > 3:
+    text = text.replace(sys.argv[2].encode(), sys.argv[3].encode()).replace(b"\\", b"/")
+text = re.sub(rb"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d UTC", b"(time of the run)", text)
+sys.stdout.buffer.write(text)' "$@"
+}
+
 # Runs PROGRAM with ARGS, where {dir} stands for DIR, in the console's
 # files NAME.out and NAME.err of DIR's parent; prints the exit status.
 run_program() {  # NAME DIR PROGRAM ARGS...
@@ -146,6 +157,17 @@ compare_case() {
     compare_file "$linux_dir.first.$f.crlf" "$windows_dir.first.$f.paths" \
       "$name: standard $([ $f = out ] && echo output || echo error) (paths written the Linux way)"
   done
+  # The QA report: the same bytes but for the time and the paths.
+  if [ -e "$linux_dir/KESTRIN.Report.html" ] && [ -e "$windows_dir/KESTRIN.Report.html" ]; then
+    report_masked "$linux_dir/KESTRIN.Report.html" >"$linux_dir.first.report"
+    report_masked "$windows_dir/KESTRIN.Report.html" "$windows_name" "$linux_dir" \
+      >"$windows_dir.first.report"
+    compare_file "$linux_dir.first.report" "$windows_dir.first.report" \
+      "$name: KESTRIN.Report.html (time masked, paths written the Linux way)"
+  else
+    compare_file "$linux_dir/KESTRIN.Report.html" "$windows_dir/KESTRIN.Report.html" \
+      "$name: KESTRIN.Report.html"
+  fi
   mkdir -p "$windows_dir.first"
   for f in KESTRIN.Output.CSV KESTRIN.Logging.CSV; do
     [ -e "$windows_dir/$f" ] && cp "$windows_dir/$f" "$windows_dir.first/"

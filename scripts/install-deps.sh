@@ -5,7 +5,7 @@
 #   bash scripts/install-deps.sh [PACKAGE...]
 set -euo pipefail
 packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev qt6-base-dev qt6-base-dev-tools libgl-dev
-          clang clang-tidy cppcheck fonts-liberation libclang-rt-14-dev python3)
+          clang clang-tidy cppcheck fonts-liberation libclang-rt-14-dev python3 chromium)
 if [ $# -gt 0 ]; then packages=("$@"); fi
 missing=()
 for p in "${packages[@]}"; do

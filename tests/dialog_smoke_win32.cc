@@ -34,6 +34,7 @@ namespace kestrin {
 namespace {
 
 namespace fs = std::filesystem;
+using driver::ButtonWithText;
 using driver::ControlText;
 using driver::FindWindowOf;
 using driver::MessageBoxText;
@@ -149,7 +150,11 @@ TEST(DialogSmokeTest, TypedDirectoryAndZoneThenOkWriteTheExampleTable) {
   RecordProperty("end_of_run_box", text);
   EXPECT_EQ(text, "wrote " + WideToUtf8(directory) +
                       "\\KESTRIN.Output.CSV from 12 file(s); months filled: 01 02 03 04 05 06 "
-                      "07 08 09 10 11 12; months missing: none");
+                      "07 08 09 10 11 12; months missing: none; report: " +
+                      WideToUtf8(directory) + "\\KESTRIN.Report.html");
+  // Beside OK, the button that opens the report.
+  EXPECT_NE(ButtonWithText(summary, L"Open QA Report"), nullptr) << "no Open QA Report button";
+  ASSERT_NE(::GetDlgItem(summary, IDOK), nullptr);
   // The program waits for the box, whose run has already written the table.
   ::Sleep(500);
   EXPECT_FALSE(kestrin.ended()) << "the program ended while its box was open";
@@ -168,13 +173,14 @@ TEST(DialogSmokeTest, TypedDirectoryAndZoneThenOkWriteTheExampleTable) {
   // A header and 288 rows.
   const std::string table = ReadBytes(dir.path() / "KESTRIN.Output.CSV");
   EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 289);
-  // Nothing else is left: neither the run lock's hidden file nor a
-  // temporary file of the replaced table.
+  // The QA report is beside the table; nothing else is left: neither the
+  // run lock's hidden file nor a temporary file of the replaced table.
+  EXPECT_TRUE(fs::exists(dir.path() / "KESTRIN.Report.html"));
   std::vector<std::string> others;
   for (const fs::directory_entry& e : fs::directory_iterator(dir.path())) {
     const std::string name = WideToUtf8(e.path().filename().wstring());
     if (e.path().extension() != ".txt" && name != "KESTRIN.Output.CSV" &&
-        name != "KESTRIN.Logging.CSV") {
+        name != "KESTRIN.Logging.CSV" && name != "KESTRIN.Report.html") {
       others.push_back(name);
     }
   }

@@ -80,7 +80,10 @@ TEST_P(FixtureRunTest, FilesAndConsoleMatchByteForByte) {
     ASSERT_TRUE(fs::exists(dir.path() / file)) << file;
     EXPECT_EQ(ReadFileBytes(dir.path() / file), want) << file;
   }
-  // Nothing else is left behind in the directory.
+  // A completed run also writes its QA report beside the table (its bytes
+  // hold the paths and the time of the run, so the fixtures do not keep
+  // them); nothing else is left behind in the directory.
+  if (c.exit_status == 0) names.insert("KESTRIN.Report.html");
   EXPECT_EQ(Names(dir.path()), names);
 }
 
@@ -270,6 +273,46 @@ TEST(BatchRunTest, MoreThan100FilesReadsTheFirst100AndSaysSo) {
   const std::string log = ReadFileBytes(dir.file("KESTRIN.Logging.CSV"));
   EXPECT_NE(log.find("Reading File: jan_100.txt"), std::string::npos);
   EXPECT_EQ(log.find("jan_101.txt"), std::string::npos);
+}
+
+// The QA report belongs with the table: a completed run replaces it whole,
+// a run that writes no table leaves it as it was, and a report that cannot
+// be written is a fatal I/O error that names it.
+TEST(BatchRunTest, QaReportIsReplacedWithTheTableAndOnlyWithIt) {
+  ScopedTempDir dir;
+  CopyInput(fs::path(KESTRIN_SOURCE_DIR) / "examples" / "lcd", dir.path());
+  WriteFileBytes(dir.file("KESTRIN.Report.html"), std::string(300000, 'x'));
+  ProgramRun run = RunKestrin({"--lcd-dir", dir.text(), "--zone", "191530"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const std::string report = ReadFileBytes(dir.file("KESTRIN.Report.html"));
+  EXPECT_EQ(report.rfind("<!DOCTYPE html>\r\n<html lang=\"en\">\r\n", 0), 0u);
+  EXPECT_EQ(report.find('x' + std::string(100, 'x')), std::string::npos);  // nothing of the old
+  EXPECT_EQ(report.substr(report.size() - 9), "</html>\r\n");
+  EXPECT_NE(report.find("<code>kestrin --lcd-dir "), std::string::npos);
+  EXPECT_NE(report.find("<tr><th>Station (WBAN)</th><td>14933</td></tr>"), std::string::npos);
+  EXPECT_NE(report.find("<p class=\"files\">Input files (12): LCD_14933_201201.txt, "
+                        "LCD_14933_201202.txt, "),
+            std::string::npos);
+  EXPECT_NE(run.err.find("; report: " + test::InDirectory(dir.text(), "KESTRIN.Report.html") +
+                         std::string(kConsoleLineEnd)),
+            std::string::npos)
+      << run.err;
+
+  // A file that fails a check: no table, so the report stays.
+  const std::string table = ReadFileBytes(dir.file("KESTRIN.Output.CSV"));
+  WriteFileBytes(dir.file("zz.txt"), "Notes about the data\r\n");
+  run = RunKestrin({"--lcd-dir", dir.text(), "--zone", "261620"});
+  EXPECT_EQ(run.exit_status, 3) << run.err;
+  EXPECT_EQ(ReadFileBytes(dir.file("KESTRIN.Report.html")), report);
+  EXPECT_EQ(ReadFileBytes(dir.file("KESTRIN.Output.CSV")), table);
+
+  // A directory in the report's place.
+  fs::remove(dir.path() / "zz.txt");
+  fs::remove(dir.path() / "KESTRIN.Report.html");
+  fs::create_directory(dir.path() / "KESTRIN.Report.html");
+  run = RunKestrin({"--lcd-dir", dir.text(), "--zone", "191530"});
+  EXPECT_EQ(run.exit_status, 4) << run.err;
+  EXPECT_NE(run.err.find("KESTRIN.Report.html: "), std::string::npos) << run.err;
 }
 
 }  // namespace

@@ -67,9 +67,18 @@ class ScriptedPrompts final : public UserPrompts {
   // Called while a summary is shown, as the user looks at the box.
   std::function<void(const RunSummary&)> on_summary;
 
-  void ShowRunSummary(const RunSummary& summary) override {
+  // Whether the user chooses the box's report button, where it has one.
+  bool open_report = false;
+  std::vector<std::string> opened;  // what OpenInDefaultProgram was given
+
+  bool ShowRunSummary(const RunSummary& summary) override {
     summaries.push_back(summary);
     if (on_summary) on_summary(summary);
+    return open_report && !summary.report_path.empty();
+  }
+  bool OpenInDefaultProgram(const std::string& path) override {
+    opened.push_back(path);
+    return true;
   }
 };
 
@@ -352,6 +361,7 @@ class OptionsDialogTest : public QObject {
   void okRefusedWhileAnotherRunHoldsTheDirectory();
   void summaryAtTheEndOfTheRun_data();
   void summaryAtTheEndOfTheRun();
+  void reportButtonOpensTheReport();
   void noSummaryWithoutRun_data();
   void noSummaryWithoutRun();
 
@@ -362,6 +372,8 @@ class OptionsDialogTest : public QObject {
 
   void runSummary_data();
   void runSummary();
+  void runSummaryOffersTheReport_data();
+  void runSummaryOffersTheReport();
 
  private:
   QString start_dir_;
@@ -1115,8 +1127,18 @@ void OptionsDialogTest::csvFileRun() {
              qPrintable(text));
     QVERIFY2(text.contains(QRegularExpression("; months missing: \\d\\d")), qPrintable(text));
     QVERIFY2(text.contains("\nwarning: no data for month(s) "), qPrintable(text));
+    // The QA report is beside the table, offered by the box, and describes
+    // the station of the CSV file.
+    QCOMPARE(QString::fromStdString(summary.report_path), dir + "/KESTRIN.Report.html");
+    const QByteArray report = ReadFile(Tmp("csv/KESTRIN.Report.html"));
+    QVERIFY2(report.contains("<tr><th>Station</th><td>USW00014939</td></tr>"),
+             report.left(3000).constData());
+    QVERIFY2(report.contains("<tr><th>Name</th><td>LINCOLN AIRPORT, NE US</td></tr>"),
+             report.left(3000).constData());
   } else {
     QCOMPARE(output, QByteArray());
+    QVERIFY(summary.report_path.empty());
+    QVERIFY(!QFile::exists(Tmp("csv/KESTRIN.Report.html")));
     QCOMPARE(text,
              "run abandoned: lincoln.csv: Error: No FM-15 Report in File. Report Types Found: "
              "FM-16: 1. KESTRIN Averages Only the Routine Hourly Reports (FM-15) That US "
@@ -1257,11 +1279,11 @@ void OptionsDialogTest::summaryAtTheEndOfTheRun_data() {
   QTest::newRow("whole year")
       << "" << static_cast<int>(kExitCompleted) << false
       << "wrote {dir}/KESTRIN.Output.CSV from 12 file(s); months filled: 01 02 03 04 05 06 07 08 "
-         "09 10 11 12; months missing: none";
+         "09 10 11 12; months missing: none; report: {dir}/KESTRIN.Report.html";
   QTest::newRow("months missing")
       << "keep three months" << static_cast<int>(kExitCompleted) << false
       << "wrote {dir}/KESTRIN.Output.CSV from 3 file(s); months filled: 01 02 03; months missing: "
-         "04 05 06 07 08 09 10 11 12\n"
+         "04 05 06 07 08 09 10 11 12; report: {dir}/KESTRIN.Report.html\n"
          "warning: no data for month(s) 04 05 06 07 08 09 10 11 12 (rows with monthID 00, which "
          "MOVES loads with the warning \"monthID 0 is not used\"); selecting one of these months "
          "in a MOVES run is an error";
@@ -1307,6 +1329,11 @@ void OptionsDialogTest::summaryAtTheEndOfTheRun() {
   QCOMPARE(QString::fromStdString(summary.caption), QStringLiteral("Kestrin"));
   QCOMPARE(QString::fromStdString(summary.text), QString(text).replace("{dir}", dir));
   QCOMPARE(summary.failed, failed);
+  // A completed run offers its report; a failed one wrote none.
+  QCOMPARE(QString::fromStdString(summary.report_path),
+           failed ? QString() : dir + QStringLiteral("/KESTRIN.Report.html"));
+  QCOMPARE(QFile::exists(Tmp("year/KESTRIN.Report.html")), !failed);
+  QVERIFY(t.prompts.opened.empty());  // OK was chosen
 
   // By then the lock was released and the output was in its place: the user
   // may keep the box open while another run goes ahead.
@@ -1317,6 +1344,23 @@ void OptionsDialogTest::summaryAtTheEndOfTheRun() {
 
   // The batch mode over the same directory says the same on standard error.
   QCOMPARE(QString::fromStdString(summary.text), Untagged(BatchStandardError(dir)));
+}
+
+void OptionsDialogTest::reportButtonOpensTheReport() {
+  CopyExampleYear(Tmp("year"));
+  DialogUnderTest t(Tmp());
+  t.prompts.open_report = true;
+  const int ended = t.RunMode([&] {
+    t.TypeOver(kDirectoryBox, Tmp("year"));
+    t.TypeOver(kZoneBox, QStringLiteral("191530"));
+    t.Click(kOkButton);
+  });
+  // The report's button ends the program as OK does, once the report is
+  // handed to the system's browser.
+  QCOMPARE(ended, static_cast<int>(kExitCompleted));
+  const QString report = Canonical(Tmp("year")) + QStringLiteral("/KESTRIN.Report.html");
+  QCOMPARE(t.prompts.opened, std::vector<std::string>{report.toStdString()});
+  QVERIFY(ReadFile(report).startsWith("<!DOCTYPE html>\r\n"));
 }
 
 void OptionsDialogTest::noSummaryWithoutRun_data() {
@@ -1450,6 +1494,8 @@ void OptionsDialogTest::runSummary() {
   summary.text = "wrote /d/<b>x</b>/KESTRIN.Output.CSV\nmonths filled: 01 02";
   summary.failed = failed;
   bool seen = false;
+  // The box of a run without a report has OK alone, so showing it returns
+  // false (no report chosen).
   QTimer::singleShot(0, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr) return;  // the test fails below and the run hangs no longer
@@ -1470,7 +1516,44 @@ void OptionsDialogTest::runSummary() {
     if (QWidget* w = QApplication::activeModalWidget()) w->close();
   });
   guard.start(5000);
-  prompts.ShowRunSummary(summary);
+  QVERIFY(!prompts.ShowRunSummary(summary));
+  QVERIFY(seen);
+}
+
+void OptionsDialogTest::runSummaryOffersTheReport_data() {
+  QTest::addColumn<bool>("open");
+  QTest::newRow("Open QA Report") << true;
+  QTest::newRow("OK") << false;
+}
+
+void OptionsDialogTest::runSummaryOffersTheReport() {
+  QFETCH(bool, open);
+  RunSummary summary;
+  summary.caption = "Kestrin";
+  summary.text = "wrote /d/KESTRIN.Output.CSV; report: /d/KESTRIN.Report.html";
+  summary.report_path = "/d/KESTRIN.Report.html";
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    QAbstractButton* report = nullptr;
+    for (QAbstractButton* b : box->buttons()) {
+      if (b->text() == QStringLiteral("Open QA Report")) report = b;
+    }
+    QCOMPARE(box->buttons().size(), 2);
+    QVERIFY(report != nullptr);
+    QCOMPARE(box->defaultButton(), box->button(QMessageBox::Ok));
+    seen = true;
+    (open ? report : box->button(QMessageBox::Ok))->click();
+  });
+  QtUserPrompts prompts;
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] {
+    if (QWidget* w = QApplication::activeModalWidget()) w->close();
+  });
+  guard.start(5000);
+  QCOMPARE(prompts.ShowRunSummary(summary), open);
   QVERIFY(seen);
 }
 

@@ -120,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
             kDirArgs, 0,
             "kestrin: wrote {dir}/KESTRIN.Output.CSV from 1 file(s); months filled: 01; "
             "months missing: " +
-                kMissingMonths + "\nkestrin: warning: no data for month(s) " + kMissingMonths +
+                kMissingMonths + "; report: {dir}/KESTRIN.Report.html" +
+                "\nkestrin: warning: no data for month(s) " + kMissingMonths +
                 " (rows with monthID 00, which MOVES loads with the warning \"monthID 0 is not "
                 "used\"); selecting one of these months in a MOVES run is an error\n"},
         // A byte-order mark before header line 1 is passed over.
@@ -132,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
             kDirArgs, 0,
             "kestrin: wrote {dir}/KESTRIN.Output.CSV from 1 file(s); months filled: 01; "
             "months missing: " +
-                kMissingMonths + "\nkestrin: warning: no data for month(s) " + kMissingMonths +
+                kMissingMonths + "; report: {dir}/KESTRIN.Report.html" +
+                "\nkestrin: warning: no data for month(s) " + kMissingMonths +
                 " (rows with monthID 00, which MOVES loads with the warning \"monthID 0 is not "
                 "used\"); selecting one of these months in a MOVES run is an error\n"},
 

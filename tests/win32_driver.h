@@ -176,4 +176,27 @@ inline std::string MessageBoxText(HWND box) {
   return text;
 }
 
+// The button of `box` (a window of any process) whose text is `text`;
+// nullptr when it has none.
+inline HWND ButtonWithText(HWND box, std::wstring_view text) {
+  struct Search {
+    std::wstring_view text;
+    HWND found = nullptr;
+  } search{text};
+  ::EnumChildWindows(
+      box,
+      [](HWND child, LPARAM p) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(p);
+        wchar_t name[16] = {};
+        ::GetClassNameW(child, name, 16);
+        if (::lstrcmpiW(name, L"Button") == 0 && Utf8ToWideText(TextOf(child)) == s->text) {
+          s->found = child;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 }  // namespace kestrin::driver

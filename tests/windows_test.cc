@@ -112,7 +112,8 @@ TEST(WindowsOutputTest, SecondRunReplacesAnOlderLongerOutputByteForByte) {
   run = RunKestrin(args);
   ASSERT_EQ(run.exit_status, 0) << run.err;
   EXPECT_EQ(run.err.substr(0, run.err.find('\r')),
-            "kestrin: wrote " + Joined(dir.text(), kOutputFileName) + " " + kSummary);
+            "kestrin: wrote " + Joined(dir.text(), kOutputFileName) + " " + kSummary +
+                "; report: " + Joined(dir.text(), "KESTRIN.Report.html"));
   EXPECT_EQ(ReadFileBytes(output), ExpectedFile(kOutputFileName));
   EXPECT_EQ(ReadFileBytes(log), ExpectedFile(kLogFileName));
   EXPECT_GT(fs::last_write_time(output), day_ago);
@@ -148,7 +149,8 @@ TEST_P(TypedDirectoryTest, RunWritesTheFixturesFilesAndNamesThemAsTyped) {
   EXPECT_EQ(run.out, ConsoleText(ExpectedFile("stdout.txt")));
   const std::vector<std::string> err = SplitLines(run.err, test::kConsoleLineEnd);
   ASSERT_FALSE(err.empty());
-  EXPECT_EQ(err[0], "kestrin: wrote " + Joined(typed, kOutputFileName) + " " + kSummary);
+  EXPECT_EQ(err[0], "kestrin: wrote " + Joined(typed, kOutputFileName) + " " + kSummary +
+                        "; report: " + Joined(typed, "KESTRIN.Report.html"));
   // Nothing went into the directory the program started in.
   EXPECT_EQ(test::Snapshot(parent.path()).size(), 1u);
 }
@@ -212,7 +214,8 @@ TEST(WindowsPathTest, NonAsciiDirectoryAndFileNamesPassThroughTheCommandLine) {
   // Standard error shows the directory in UTF-8, as it was given.
   const std::vector<std::string> err = SplitLines(run.err, test::kConsoleLineEnd);
   ASSERT_FALSE(err.empty());
-  EXPECT_EQ(err[0], "kestrin: wrote " + Joined(typed, kOutputFileName) + " " + kSummary);
+  EXPECT_EQ(err[0], "kestrin: wrote " + Joined(typed, kOutputFileName) + " " + kSummary +
+                        "; report: " + Joined(typed, "KESTRIN.Report.html"));
 }
 
 TEST(WindowsPathTest, CsvFileGivenWithTheDriveGetsBothFilesBesideIt) {
@@ -378,7 +381,11 @@ class ScriptedPrompts final : public UserPrompts {
     return file;
   }
   bool AskYesNo(const YesNoQuestion&) override { return true; }
-  void ShowRunSummary(const RunSummary& summary) override { summaries.push_back(summary); }
+  bool ShowRunSummary(const RunSummary& summary) override {
+    summaries.push_back(summary);
+    return false;
+  }
+  bool OpenInDefaultProgram(const std::string&) override { return false; }
 };
 
 // `path` with the "\\?\" prefix, which lifts the limit of 260 characters

@@ -1,8 +1,12 @@
 #include "app/batch.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "app/run_report.h"
 #include "lcd/lcd_ascii_input.h"
 #include "lcd/lcd_csv_input.h"
 #include "moves/zone_id.h"
@@ -82,13 +86,16 @@ int RefuseLockedDirectory(const std::string& dir, std::FILE* err) {
 
 int EndBatchRun(const RunOutcome& outcome, const RunFailure& failure, const MonthHourTable& table,
                 const MonthOutcomes& months, const FilledValues& filled, const std::string& dir,
-                const std::string& source, OutputFile& console, std::FILE* err) {
+                const std::string& source, OutputFile& console, std::FILE* err,
+                std::string_view report_path) {
   if (outcome.ending == RunOutcome::Ending::kFatalError)
     ReportFatalIoError(console, outcome.status);
-  for (const std::string& line :
-       RunSummaryLines(outcome, failure, table, months, filled, dir, source)) {
-    std::fprintf(err, "%s\n", line.c_str());
+  std::vector<std::string> lines =
+      RunSummaryLines(outcome, failure, table, months, filled, dir, source);
+  if (outcome.ending == RunOutcome::Ending::kCompleted && !report_path.empty() && !lines.empty()) {
+    lines.front() += "; report: " + std::string(report_path);
   }
+  for (const std::string& line : lines) std::fprintf(err, "%s\n", line.c_str());
   return BatchExitStatus(outcome.ending);
 }
 
@@ -182,13 +189,21 @@ int RunBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, s
   BatchInput b = command.lcd_csv.empty() ? ChooseLcdFiles(command, ctx, console, err)
                                          : ChooseLcdCsvFiles(command, ctx, err);
   if (b.refused >= 0) return b.refused;
+  // How the report's command repeats the run: the LCD directory as the
+  // checks found it, before --out-dir takes the run elsewhere.
+  RunRequest request{command.lcd_csv, command.csv_options,
+                     command.lcd_csv.empty() ? ctx.directory : std::string(), command.out_dir};
   if (!command.out_dir.empty() && !ChooseOutDir(command, ctx, b, err)) return kExitUsage;
   // Listing the directory touched no file.
   RunOutcome outcome = RunOutcome::Of(b.before);
-  if (b.before.ok()) outcome = RunHoldingLock(b.lock_path, b.dir, ctx, *b.input, console);
+  ReportAfterRun report(b.dir, RunTimeText(std::chrono::system_clock::now()), std::move(request));
+  if (b.before.ok()) {
+    outcome = RunHoldingLock(b.lock_path, b.dir, ctx, *b.input, console, &report);
+  }
   if (outcome.ending == RunOutcome::Ending::kLocked) return RefuseLockedDirectory(b.dir, err);
   return EndBatchRun(outcome, ctx.failure, ctx.table, ctx.months, ctx.filled, b.dir,
-                     b.input->Describe().source, console, err);
+                     b.input->Describe().source, console, err,
+                     report.written() ? report.path() : std::string());
 }
 
 }  // namespace kestrin

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "app/command_line.h"
 #include "app/exit_status.h"
@@ -22,9 +23,12 @@ namespace kestrin {
 /// written with the months filled and missing and the MOVES import
 /// warnings); a fatal I/O error is also reported on the console.
 /// REQUIRES: the outcome is not kLocked (the lock's refusal is the line).
+/// A completed run that wrote its QA report names it (`report_path`, as the
+/// user knows it) at the end of the first line: "; report: PATH".
 int EndBatchRun(const RunOutcome& outcome, const RunFailure& failure, const MonthHourTable& table,
                 const MonthOutcomes& months, const FilledValues& filled, const std::string& dir,
-                const std::string& source, OutputFile& console, std::FILE* err);
+                const std::string& source, OutputFile& console, std::FILE* err,
+                std::string_view report_path = {});
 
 /// Runs the batch mode for a parsed kBatch command line, whose input is the
 /// LCD ASCII files of --lcd-dir or the LCD CSV file of --lcd-csv. Checks the
@@ -48,6 +52,9 @@ int EndBatchRun(const RunOutcome& outcome, const RunFailure& failure, const Mont
 /// writes a one-line summary on `err` (EndBatchRun). After a completed run,
 /// also writes the MOVES import warnings of the table on `err`
 /// (CheckMovesImport); they change neither the output nor the exit status.
+/// A completed run writes its QA report (KESTRIN.Report.html) beside the
+/// table while it holds the lock (ReportAfterRun), and the summary line
+/// names it; a run that writes no table leaves the report as it was.
 /// Files and directories are reached through ctx.file_system.
 int RunBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, std::FILE* err);
 

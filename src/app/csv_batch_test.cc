@@ -139,7 +139,9 @@ TEST(CsvBatchTest, CompletedRunWritesBesideTheFileAndWarns) {
   const std::string output = InDirectory(v2.dir.text(), "KESTRIN.Output.CSV");
   EXPECT_EQ(run.err, ConsoleText("kestrin: wrote " + output + " from " + v2.path +
                                  " (degrees C converted to F); months filled: 07 08; months "
-                                 "missing: 01 02 03 04 05 06 09 10 11 12: no reports\n"
+                                 "missing: 01 02 03 04 05 06 09 10 11 12: no reports; report: " +
+                                 InDirectory(v2.dir.text(), "KESTRIN.Report.html") +
+                                 "\n"
                                  "kestrin: warning: no data for month(s) 01 02 03 04 05 06 09 10 "
                                  "11 12 (rows with monthID 00, which MOVES loads with the warning "
                                  "\"monthID 0 is not used\"); selecting one of these months in a "
@@ -198,7 +200,8 @@ TEST(CsvBatchTest, SeveralFilesWriteIntoTheDirectoryOfTheFirst) {
   EXPECT_EQ(err[0], "kestrin: wrote " + InDirectory(a.text(), "KESTRIN.Output.CSV") + " from " +
                         a.file("part-1.csv") + ", " + b.file("part-2.csv") +
                         " (degrees F); months filled: 01; months missing: 02 03 04 05 06 07 08 "
-                        "09 10 11 12: no reports");
+                        "09 10 11 12: no reports; report: " +
+                        InDirectory(a.text(), "KESTRIN.Report.html"));
 }
 
 TEST(CsvBatchTest, UsageErrorsTouchNoFile) {
@@ -299,7 +302,8 @@ TEST(CsvBatchTest, PartialYearWritesItsCompleteMonthsAndNamesEveryShortHour) {
     const std::vector<std::string> err = SplitLines(run.err, test::kConsoleLineEnd);
     ASSERT_EQ(err.size(), 2u) << run.err;
     EXPECT_EQ(err[0], "kestrin: wrote " + InDirectory(csv.dir.text(), "KESTRIN.Output.CSV") +
-                          " from " + csv.path + " (degrees F); " + c.summary);
+                          " from " + csv.path + " (degrees F); " + c.summary +
+                          "; report: " + InDirectory(csv.dir.text(), "KESTRIN.Report.html"));
     EXPECT_TRUE(err[1].starts_with("kestrin: warning: no data for month(s) ")) << err[1];
     const std::string output = ReadFileBytes(csv.dir.path() / "KESTRIN.Output.CSV");
     EXPECT_EQ(output, ReadFileBytes(kFixtures / (c.expected + ".expected-output.csv")));
@@ -395,7 +399,15 @@ TEST(CsvBatchTest, OutDirHoldsTheFilesOfOneZoneEach) {
     EXPECT_EQ(SplitLines(run.err, test::kConsoleLineEnd).at(0),
               "kestrin: wrote " + InDirectory(dir, "KESTRIN.Output.CSV") + " from " + v2.path +
                   " (degrees C converted to F); months filled: 07 08; months missing: 01 02 03 04 "
-                  "05 06 09 10 11 12: no reports");
+                  "05 06 09 10 11 12: no reports; report: " +
+                  InDirectory(dir, "KESTRIN.Report.html"));
+    // The report is beside its table, and repeats the run into the same
+    // directory.
+    const std::string report = ReadFileBytes(fs::path(dir) / "KESTRIN.Report.html");
+    EXPECT_NE(report.find("<code>kestrin --lcd-csv " + v2.path + " --out-dir " + dir + " --zone " +
+                          zone + " --min-coverage 0</code>"),
+              std::string::npos)
+        << report;
   }
   EXPECT_EQ(Snapshot(v2.dir.path()), input_before);
   std::string expected = ReadFileBytes(kFixtures / "v2-two-months.expected-output.csv");
@@ -422,6 +434,11 @@ TEST(CsvBatchTest, OutDirHoldsTheFilesOfOneZoneEach) {
   EXPECT_EQ(table.rfind(" monthID, zoneID, hourID, temperature, relHumidity\r\n01, 191530,01,", 0),
             0u)
       << table;
+  const std::string report = ReadFileBytes(fs::path(z3) / "KESTRIN.Report.html");
+  EXPECT_NE(report.find("<code>kestrin --lcd-dir " + lcd.text() + " --out-dir " + z3 +
+                        " --zone 191530</code>"),
+            std::string::npos)
+      << report;
 }
 
 TEST(CsvBatchTest, OutDirMustExist) {
@@ -457,7 +474,8 @@ TEST(CsvBatchTest, DirectoryRunWarnsAfterItsSummary) {
   ASSERT_EQ(err.size(), 3u) << run.err;
   EXPECT_EQ(err[0], "kestrin: wrote " + InDirectory(dir.text(), "KESTRIN.Output.CSV") +
                         " from 3 file(s); months filled: 01 02 03; months missing: 04 05 06 07 08 "
-                        "09 10 11 12");
+                        "09 10 11 12; report: " +
+                        InDirectory(dir.text(), "KESTRIN.Report.html"));
   EXPECT_EQ(err[1],
             "kestrin: warning: no data for month(s) 04 05 06 07 08 09 10 11 12 (rows with monthID "
             "00, which MOVES loads with the warning \"monthID 0 is not used\"); selecting one of "

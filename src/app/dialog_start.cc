@@ -1,9 +1,13 @@
 #include "app/dialog_start.h"
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/exit_status.h"
+#include "app/run_report.h"
 #include "lcd/lcd_ascii_input.h"
 #include "lcd/lcd_csv_input.h"
 #include "options/options_dialog.h"
@@ -38,7 +42,12 @@ int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx,
       csv_file.empty() ? std::unique_ptr<LcdInput>(std::make_unique<LcdAsciiInput>(
                              ctx.file_system, ctx.directory, ctx.files))
                        : std::make_unique<LcdCsvInput>(ctx.file_system, csv_file, LcdCsvOptions{});
-  const RunOutcome run = RunHoldingLock(ctx.directory, directory, ctx, *input, services.console);
+  RunRequest request;
+  if (!csv_file.empty()) request.csv_paths.push_back(csv_file);
+  ReportAfterRun report(directory, RunTimeText(std::chrono::system_clock::now()),
+                        std::move(request));
+  const RunOutcome run =
+      RunHoldingLock(ctx.directory, directory, ctx, *input, services.console, &report);
   switch (run.ending) {
     case RunOutcome::Ending::kLocked:
       (void)services.console.write_line(RunLockRefusalText(directory));
@@ -55,8 +64,21 @@ int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx,
   // keeps no other run out of the directory. The console lines are out
   // before the box waits for the user.
   (void)services.console.flush();
-  services.prompts.ShowRunSummary(RunSummaryMessage(
-      run, ctx.failure, ctx.table, ctx.months, ctx.filled, directory, input->Describe().source));
+  RunSummary summary = RunSummaryMessage(run, ctx.failure, ctx.table, ctx.months, ctx.filled,
+                                         directory, input->Describe().source);
+  if (run.ending == RunOutcome::Ending::kCompleted && report.written()) {
+    // The first line names the report, as the batch mode's does.
+    summary.report_path = report.path();
+    summary.text.insert(std::min(summary.text.find('\n'), summary.text.size()),
+                        "; report: " + summary.report_path);
+  }
+  // Choosing the report ends the program as OK does, once a browser shows it.
+  if (services.prompts.ShowRunSummary(summary) &&
+      !services.prompts.OpenInDefaultProgram(summary.report_path)) {
+    (void)services.console.write_line("kestrin: cannot open " + summary.report_path +
+                                      " in a browser; open it from the file manager");
+    (void)services.console.flush();
+  }
   return DialogRunExitStatus(run.ending);
 }
 

@@ -47,7 +47,16 @@ Status LcdAsciiInput::Fill(MonthHourTable& table, MonthOutcomes& months,
 }
 
 InputDescription LcdAsciiInput::Describe() const {
-  return {std::to_string(files_.count) + " file(s)"};
+  InputDescription d;
+  d.source = std::to_string(files_.count) + " file(s)";
+  // The first file's header line 1 names the station and the year.
+  if (state_.identity.wban != 0) d.station_id = std::to_string(state_.identity.wban);
+  d.station_name = std::string(state_.identity.city.trimmed());
+  if (state_.identity.year != 0) d.years.push_back(state_.identity.year);
+  for (int i = 1; i <= files_.count && i <= kMaxLcdFiles; ++i) {
+    d.files.push_back({std::string(files_.entry(i).trimmed()), -1, {}, {}});
+  }
+  return d;
 }
 
 }  // namespace kestrin

@@ -65,6 +65,7 @@ Status LcdCsvInput::Fill(MonthHourTable& table, MonthOutcomes& months, LcdInputR
   months = MonthOutcomes{};
   months.has_day_counts = true;
   ResetLcdCsvState(state_);
+  files_read_.clear();
   for (const std::string& path : paths_) {
     const std::string_view bare_name = BareName(path);
     NamingReporter named(reporter, std::string(bare_name));
@@ -74,6 +75,10 @@ Status LcdCsvInput::Fill(MonthHourTable& table, MonthOutcomes& months, LcdInputR
     if (s.ok()) s = ReadLcdCsv(stream_, bare_name, options_, state_, named);
     stream_.close_file();
     if (!s.ok()) return s;
+    const LcdCsvFileCounts& counts = state_.file;
+    files_read_.push_back({std::string(bare_name), counts.reports,
+                           std::string(counts.first_date.trimmed()),
+                           std::string(counts.last_date.trimmed())});
   }
   std::string name(paths_.empty() ? std::string_view() : BareName(paths_.front()));
   if (paths_.size() > 1) name += " and " + std::to_string(paths_.size() - 1) + " more";
@@ -92,7 +97,20 @@ InputDescription LcdCsvInput::Describe() const {
       state_.units == TemperatureUnits::kCelsius ? "degrees C converted to F" : "degrees F";
   std::string source;
   for (const std::string& path : paths_) source += (source.empty() ? "" : ", ") + path;
-  return {source + " (" + units_text + ")"};
+  InputDescription d;
+  d.source = source + " (" + units_text + ")";
+  d.station_id = std::string(state_.station.trimmed());
+  d.station_name = std::string(state_.description.name.trimmed());
+  d.latitude = std::string(state_.description.latitude.trimmed());
+  d.longitude = std::string(state_.description.longitude.trimmed());
+  d.elevation = std::string(state_.description.elevation.trimmed());
+  for (int i = 0; i < state_.year_count; ++i) {
+    d.years.push_back(state_.years[static_cast<std::size_t>(i)].year);
+  }
+  d.units = state_.units == TemperatureUnits::kCelsius ? "degrees C, converted to degrees F"
+                                                       : "degrees F";
+  d.files = files_read_;
+  return d;
 }
 
 }  // namespace kestrin

@@ -35,7 +35,10 @@ class LcdCsvInput final : public LcdInput {
   /// file, and how many more there were ("a.csv and 2 more").
   Status Fill(MonthHourTable& table, MonthOutcomes& months, LcdInputReporter& reporter) override;
   /// The files as the user named them and the units of their temperatures:
-  /// "FILE (degrees F)", "FILE, FILE2 (degrees C converted to F)".
+  /// "FILE (degrees F)", "FILE, FILE2 (degrees C converted to F)"; the
+  /// station and its description of the first row, the years of the
+  /// reports, and each file read with the reports taken from it and the
+  /// DATE of its first and last row.
   InputDescription Describe() const override;
 
   /// The units the last Fill used (kUnknown before a first row).
@@ -46,7 +49,8 @@ class LcdCsvInput final : public LcdInput {
   LcdCsvOptions options_;
   CsvStream stream_;
   LcdCsvState state_;
-  FilledValues filled_;  // of the last Fill; the run keeps its own copy
+  FilledValues filled_;                     // of the last Fill; the run keeps its own copy
+  std::vector<InputFileFacts> files_read_;  // of the last Fill
 };
 
 }  // namespace kestrin

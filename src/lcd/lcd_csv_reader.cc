@@ -15,10 +15,23 @@ namespace kestrin {
 
 namespace {
 
-// The columns the reading needs, in the order of the names below. The dew
-// point serves only the check of the units: a file without it is read all
-// the same.
-enum Column { kStation, kDate, kReportType, kTemperature, kHumidity, kDewPoint, kColumnCount };
+// The columns the reading needs, then those it keeps where the file has
+// them: the dew point, which serves only the check of the units (a file
+// without it is read all the same), and how the file describes its
+// station. In the order of the names below.
+enum Column {
+  kStation,
+  kDate,
+  kReportType,
+  kTemperature,
+  kHumidity,
+  kDewPoint,
+  kName,
+  kLatitude,
+  kLongitude,
+  kElevation,
+  kColumnCount
+};
 
 using ColumnNames = std::array<std::string_view, kColumnCount>;
 
@@ -27,17 +40,26 @@ constexpr ColumnNames kCurrentColumnNames = {"STATION",
                                              "REPORT_TYPE",
                                              "HourlyDryBulbTemperature",
                                              "HourlyRelativeHumidity",
-                                             "HourlyDewPointTemperature"};
-// The older layout spells the report type's column "REPORTTPYE", and gives
-// the temperature in degrees F and in degrees C side by side.
+                                             "HourlyDewPointTemperature",
+                                             "NAME",
+                                             "LATITUDE",
+                                             "LONGITUDE",
+                                             "ELEVATION"};
+// The older layout spells the report type's column "REPORTTPYE", gives
+// the temperature in degrees F and in degrees C side by side, and names the
+// station in STATION_NAME.
 constexpr ColumnNames kOlderColumnNames = {"STATION",
                                            "DATE",
                                            "REPORTTPYE",
                                            "HOURLYDRYBULBTEMPF",
                                            "HOURLYRelativeHumidity",
-                                           "HOURLYDewPointTempF"};
+                                           "HOURLYDewPointTempF",
+                                           "STATION_NAME",
+                                           "LATITUDE",
+                                           "LONGITUDE",
+                                           "ELEVATION"};
 
-bool IsRequired(int column) { return column != kDewPoint; }
+bool IsRequired(int column) { return column < kDewPoint; }
 
 const ColumnNames& ColumnNamesOf(LcdCsvLayout layout) {
   return layout == LcdCsvLayout::kOlder ? kOlderColumnNames : kCurrentColumnNames;
@@ -249,14 +271,19 @@ void AddValue(ValueKind kind, double value, int day, ValueCounts& counts, HourVa
 
 // Checks the station of one row (the record on `line_number` of
 // `file_name`) against the first row of the run, which fixes it and the
-// units. memo.first_station is the station of that row as kept in `state`,
-// trimmed once there.
-Status CheckRow(std::string_view station, std::string_view file_name, std::int64_t line_number,
+// units, and keeps how the file describes the station. memo.first_station
+// is the station of that row as kept in `state`, trimmed once there.
+Status CheckRow(const RowFields& row, std::string_view file_name, std::int64_t line_number,
                 const LcdCsvOptions& options, LcdCsvState& state, RowMemo& memo,
                 LcdInputReporter& reporter) {
+  const std::string_view station = row.value(kStation);
   if (state.station_line == 0) {
     state.station.store(station);
     memo.first_station = state.station.trimmed();
+    state.description.name.store(row.value(kName));
+    state.description.latitude.store(row.value(kLatitude));
+    state.description.longitude.store(row.value(kLongitude));
+    state.description.elevation.store(row.value(kElevation));
     state.station_file.store(file_name);
     state.station_line = line_number;
     const bool given = options.units != TemperatureUnits::kUnknown;
@@ -411,7 +438,7 @@ Status TakeRow(const RowFields& row, std::string_view file_name, std::int64_t li
     failure.value = state.layout == LcdCsvLayout::kOlder ? 1 : 0;
     return AbandonAfter(reporter.Failed(failure));
   }
-  Status s = CheckRow(row.value(kStation), file_name, line_number, options, state, memo, reporter);
+  Status s = CheckRow(row, file_name, line_number, options, state, memo, reporter);
   if (!s.ok()) return s;
   LcdCsvFileCounts& file = state.file;
   if (file.rows++ == 0) file.first_date.store(date_text);
@@ -504,6 +531,7 @@ void ResetLcdCsvState(LcdCsvState& state) {
   state.station.clear();
   state.station_file.clear();
   state.station_line = 0;
+  state.description = LcdCsvStationDescription{};
   state.units = TemperatureUnits::kUnknown;
   state.units_given = false;
   state.units_check = UnitsCheck{};

@@ -148,6 +148,17 @@ struct LcdCsvFileCounts {
   FixedText<CsvStream::kFieldCapacity> last_date;   // DATE of the last row, as written
 };
 
+/// How the files describe their station, from the first row of the run:
+/// the columns NAME (STATION_NAME in the older layout), LATITUDE, LONGITUDE
+/// and ELEVATION, as they stand with blanks trimmed; empty where the file
+/// lacks the column.
+struct LcdCsvStationDescription {
+  FixedText<CsvStream::kFieldCapacity> name;
+  FixedText<32> latitude;
+  FixedText<32> longitude;
+  FixedText<32> elevation;
+};
+
 /// Everything the reading of one run's LCD CSV files gathers. Fixed size
 /// whatever the files' sizes (about 3.5 MB, most of it the minutes of
 /// kMaxLcdCsvYears years): keep it in a context on the heap, and start
@@ -156,6 +167,7 @@ struct LcdCsvState {
   FixedText<CsvStream::kFieldCapacity> station;         // of the first row
   FileNameText station_file;                            // the file of that row
   std::int64_t station_line = 0;                        // and its line
+  LcdCsvStationDescription description;                 // of that row
   TemperatureUnits units = TemperatureUnits::kUnknown;  // the units used
   bool units_given = false;                             // by the options
   LcdCsvLayout layout = LcdCsvLayout::kCurrent;         // of the file being read

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lcd/month_judge.h"
 #include "lcd/run_failure.h"
@@ -71,10 +72,30 @@ class LcdInputReporter {
   virtual Status Failed(const RunFailure& failure) = 0;
 };
 
-/// What the summary line says was read ("12 file(s)", or the CSV file and
-/// its units).
+/// One file that a Fill read, as a description of the run lists it.
+struct InputFileFacts {
+  std::string name;           // as the "Reading File: " record names it
+  std::int64_t reports = -1;  // reports taken from it; -1 where the input does not count them
+  std::string first_date;     // DATE of its first and last row, as written; empty where unknown
+  std::string last_date;
+};
+
+/// What the last Fill read: for the summary line and for a description of
+/// the run. Texts the input does not know are empty.
 struct InputDescription {
+  /// What the summary line says was read ("12 file(s)", or the CSV file and
+  /// its units).
   std::string source;
+  /// The station: the STATION of LCD CSV files with their NAME, LATITUDE,
+  /// LONGITUDE and ELEVATION; the WBAN and the city of an LCD ASCII header.
+  std::string station_id;
+  std::string station_name;
+  std::string latitude;
+  std::string longitude;
+  std::string elevation;
+  std::vector<int> years;             // the years read, in the order first met
+  std::string units;                  // LCD CSV input: the units the temperatures were read in
+  std::vector<InputFileFacts> files;  // in the order read
 };
 
 /// One kind of LCD input. It owns its read state, its open files and the

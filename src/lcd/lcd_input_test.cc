@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lcd/lcd_ascii_input.h"
@@ -161,6 +162,101 @@ TEST(LcdCsvInputTest, WrittenMonthsCarryTheirReportsAndDays) {
   EXPECT_FLOAT_EQ(table.row(3, 1).temperature, 60.0f);
   EXPECT_FLOAT_EQ(table.row(3, 24).rel_humidity, 60.0f);
   EXPECT_EQ(input->Describe().source, "in/station.csv (degrees F)");
+}
+
+// What a CSV run read, for a description of the run: the station as the
+// first row of the run describes it in either layout, the years in the
+// order met, and each file with the reports taken from it and the DATE of
+// its first and last row.
+TEST(LcdCsvInputTest, DescribesTheStationTheYearsAndEachFile) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // path, content
+    InputDescription want;
+  };
+  const std::string v2_header =
+      "STATION,DATE,LATITUDE,LONGITUDE,ELEVATION,NAME,REPORT_TYPE,HourlyDryBulbTemperature,"
+      "HourlyRelativeHumidity\n";
+  const std::string older_header =
+      "STATION,STATION_NAME,ELEVATION,LATITUDE,LONGITUDE,DATE,REPORTTPYE,HOURLYDRYBULBTEMPF,"
+      "HOURLYDRYBULBTEMPC,HOURLYRelativeHumidity\n";
+  const std::vector<Case> cases = {
+      {"two files of version 2, the second a year earlier, one report read twice",
+       {{"in/2023.csv", v2_header + "USW00014939,2023-01-01T00:54:00,40.8486,-96.7525,362.1,"
+                                    "\"LINCOLN AIRPORT, NE US\",FM-15,-1.1,80\n"
+                                    "USW00014939,2023-01-01T01:00:00,40.8486,-96.7525,362.1,"
+                                    "\"LINCOLN AIRPORT, NE US\",SOD,,\n"},
+        {"in/2022.csv", v2_header +
+                            "USW00014939,2022-12-31T23:54:00, 40.8 ,-96.7,362.1,OTHER NAME,FM-15,"
+                            "2,70\n"
+                            "USW00014939,2023-01-01T00:54:00,40.8,-96.7,362.1,OTHER NAME,FM-15,"
+                            "-1.1,80\n"}},
+       {"in/2023.csv, in/2022.csv (degrees C converted to F)",
+        "USW00014939",
+        "LINCOLN AIRPORT, NE US",
+        "40.8486",
+        "-96.7525",
+        "362.1",
+        {2023, 2022},
+        "degrees C, converted to degrees F",
+        {{"2023.csv", 1, "2023-01-01T00:54:00", "2023-01-01T01:00:00"},
+         {"2022.csv", 1, "2022-12-31T23:54:00", "2023-01-01T00:54:00"}}}},
+      {"the older layout names the station in STATION_NAME",
+       {{"valdez.csv", older_header +
+                           "WBAN:26442,VALDEZ WSO AK US,9.1,61.13333,-146.35,2007-03-06 16:53,"
+                           "FM-15,40,4.4,80\n"}},
+       {"valdez.csv (degrees F)",
+        "WBAN:26442",
+        "VALDEZ WSO AK US",
+        "61.13333",
+        "-146.35",
+        "9.1",
+        {2007},
+        "degrees F",
+        {{"valdez.csv", 1, "2007-03-06 16:53", "2007-03-06 16:53"}}}},
+      {"a file without the description columns",
+       {{"in/station.csv", std::string(kHeader) + MarchDay("50")}},
+       {"in/station.csv (degrees F)",
+        "72219013874",
+        "",
+        "",
+        "",
+        "",
+        {2021},
+        "degrees F",
+        {{"station.csv", 24, "2021-03-05T00:52:00", "2021-03-05T23:52:00"}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem fs;
+    std::vector<std::string> paths;
+    for (const auto& [path, content] : c.files) {
+      fs.AddFile(path, content);
+      paths.push_back(path);
+    }
+    auto input = std::make_unique<LcdCsvInput>(fs, paths, LcdCsvOptions{});
+    RecordingReporter reporter;
+    MonthHourTable table;
+    MonthOutcomes months;
+    // Whether a month is written does not matter here.
+    (void)input->Fill(table, months, reporter);
+    const InputDescription d = input->Describe();
+    EXPECT_EQ(d.source, c.want.source);
+    EXPECT_EQ(d.station_id, c.want.station_id);
+    EXPECT_EQ(d.station_name, c.want.station_name);
+    EXPECT_EQ(d.latitude, c.want.latitude);
+    EXPECT_EQ(d.longitude, c.want.longitude);
+    EXPECT_EQ(d.elevation, c.want.elevation);
+    EXPECT_EQ(d.years, c.want.years);
+    EXPECT_EQ(d.units, c.want.units);
+    ASSERT_EQ(d.files.size(), c.want.files.size());
+    for (std::size_t i = 0; i < d.files.size(); ++i) {
+      EXPECT_EQ(d.files[i].name, c.want.files[i].name) << i;
+      EXPECT_EQ(d.files[i].reports, c.want.files[i].reports) << i;
+      EXPECT_EQ(d.files[i].first_date, c.want.files[i].first_date) << i;
+      EXPECT_EQ(d.files[i].last_date, c.want.files[i].last_date) << i;
+    }
+  }
 }
 
 // `days` days of March 2021 of station `station`, an FM-15 report every

@@ -96,6 +96,9 @@ struct YesNoQuestion {
   std::string text;  // "\r" starts a new line
 };
 
+/// The caption of the end-of-run box's button that opens the QA report.
+inline constexpr const char* kOpenReportButtonText = "Open QA Report";
+
 class UserPrompts {
  public:
   virtual ~UserPrompts() = default;
@@ -108,8 +111,15 @@ class UserPrompts {
   /// Asks the question modally. True for Yes.
   virtual bool AskYesNo(const YesNoQuestion& question) = 0;
   /// Shows the summary of a run (RunSummary, run/run_summary.h) modally,
-  /// with an OK button, as plain text, until the user closes it.
-  virtual void ShowRunSummary(const RunSummary& summary) = 0;
+  /// with an OK button, as plain text, until the user closes it. Where
+  /// summary.report_path is set, the box also has a button that opens the
+  /// report: true when the user chose it (which closes the box as OK does),
+  /// false otherwise.
+  virtual bool ShowRunSummary(const RunSummary& summary) = 0;
+  /// Opens the file at `path` (full path, UTF-8) in the system's default
+  /// program for it, a browser for an HTML page, without waiting for it.
+  /// False when the system could not start one.
+  virtual bool OpenInDefaultProgram(const std::string& path) = 0;
 };
 
 /// What the option checks reach outside the dialog box besides the run's

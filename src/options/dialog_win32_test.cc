@@ -499,8 +499,44 @@ TEST(Win32PromptsTest, TheRunSummaryShowsTheBatchWordsWithItsIcon) {
           EXPECT_TRUE(ShowsIcon(box, failed ? IDI_ERROR : IDI_INFORMATION)) << failed;
           EXPECT_NE(::GetDlgItem(box, IDOK), nullptr);
           EXPECT_EQ(::GetDlgItem(box, IDNO), nullptr);
+          // A summary that names no report offers none.
+          EXPECT_EQ(::GetDlgItem(box, kOpenReportButtonId), nullptr);
           Click(box, IDOK);
         });
+  }
+}
+
+// A completed run's box has OK and, beside it, the button that opens the
+// report; the box tells which one ended it.
+TEST(Win32PromptsTest, TheRunSummaryOffersToOpenTheReport) {
+  struct Case {
+    const char* name;
+    int button;
+    bool open;
+  };
+  for (const Case& c :
+       {Case{"OK", IDOK, false}, Case{"Open QA Report", kOpenReportButtonId, true}}) {
+    SCOPED_TRACE(c.name);
+    Win32UserPrompts prompts;
+    RunSummary summary;
+    summary.caption = "Kestrin";
+    summary.text = "wrote Z:\\lcd\\KESTRIN.Output.CSV; report: Z:\\lcd\\KESTRIN.Report.html";
+    summary.report_path = "Z:\\lcd\\KESTRIN.Report.html";
+    bool open = !c.open;
+    RunWithUser(
+        L"Kestrin", [&] { open = prompts.ShowRunSummary(summary); },
+        [&c](HWND box) {
+          EXPECT_NE(ChildWithText(box,
+                                  L"wrote Z:\\lcd\\KESTRIN.Output.CSV; report: "
+                                  L"Z:\\lcd\\KESTRIN.Report.html"),
+                    nullptr);
+          EXPECT_NE(::GetDlgItem(box, IDOK), nullptr);
+          const HWND button = ::GetDlgItem(box, kOpenReportButtonId);
+          ASSERT_NE(button, nullptr);
+          EXPECT_EQ(TextOf(button), L"Open QA Report");
+          Click(box, c.button);
+        });
+    EXPECT_EQ(open, c.open);
   }
 }
 

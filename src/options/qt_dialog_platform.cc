@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QEvent>
 #include <QFileDialog>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QUrl>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -235,14 +237,25 @@ bool QtUserPrompts::AskYesNo(const YesNoQuestion& question) {
   return box.exec() == QMessageBox::Yes;
 }
 
-void QtUserPrompts::ShowRunSummary(const RunSummary& summary) {
+bool QtUserPrompts::ShowRunSummary(const RunSummary& summary) {
   QMessageBox box(summary.failed ? QMessageBox::Critical : QMessageBox::Information,
                   ToQString(summary.caption), ToQString(summary.text), QMessageBox::Ok,
                   QApplication::activeModalWidget());
   // Paths are shown as they are: a "<" in one is no markup.
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
+  QPushButton* open = nullptr;
+  if (!summary.report_path.empty()) {
+    // Accepts the box, as OK does; OK stays the default button.
+    open = box.addButton(QString::fromLatin1(kOpenReportButtonText), QMessageBox::AcceptRole);
+    box.setDefaultButton(QMessageBox::Ok);
+  }
   box.exec();
+  return open != nullptr && box.clickedButton() == open;
+}
+
+bool QtUserPrompts::OpenInDefaultProgram(const std::string& path) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(path.c_str())));
 }
 
 DisplayChoice ChooseDisplay(const std::function<const char*(const char*)>& getenv) {

@@ -73,7 +73,8 @@ class QtUserPrompts final : public UserPrompts {
   /// Qt's file-open dialog accepts existing files only.
   std::optional<std::string> ChooseFile(const OpenFileRequest& request) override;
   bool AskYesNo(const YesNoQuestion& question) override;
-  void ShowRunSummary(const RunSummary& summary) override;
+  bool ShowRunSummary(const RunSummary& summary) override;
+  bool OpenInDefaultProgram(const std::string& path) override;
 };
 
 /// Which Qt platforms to try, judged from the environment before Qt starts.

@@ -1,8 +1,11 @@
 #include "options/win32_dialog_platform.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
+#include <shellapi.h>
 
 #include <climits>
+#include <cstdint>
 #include <utility>
 
 #include "options/win32_resources.h"
@@ -290,12 +293,42 @@ bool Win32UserPrompts::AskYesNo(const YesNoQuestion& question) {
                        MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2 | MB_TASKMODAL) == IDYES;
 }
 
-void Win32UserPrompts::ShowRunSummary(const RunSummary& summary) {
+bool Win32UserPrompts::ShowRunSummary(const RunSummary& summary) {
   const std::wstring text = WindowsText(summary.text);
   const std::wstring caption = DisplayWide(summary.caption);
+  const std::wstring open_text = DisplayWide(kOpenReportButtonText);
+  // A task dialog: OK, and beside it a button that opens the report.
+  const TASKDIALOG_BUTTON open_button{kOpenReportButtonId, open_text.c_str()};
+  TASKDIALOGCONFIG config{};
+  config.cbSize = sizeof config;
+  config.hwndParent = ::GetActiveWindow();
+  config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION | TDF_POSITION_RELATIVE_TO_WINDOW;
+  config.dwCommonButtons = TDCBF_OK_BUTTON;
+  config.pszWindowTitle = caption.c_str();
+  config.pszMainIcon = summary.failed ? TD_ERROR_ICON : TD_INFORMATION_ICON;
+  config.pszContent = text.c_str();
+  config.nDefaultButton = IDOK;
+  if (!summary.report_path.empty()) {
+    config.pButtons = &open_button;
+    config.cButtons = 1;
+  }
+  int chosen = 0;
+  if (SUCCEEDED(::TaskDialogIndirect(&config, &chosen, nullptr, nullptr))) {
+    return chosen == kOpenReportButtonId;
+  }
+  // No task dialog (out of memory): the words at least, with OK alone.
   ::MessageBoxW(::GetActiveWindow(), text.c_str(), caption.c_str(),
                 MB_OK | (summary.failed ? MB_ICONERROR : MB_ICONINFORMATION) | MB_TASKMODAL |
                     MB_SETFOREGROUND);
+  return false;
+}
+
+bool Win32UserPrompts::OpenInDefaultProgram(const std::string& path) {
+  std::wstring wide;
+  if (!Utf8ToWide(path, &wide)) return false;
+  const auto result = reinterpret_cast<std::intptr_t>(
+      ::ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  return result > 32;
 }
 
 }  // namespace kestrin

@@ -74,14 +74,20 @@ class Win32DialogBox final : public DialogBox {
   std::map<int, Handler> handlers_;
 };
 
-/// GetOpenFileNameW and MessageBoxW, owned by the active window (the
-/// options dialog while it runs).
+/// The command id of the end-of-run box's button that opens the report.
+inline constexpr int kOpenReportButtonId = 1001;
+
+/// GetOpenFileNameW, MessageBoxW and, for the end of a run,
+/// TaskDialogIndirect (OK, and an "Open QA Report" button when the summary
+/// names a report), owned by the active window (the options dialog while it
+/// runs).
 class Win32UserPrompts final : public UserPrompts {
  public:
   /// The dialog accepts existing files only and hides the read-only box.
   std::optional<std::string> ChooseFile(const OpenFileRequest& request) override;
   bool AskYesNo(const YesNoQuestion& question) override;
-  void ShowRunSummary(const RunSummary& summary) override;
+  bool ShowRunSummary(const RunSummary& summary) override;
+  bool OpenInDefaultProgram(const std::string& path) override;
 };
 
 /// Text for a Win32 control or message box: UTF-16 with CR LF line ends,

@@ -51,7 +51,7 @@ RunOutcome RunOutcome::Of(Status s) {
 }
 
 RunOutcome RunHoldingLock(std::string_view lock_path, std::string_view dir_name, RunContext& ctx,
-                          LcdInput& input, OutputFile& console) {
+                          LcdInput& input, OutputFile& console, RunCompletion* completion) {
   Status s;
   FileHandle lock;
   switch (TakeRunLock(ctx.file_system, lock_path, dir_name, &lock, &s)) {
@@ -63,6 +63,7 @@ RunOutcome RunHoldingLock(std::string_view lock_path, std::string_view dir_name,
       return RunOutcome::Of(std::move(s));
   }
   s = RunConversion(ctx, input, console);
+  if (s.ok() && completion != nullptr) s = completion->TableWritten(ctx, input);
   ctx.file_system.Close(&lock);
   return RunOutcome::Of(std::move(s));
 }

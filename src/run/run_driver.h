@@ -96,12 +96,28 @@ struct RunOutcome {
   static RunOutcome Of(Status s);
 };
 
+/// What the caller of a run adds to a completed run while the run still
+/// holds the directory's lock: files that belong with the table, written
+/// after it and replaced with it.
+class RunCompletion {
+ public:
+  virtual ~RunCompletion() = default;
+  /// Called once the table has been written and both files are closed;
+  /// ctx.table, ctx.months and ctx.filled are the run's, and `input` can
+  /// describe what it read. Returns Ok, or the I/O failure that makes the
+  /// run a fatal error.
+  virtual Status TableWritten(RunContext& ctx, const LcdInput& input) = 0;
+};
+
 /// Runs the conversion (RunConversion) while holding the run lock of the
 /// directory at `lock_path`, which the user knows as `dir_name`: takes it
 /// through ctx.file_system without waiting (TakeRunLock) and releases it
-/// once both files are closed. kLocked, with nothing touched, when another
-/// run holds it; kFatalError, with nothing touched, when it cannot be taken.
+/// once both files are closed and, after a completed conversion,
+/// `completion` (when given) has returned; its failure ends the run as a
+/// fatal error. kLocked, with nothing touched, when another run holds it;
+/// kFatalError, with nothing touched, when it cannot be taken.
 RunOutcome RunHoldingLock(std::string_view lock_path, std::string_view dir_name, RunContext& ctx,
-                          LcdInput& input, OutputFile& console);
+                          LcdInput& input, OutputFile& console,
+                          RunCompletion* completion = nullptr);
 
 }  // namespace kestrin

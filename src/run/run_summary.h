@@ -24,6 +24,9 @@ struct RunSummary {
   std::string caption;
   std::string text;     // "\n" starts a new line
   bool failed = false;  // an error icon in place of the information icon
+  /// A file written with the table that the box offers to open (the QA
+  /// report); empty: the box has OK alone.
+  std::string report_path;
 };
 
 /// The caption of the summary box.

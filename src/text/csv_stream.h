@@ -45,7 +45,7 @@ struct CsvField {
 /// The fields of one record in the columns chosen with
 /// CsvStream::select_columns: valid until the next read.
 struct CsvRecord {
-  static constexpr std::size_t kMaxColumns = 8;
+  static constexpr std::size_t kMaxColumns = 12;
   CsvRecord() { fields.fill(std::string_view("", 0)); }
 
   /// fields[k]: the field of the k-th chosen column, as read_field gives its

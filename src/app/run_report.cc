@@ -1,0 +1,137 @@
+#include "app/run_report.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/command_line.h"
+#include "platform/path_rules.h"
+#include "run/run_summary.h"
+
+namespace kestrin {
+
+namespace {
+
+std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+std::string ZoneText(const MonthHourTable& table) {
+  const std::string digits = std::to_string(table.rows[0].zone_id);
+  return digits.size() < 6 ? std::string(6 - digits.size(), '0') + digits : digits;
+}
+
+// `path` as one word of a command line.
+std::string Quoted(std::string_view path) {
+  bool plain = !path.empty();
+  for (const char c : path) {
+    const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '/' || c == '\\' || c == '.' || c == '_' || c == '-' || c == ':' ||
+                      c == '+' || c == ',';
+    plain = plain && safe;
+  }
+  if (plain) return std::string(path);
+#ifdef _WIN32
+  return "\"" + std::string(path) + "\"";
+#else
+  std::string quoted = "'";
+  for (const char c : path) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+#endif
+}
+
+}  // namespace
+
+std::string RunTimeText(std::chrono::system_clock::time_point when) {
+  using namespace std::chrono;
+  const auto seconds_now = floor<seconds>(when);
+  const auto day = floor<days>(seconds_now);
+  const year_month_day ymd(day);
+  const hh_mm_ss<seconds> time(seconds_now - day);
+  return std::to_string(static_cast<int>(ymd.year())) + "-" +
+         TwoDigits(static_cast<int>(static_cast<unsigned>(ymd.month()))) + "-" +
+         TwoDigits(static_cast<int>(static_cast<unsigned>(ymd.day()))) + " " +
+         TwoDigits(static_cast<int>(time.hours().count())) + ":" +
+         TwoDigits(static_cast<int>(time.minutes().count())) + ":" +
+         TwoDigits(static_cast<int>(time.seconds().count())) + " UTC";
+}
+
+std::string RepeatCommandText(FileSystem& fs, const RunContext& ctx, const RunRequest& request) {
+  const std::string zone = ZoneText(ctx.table);
+  std::string out_dir;
+  if (!request.out_dir.empty()) {
+    std::string full;
+    if (!fs.FullPath(request.out_dir, &full).ok()) full = request.out_dir;
+    out_dir = " --out-dir " + Quoted(WithoutFinalSeparator(full));
+  }
+  if (request.csv_paths.empty()) {
+    const std::string& dir = request.lcd_dir.empty() ? ctx.directory : request.lcd_dir;
+    return "kestrin --lcd-dir " + Quoted(WithoutFinalSeparator(dir)) + out_dir + " --zone " + zone;
+  }
+  std::string command = "kestrin";
+  for (const std::string& path : request.csv_paths) {
+    std::string file;
+    if (!fs.FullPath(path, &file).ok()) file = path;
+    command += " --lcd-csv " + Quoted(file);
+  }
+  command += out_dir + " --zone " + zone;
+  const LcdCsvOptions& options = request.csv_options;
+  if (options.units == TemperatureUnits::kFahrenheit) command += " --units F";
+  if (options.units == TemperatureUnits::kCelsius) command += " --units C";
+  command += " --min-coverage " + std::to_string(options.min_coverage_percent);
+  if (options.fill_gaps > 0) command += " --fill-gaps " + std::to_string(options.fill_gaps);
+  return command;
+}
+
+RunFacts FactsOfRun(const RunContext& ctx, const InputDescription& input, const RunRequest& request,
+                    std::string_view dir_name, std::string_view run_time) {
+  RunFacts facts;
+  facts.zone = ZoneText(ctx.table);
+  const bool csv = !request.csv_paths.empty();
+  facts.input = csv ? RunFacts::Input::kLcdCsvFile : RunFacts::Input::kLcdFiles;
+  facts.station_id = input.station_id;
+  facts.station_name = input.station_name;
+  facts.latitude = input.latitude;
+  facts.longitude = input.longitude;
+  facts.elevation = input.elevation;
+  std::vector<int> years = input.years;
+  std::sort(years.begin(), years.end());
+  for (const int year : years) {
+    facts.years += (facts.years.empty() ? "" : ", ") + std::to_string(year);
+  }
+  facts.units = input.units;
+  if (csv) {
+    facts.min_coverage_percent = request.csv_options.min_coverage_percent;
+    facts.fill_gaps = request.csv_options.fill_gaps;
+  }
+  for (const InputFileFacts& f : input.files) {
+    facts.files.push_back({f.name, f.reports, f.first_date, f.last_date});
+  }
+  facts.run_time = std::string(run_time);
+  std::string version(VersionText());
+  while (!version.empty() && version.back() == '\n') version.pop_back();
+  facts.version = version;
+  facts.command = RepeatCommandText(ctx.file_system, ctx, request);
+  const RunOutcome completed{RunOutcome::Ending::kCompleted, Status::Ok()};
+  for (std::string line : RunSummaryLines(completed, ctx.failure, ctx.table, ctx.months, ctx.filled,
+                                          dir_name, input.source)) {
+    if (line.starts_with(kProgramTag)) line.erase(0, kProgramTag.size());
+    facts.summary_lines.push_back(std::move(line));
+  }
+  return facts;
+}
+
+Status ReportAfterRun::TableWritten(RunContext& ctx, const LcdInput& input) {
+  const RunFacts facts = FactsOfRun(ctx, input.Describe(), request_, dir_name_, run_time_);
+  const std::string page = BuildQaReport(facts, ctx.table, ctx.months);
+  Status s = WriteQaReport(ctx.file_system, ctx.directory, ctx.display_directory, page);
+  written_ = s.ok();
+  return s;
+}
+
+std::string ReportAfterRun::path() const { return JoinPath(dir_name_, kReportFileName); }
+
+}  // namespace kestrin

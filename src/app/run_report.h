@@ -1,0 +1,81 @@
+// The QA report of a run, started from the batch mode or the dialog: the
+// facts of the run gathered from what the run and its reader leave in the
+// run context, and the report written beside the table while the run still
+// holds the directory.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lcd/lcd_csv_reader.h"
+#include "lcd/lcd_input.h"
+#include "report/qa_report.h"
+#include "run/run_driver.h"
+
+namespace kestrin {
+
+/// How a run was asked for: enough to write the batch command that repeats
+/// it.
+struct RunRequest {
+  /// The LCD CSV files as the user named them, in the order read; empty for
+  /// the LCD ASCII files of the run's directory.
+  std::vector<std::string> csv_paths;
+  LcdCsvOptions csv_options;  // with csv_paths: as given (or the defaults)
+  /// Without csv_paths: the full path of the LCD directory; empty: the
+  /// run's directory (ctx.directory).
+  std::string lcd_dir;
+  /// --out-dir as given; empty: the two files go beside the input.
+  std::string out_dir;
+};
+
+/// "2026-12-17 05:10:42 UTC".
+std::string RunTimeText(std::chrono::system_clock::time_point when);
+
+/// The batch command that repeats the run of `request` over `ctx` (zone as
+/// the table holds it): the full path of the directory or of each CSV file,
+/// the full path of the output directory when --out-dir gave one, and the
+/// CSV options (--units when given, --min-coverage, --fill-gaps when
+/// it fills). A path with
+/// characters a shell would take apart is quoted (single quotes on POSIX,
+/// double quotes on Windows).
+std::string RepeatCommandText(FileSystem& fs, const RunContext& ctx, const RunRequest& request);
+
+/// The facts of a completed run for its report: the zone, what `input`
+/// says it read (station, years, files, units), `run_time`, the version,
+/// the command that repeats the run, and the summary lines (the completed
+/// run's RunSummaryLines over `dir_name`, without "kestrin: ").
+RunFacts FactsOfRun(const RunContext& ctx, const InputDescription& input, const RunRequest& request,
+                    std::string_view dir_name, std::string_view run_time);
+
+/// Writes KESTRIN.Report.html into the run's directory once its table is
+/// written, under the same lock (RunHoldingLock's completion).
+class ReportAfterRun : public RunCompletion {
+ public:
+  /// `dir_name` is the directory as the run's summary names it; `run_time`
+  /// goes into the report (RunTimeText); `request` is how the run was asked
+  /// for.
+  ReportAfterRun(std::string dir_name, std::string run_time, RunRequest request)
+      : dir_name_(std::move(dir_name)),
+        run_time_(std::move(run_time)),
+        request_(std::move(request)) {}
+
+  /// Builds the report from ctx.table, ctx.months and what `input` read,
+  /// and writes it into ctx.directory.
+  Status TableWritten(RunContext& ctx, const LcdInput& input) override;
+
+  /// Whether the report was written by this run.
+  bool written() const { return written_; }
+  /// The report's path as the summary names it (dir_name joined with
+  /// kReportFileName).
+  std::string path() const;
+
+ private:
+  std::string dir_name_;
+  std::string run_time_;
+  RunRequest request_;
+  bool written_ = false;
+};
+
+}  // namespace kestrin

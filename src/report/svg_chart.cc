@@ -1,0 +1,260 @@
+#include "report/svg_chart.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+namespace kestrin {
+
+std::string FormatFixed(double value, int decimals) {
+  char buffer[64];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  std::string text(buffer, result.ptr);
+  // A value that rounds to zero is written without its sign.
+  if (text[0] == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+  return text;
+}
+
+std::string EscapeMarkup(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+int AxisTicks::decimals() const {
+  // Only + - * / and floor: the same result on every system.
+  int digits = 0;
+  double scaled = step;
+  while (digits < 6 && std::fabs(scaled - std::floor(scaled + 1e-9)) > 1e-9) {
+    scaled *= 10;
+    ++digits;
+  }
+  return digits;
+}
+
+AxisTicks NiceTicks(double lo, double hi, int wanted) {
+  if (hi <= lo) {
+    lo -= 1;
+    hi += 1;
+  }
+  if (wanted < 2) wanted = 2;
+  const double raw = (hi - lo) / (wanted - 1);
+  double magnitude = 1;
+  while (magnitude * 10 <= raw) magnitude *= 10;
+  while (magnitude > raw) magnitude /= 10;
+  const double normalized = raw / magnitude;
+  const double factor = normalized <= 1 ? 1 : normalized <= 2 ? 2 : normalized <= 5 ? 5 : 10;
+  AxisTicks ticks;
+  ticks.step = factor * magnitude;
+  const double first = std::floor(lo / ticks.step + 1e-9);
+  const double last = std::ceil(hi / ticks.step - 1e-9);
+  ticks.start = first * ticks.step;
+  ticks.count = static_cast<int>(last - first) + 1;
+  return ticks;
+}
+
+namespace {
+
+std::string Num(double value) { return FormatFixed(value, 1); }
+
+// The plot area of a line chart, in SVG units.
+struct Plot {
+  double left, right, top, bottom;
+};
+
+}  // namespace
+
+std::string DrawLineChart(const LineChart& chart) {
+  constexpr double kLegendWidth = 110;
+  const Plot plot{52, chart.width - kLegendWidth - 8, 14, chart.height - 40.0};
+
+  bool any = false;
+  double lo = 0;
+  double hi = 0;
+  for (const ChartSeries& s : chart.series) {
+    for (const auto& v : s.values) {
+      if (!v) continue;
+      if (!any || *v < lo) lo = *v;
+      if (!any || *v > hi) hi = *v;
+      any = true;
+    }
+  }
+  const AxisTicks ticks = any ? NiceTicks(lo, hi, 6) : AxisTicks{0, 1, 2};
+  const double y_lo = ticks.start;
+  const double y_hi = ticks.end();
+  auto y_of = [&](double v) {
+    return plot.bottom - (v - y_lo) / (y_hi - y_lo) * (plot.bottom - plot.top);
+  };
+  const double x_step = (plot.right - plot.left) / chart.x_count;
+  auto x_of = [&](int i) { return plot.left + (i - 0.5) * x_step; };
+
+  const std::string w = std::to_string(chart.width);
+  const std::string h = std::to_string(chart.height);
+  std::string svg = "<svg class=\"line-chart\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w +
+                    "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h +
+                    "\" role=\"img\" aria-label=\"" + EscapeMarkup(chart.title) + "\">\n";
+  svg += "<title>" + EscapeMarkup(chart.title) + "</title>\n";
+
+  // Y axis: grid lines and labels.
+  svg += "<g class=\"y-axis\" font-size=\"10\" text-anchor=\"end\">\n";
+  for (int i = 0; i < ticks.count; ++i) {
+    const double v = ticks.start + ticks.step * i;
+    const std::string y = Num(y_of(v));
+    svg += "<line x1=\"" + Num(plot.left) + "\" y1=\"" + y + "\" x2=\"" + Num(plot.right) +
+           "\" y2=\"" + y + "\" stroke=\"#ddd\"/>";
+    svg += "<text x=\"" + Num(plot.left - 4) + "\" y=\"" + Num(y_of(v) + 3.5) + "\">" +
+           FormatFixed(v, ticks.decimals()) + "</text>\n";
+  }
+  svg += "</g>\n";
+
+  // X axis: one tick per position.
+  svg += "<g class=\"x-axis\" font-size=\"10\" text-anchor=\"middle\">\n";
+  for (int i = 1; i <= chart.x_count; ++i) {
+    const std::string x = Num(x_of(i));
+    svg += "<line x1=\"" + x + "\" y1=\"" + Num(plot.bottom) + "\" x2=\"" + x + "\" y2=\"" +
+           Num(plot.bottom + 4) + "\" stroke=\"#333\"/>";
+    svg += "<text x=\"" + x + "\" y=\"" + Num(plot.bottom + 15) + "\">" + std::to_string(i) +
+           "</text>\n";
+  }
+  svg += "</g>\n";
+
+  // The frame and the axis labels.
+  svg += "<rect x=\"" + Num(plot.left) + "\" y=\"" + Num(plot.top) + "\" width=\"" +
+         Num(plot.right - plot.left) + "\" height=\"" + Num(plot.bottom - plot.top) +
+         "\" fill=\"none\" stroke=\"#333\"/>\n";
+  svg += "<text class=\"x-label\" x=\"" + Num((plot.left + plot.right) / 2) + "\" y=\"" +
+         Num(chart.height - 6.0) + "\" font-size=\"11\" text-anchor=\"middle\">" +
+         EscapeMarkup(chart.x_label) + "</text>\n";
+  svg += "<text class=\"y-label\" x=\"12\" y=\"" + Num((plot.top + plot.bottom) / 2) +
+         "\" font-size=\"11\" text-anchor=\"middle\" transform=\"rotate(-90 12 " +
+         Num((plot.top + plot.bottom) / 2) + ")\">" + EscapeMarkup(chart.y_label) + "</text>\n";
+
+  // The lines: a gap in the values breaks a line.
+  for (const ChartSeries& s : chart.series) {
+    std::string points;
+    auto flush = [&]() {
+      if (points.empty()) return;
+      svg += "<polyline class=\"series\" data-series=\"" + EscapeMarkup(s.id) + "\" points=\"" +
+             points + "\" fill=\"none\" stroke=\"" + EscapeMarkup(s.color) +
+             "\" stroke-width=\"1.5\"/>\n";
+      points.clear();
+    };
+    for (int i = 1; i <= static_cast<int>(s.values.size()); ++i) {
+      const auto& v = s.values[i - 1];
+      if (!v) {
+        flush();
+        continue;
+      }
+      if (!points.empty()) points += ' ';
+      points += Num(x_of(i)) + "," + Num(y_of(*v));
+    }
+    flush();
+  }
+
+  // The legend, right of the plot.
+  svg += "<g class=\"legend\" font-size=\"10\">\n";
+  const double legend_x = plot.right + 12;
+  for (std::size_t i = 0; i < chart.series.size(); ++i) {
+    const ChartSeries& s = chart.series[i];
+    const double y = plot.top + 8 + 16.0 * static_cast<double>(i);
+    svg += "<g class=\"legend-entry\" data-series=\"" + EscapeMarkup(s.id) + "\"><line x1=\"" +
+           Num(legend_x) + "\" y1=\"" + Num(y) + "\" x2=\"" + Num(legend_x + 18) + "\" y2=\"" +
+           Num(y) + "\" stroke=\"" + EscapeMarkup(s.color) + "\" stroke-width=\"3\"/><text x=\"" +
+           Num(legend_x + 24) + "\" y=\"" + Num(y + 3.5) + "\">" + EscapeMarkup(s.name) +
+           "</text></g>\n";
+  }
+  svg += "</g>\n</svg>";
+  return svg;
+}
+
+namespace {
+
+// White at 0, dark green at 1.
+std::string ShadeOf(double share) {
+  if (share < 0) share = 0;
+  if (share > 1) share = 1;
+  auto mix = [share](int full) {
+    return std::to_string(static_cast<int>(std::lround(255 - share * (255 - full))));
+  };
+  return "rgb(" + mix(0) + "," + mix(109) + "," + mix(44) + ")";
+}
+
+}  // namespace
+
+std::string DrawHeatMap(const HeatMap& map) {
+  constexpr int kLabelWidth = 34;
+  constexpr int kHeaderHeight = 16;
+  const int columns = static_cast<int>(map.column_names.size());
+  const int rows = static_cast<int>(map.row_names.size());
+  const int width = kLabelWidth + columns * map.cell_width + 2;
+  const int height = kHeaderHeight + rows * map.cell_height + (map.legend.empty() ? 2 : 20);
+  const std::string w = std::to_string(width);
+  const std::string h = std::to_string(height);
+  std::string svg = "<svg class=\"heat-map\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w +
+                    "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h +
+                    "\" role=\"img\" aria-label=\"" + EscapeMarkup(map.title) + "\">\n";
+  svg += "<title>" + EscapeMarkup(map.title) + "</title>\n";
+  svg += "<g font-size=\"9\" text-anchor=\"middle\">";
+  for (int c = 0; c < columns; ++c) {
+    svg += "<text x=\"" + std::to_string(kLabelWidth + c * map.cell_width + map.cell_width / 2) +
+           "\" y=\"11\">" + EscapeMarkup(map.column_names[c]) + "</text>";
+  }
+  svg += "</g>\n";
+  for (int r = 0; r < rows; ++r) {
+    const int y = kHeaderHeight + r * map.cell_height;
+    svg += "<text x=\"" + std::to_string(kLabelWidth - 4) + "\" y=\"" +
+           std::to_string(y + map.cell_height - 4) + "\" font-size=\"9\" text-anchor=\"end\">" +
+           EscapeMarkup(map.row_names[r]) + "</text>\n";
+    const std::vector<HeatCell>* row =
+        r < static_cast<int>(map.cells.size()) ? &map.cells[r] : nullptr;
+    for (int c = 0; c < columns; ++c) {
+      const HeatCell cell =
+          row != nullptr && c < static_cast<int>(row->size()) ? (*row)[c] : HeatCell{};
+      const int x = kLabelWidth + c * map.cell_width;
+      const std::string fill = cell.share ? ShadeOf(*cell.share) : std::string("#bbb");
+      svg += "<rect class=\"cell\" x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
+             "\" width=\"" + std::to_string(map.cell_width) + "\" height=\"" +
+             std::to_string(map.cell_height) + "\" fill=\"" + fill + "\" stroke=\"#fff\">";
+      if (!cell.label.empty()) svg += "<title>" + EscapeMarkup(cell.label) + "</title>";
+      svg += "</rect>";
+      if (cell.marked) {
+        svg += "<path class=\"mark\" d=\"M" + std::to_string(x + 3) + " " + std::to_string(y + 3) +
+               "l" + std::to_string(map.cell_width - 6) + " " +
+               std::to_string(map.cell_height - 6) + "m0 -" + std::to_string(map.cell_height - 6) +
+               "l-" + std::to_string(map.cell_width - 6) + " " +
+               std::to_string(map.cell_height - 6) + "\" stroke=\"#c00\" stroke-width=\"1.5\"/>";
+      }
+      svg += "\n";
+    }
+  }
+  if (!map.legend.empty()) {
+    svg += "<text x=\"" + std::to_string(kLabelWidth) + "\" y=\"" + std::to_string(height - 6) +
+           "\" font-size=\"9\">" + EscapeMarkup(map.legend) + "</text>\n";
+  }
+  svg += "</svg>";
+  return svg;
+}
+
+}  // namespace kestrin

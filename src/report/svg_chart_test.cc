@@ -1,0 +1,129 @@
+// The SVG writer: number texts, nice ticks, and the parts of the two charts
+// that readers of the page (and the browser test) rely on.
+#include "report/svg_chart.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace kestrin {
+namespace {
+
+int CountOf(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(SvgChartTest, FormatsFixedDecimalsWithoutNegativeZero) {
+  struct Case {
+    double value;
+    int decimals;
+    const char* text;
+  } cases[] = {
+      {0, 1, "0.0"},     {-0.04, 1, "0.0"}, {-0.06, 1, "-0.1"},    {12.25, 2, "12.25"},
+      {99.95, 0, "100"}, {-3, 1, "-3.0"},   {1e6, 1, "1000000.0"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FormatFixed(c.value, c.decimals), c.text) << c.value << " " << c.decimals;
+  }
+}
+
+TEST(SvgChartTest, EscapesMarkup) {
+  EXPECT_EQ(EscapeMarkup("a<b & \"c\" 'd'>"), "a&lt;b &amp; &quot;c&quot; &#39;d&#39;&gt;");
+  EXPECT_EQ(EscapeMarkup("DES MOINES IA"), "DES MOINES IA");
+}
+
+TEST(SvgChartTest, NiceTicksCoverTheRangeInStepsOfOneTwoOrFive) {
+  struct Case {
+    double lo, hi;
+    int wanted;
+    double start, step;
+    int count;
+    int decimals;
+  } cases[] = {
+      {0, 10, 6, 0, 2, 6, 0},           // exact fit
+      {17.9, 88.4, 6, 0, 20, 6, 0},     // 70.5 / 5 = 14.1 -> 20
+      {-12.3, 41.0, 6, -20, 20, 5, 0},  // below zero
+      {30, 100, 6, 20, 20, 5, 0},       // 14 -> 20, start floors to 20
+      {0.12, 0.47, 6, 0.1, 0.1, 5, 1},  // steps below one
+      {50, 50, 6, 49, 0.5, 5, 1},       // empty range: one unit either side
+      {-81, 151, 6, -100, 50, 7, 0},    // the NEI QA range
+  };
+  for (const Case& c : cases) {
+    const AxisTicks t = NiceTicks(c.lo, c.hi, c.wanted);
+    EXPECT_NEAR(t.start, c.start, 1e-9) << c.lo << ".." << c.hi;
+    EXPECT_NEAR(t.step, c.step, 1e-12) << c.lo << ".." << c.hi;
+    EXPECT_EQ(t.count, c.count) << c.lo << ".." << c.hi;
+    EXPECT_EQ(t.decimals(), c.decimals) << c.lo << ".." << c.hi;
+    EXPECT_LE(t.start, c.lo == c.hi ? c.lo - 1 : c.lo);
+    EXPECT_GE(t.end() + 1e-9, c.hi);
+  }
+}
+
+TEST(SvgChartTest, LineChartPlacesPointsTicksAndLegend) {
+  LineChart chart;
+  chart.title = "T & H";
+  chart.y_label = "Temperature";
+  chart.x_label = "Hour";
+  chart.x_count = 2;
+  chart.width = 200;
+  chart.height = 100;
+  chart.series = {{"January", "#1f3f99", "01", {0.0, 10.0}},
+                  {"July <hot>", "#ff8c00", "07", {4.0, std::nullopt}}};
+  const std::string svg = DrawLineChart(chart);
+  // Plot area: x 52..82, y 14..60; ticks 0, 2, ..., 10; x at 59.5 and 74.5.
+  EXPECT_NE(svg.find("<polyline class=\"series\" data-series=\"01\" "
+                     "points=\"59.5,60.0 74.5,14.0\" fill=\"none\" stroke=\"#1f3f99\""),
+            std::string::npos)
+      << svg;
+  EXPECT_NE(svg.find("data-series=\"07\" points=\"59.5,41.6\""), std::string::npos) << svg;
+  EXPECT_EQ(CountOf(svg, "<polyline"), 2);
+  for (const char* label : {">0</text>", ">2</text>", ">10</text>"}) {
+    EXPECT_EQ(CountOf(svg, label), std::string(label) == ">2</text>" ? 2 : 1) << label;
+  }
+  EXPECT_EQ(CountOf(svg, "<g class=\"legend-entry\""), 2);
+  EXPECT_NE(svg.find(">July &lt;hot&gt;</text>"), std::string::npos);
+  EXPECT_NE(svg.find("<title>T &amp; H</title>"), std::string::npos);
+  EXPECT_EQ(svg.rfind("</svg>"), svg.size() - 6);
+}
+
+TEST(SvgChartTest, LineChartBreaksALineAtAGap) {
+  LineChart chart;
+  chart.x_count = 5;
+  chart.series = {{"s", "#000", "s", {1.0, 2.0, std::nullopt, 4.0, 5.0}}};
+  const std::string svg = DrawLineChart(chart);
+  const std::regex polyline("<polyline[^>]*points=\"([^\"]*)\"");
+  std::vector<int> points_per_line;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), polyline);
+       it != std::sregex_iterator(); ++it) {
+    const std::string points = (*it)[1];
+    points_per_line.push_back(CountOf(points, ","));
+  }
+  EXPECT_EQ(points_per_line, (std::vector<int>{2, 2}));
+}
+
+TEST(SvgChartTest, HeatMapShadesAndMarksCells) {
+  HeatMap map;
+  map.title = "coverage";
+  map.row_names = {"01"};
+  map.column_names = {"1", "2", "3"};
+  map.cells = {{HeatCell{1.0, false, "full"}, HeatCell{0.0, true, "none"}, HeatCell{}}};
+  const std::string svg = DrawHeatMap(map);
+  EXPECT_NE(svg.find("<rect class=\"cell\" x=\"34\" y=\"16\" width=\"22\" height=\"16\" "
+                     "fill=\"rgb(0,109,44)\" stroke=\"#fff\"><title>full</title></rect>"),
+            std::string::npos)
+      << svg;
+  EXPECT_NE(svg.find("x=\"56\" y=\"16\" width=\"22\" height=\"16\" fill=\"rgb(255,255,255)\""),
+            std::string::npos);
+  EXPECT_NE(svg.find("x=\"78\" y=\"16\" width=\"22\" height=\"16\" fill=\"#bbb\""),
+            std::string::npos);
+  EXPECT_EQ(CountOf(svg, "<path class=\"mark\" d=\"M59 19l16 10m0 -10l-16 10\""), 1) << svg;
+  EXPECT_EQ(CountOf(svg, "class=\"cell\""), 3);
+}
+
+}  // namespace
+}  // namespace kestrin

@@ -79,10 +79,10 @@ int RefuseLockedDirectory(const std::string& dir, std::FILE* err) {
 
 int EndBatchRun(const RunOutcome& outcome, const RunFailure& failure, const MonthHourTable& table,
                 const std::string& dir, const std::string& source, OutputFile& console,
-                std::FILE* err) {
+                std::FILE* err, const RunWarnings* warnings) {
   if (outcome.ending == RunOutcome::Ending::kFatalError)
     ReportFatalIoError(console, outcome.status);
-  for (const std::string& line : RunSummaryLines(outcome, failure, table, dir, source)) {
+  for (const std::string& line : RunSummaryLines(outcome, failure, table, dir, source, warnings)) {
     std::fprintf(err, "%s\n", line.c_str());
   }
   return BatchExitStatus(outcome.ending);
@@ -116,7 +116,8 @@ int RunBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, s
     return RefuseLockedDirectory(command.lcd_dir, err);
   }
   const std::string source = std::to_string(ctx.files.count) + " file(s)";
-  return EndBatchRun(outcome, ctx.failure, ctx.table, command.lcd_dir, source, console, err);
+  return EndBatchRun(outcome, ctx.failure, ctx.table, command.lcd_dir, source, console, err,
+                     &ctx.warnings);
 }
 
 int RunCsvBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, std::FILE* err) {
@@ -124,8 +125,17 @@ int RunCsvBatch(const CommandLine& command, RunContext& ctx, OutputFile& console
   if (!CheckZone(command.zone_text, &zone, err)) return kExitUsage;
   FileSystem& fs = ctx.file_system;
   const std::string& file = command.lcd_csv;
-  if (file.empty() || !fs.IsRegularFile(file)) {
+  if (file.empty() || !fs.Exists(file)) {
     std::fprintf(err, "kestrin: file not found: %s\n", file.c_str());
+    return kExitUsage;
+  }
+  // A directory, a pipe, a device, or what a descriptor holds (/dev/stdin):
+  // the two files would go into the directory of that name.
+  if (!fs.IsRegularFile(file)) {
+    std::fprintf(err,
+                 "kestrin: %s is not a regular file; --lcd-csv reads an LCD CSV file saved in a "
+                 "directory, and writes the two files beside it\n",
+                 file.c_str());
     return kExitUsage;
   }
   // The two files go beside the CSV file.

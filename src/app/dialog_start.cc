@@ -40,7 +40,7 @@ int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx) {
   (void)services.console.flush();
   const std::string source = std::to_string(ctx.files.count) + " file(s)";
   services.prompts.ShowRunSummary(
-      RunSummaryMessage(run, ctx.failure, ctx.table, directory, source));
+      RunSummaryMessage(run, ctx.failure, ctx.table, directory, source, &ctx.warnings));
   return DialogRunExitStatus(run.ending);
 }
 

@@ -916,7 +916,7 @@ void OptionsDialogTest::okRunsConversion() {
 
 void OptionsDialogTest::okRefusedWhileAnotherRunHoldsTheDirectory() {
   CopyExampleYear(Tmp("year"));
-  const QString leftover = Tmp("year/KESTRIN.Output.CSV.Zq81Tm");
+  const QString leftover = Tmp("year/KESTRIN.Output.CSV.~kestrin-Zq81Tm.tmp");
   WriteFile(leftover, "part of a table\r\n");
   auto run_dialog = [this](DialogUnderTest& t) {
     return t.RunMode([&] {

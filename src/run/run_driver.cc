@@ -1,5 +1,6 @@
 #include "run/run_driver.h"
 
+#include <array>
 #include <string>
 #include <utility>
 
@@ -41,6 +42,8 @@ Status ReadLcdFiles(RunContext& ctx, RunLogReporter& reporter) {
   reader.identity.year = 0;
   reader.identity.wban = 0;
   const int count = ctx.files.count < kMaxLcdFiles ? ctx.files.count : kMaxLcdFiles;
+  // The table entry of the file that filled each month, 0 for none yet.
+  std::array<int, kMonths> filled_by{};
   for (int i = 1; i <= count; ++i) {
     const FileNameText& entry = ctx.files.entry(i);
     const std::string_view name = entry.trimmed();
@@ -52,9 +55,18 @@ Status ReadLcdFiles(RunContext& ctx, RunLogReporter& reporter) {
     if (s.ok()) s = ReadHourlySummary(ctx.lcd, entry, reader, reporter, ctx.failure);
     ctx.lcd.close_file();
     if (!s.ok()) return s;
+    const LongSummaryLines& long_lines = reader.long_lines;
+    if (long_lines.count > 0) {
+      ctx.warnings.AddLongLines(entry, long_lines.first_line, long_lines.first_position,
+                                long_lines.first_values, long_lines.count);
+    }
     // A file that passed both reads has named its month in header line 1.
-    if (reader.header.month >= 1 && reader.header.month <= kMonths) {
-      FillMonth(ctx.table, reader.header.month, SummaryValues(reader.hours));
+    const int month = reader.header.month;
+    if (month >= 1 && month <= kMonths) {
+      FillMonth(ctx.table, month, SummaryValues(reader.hours));
+      int& by = filled_by[static_cast<std::size_t>(month - 1)];
+      if (by != 0) ctx.warnings.AddReplaced(month, ctx.files.entry(by), entry);
+      by = i;
     }
   }
   return Status::Ok();
@@ -91,6 +103,7 @@ Status ReadLcdCsvFile(RunContext& ctx, const RunInput& input, RunLogReporter& re
 
 Status RunConversion(RunContext& ctx, const RunInput& input, OutputFile& console) {
   ctx.failure = RunFailure{};
+  ctx.warnings = RunWarnings{};
   const std::string output_path = ctx.directory + std::string(kOutputFileName);
   const std::string output_name = ctx.display_directory + std::string(kOutputFileName);
   const std::string log_path = ctx.directory + std::string(kLogFileName);
@@ -100,8 +113,10 @@ Status RunConversion(RunContext& ctx, const RunInput& input, OutputFile& console
   // The table appears whole or not at all: its rows go to a temporary file
   // that replaces the output file when it is closed.
   Status s = ctx.output.open_for_replacing(output_path, output_name);
-  // The log is the record of what happened: every line goes out at once.
-  if (s.ok()) s = ctx.log.open_for_writing(log_path, log_name, OutputFile::Flush::kEachLine);
+  // The log goes to a temporary file too, put in place when the run ends,
+  // completed or abandoned: a run that dies on the way leaves the previous
+  // log beside the table it tells of.
+  if (s.ok()) s = ctx.log.open_for_replacing(log_path, log_name);
   if (s.ok()) {
     s = input.kind == RunInput::Kind::kLcdCsvFile ? ReadLcdCsvFile(ctx, input, reporter)
                                                   : ReadLcdFiles(ctx, reporter);

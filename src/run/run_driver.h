@@ -14,6 +14,7 @@
 #include "moves/month_hour_table.h"
 #include "platform/file_system.h"
 #include "run/lcd_file_table.h"
+#include "run/run_warnings.h"
 #include "text/input_file.h"
 #include "text/output_file.h"
 #include "text/status.h"
@@ -34,7 +35,7 @@ struct RunInput {
   LcdCsvOptions csv_options;  // for kLcdCsvFile
 };
 
-/// Everything one run owns, whatever its input: about 265 KB, most of it
+/// Everything one run owns, whatever its input: about 275 KB, most of it
 /// the two read buffers (64 KB each), the ASCII reader's field table (50 KB)
 /// and the file table (25 KB). Make one per run, on the heap, and pass it by
 /// reference.
@@ -54,7 +55,8 @@ struct RunContext {
   MonthHourTable table;  // the zone is set before the run (SetZone)
   OutputFile output;
   OutputFile log;
-  RunFailure failure;  // why a reader stopped the run, when one did
+  RunFailure failure;    // why a reader stopped the run, when one did
+  RunWarnings warnings;  // what a completed run must tell besides its table
 
   // The LCD ASCII files: their names, and what the reader keeps.
   LcdFileTable files;
@@ -69,7 +71,8 @@ struct RunContext {
 /// Ends a run's use of its two files. When `s` is ok, closes the output
 /// (which moves the new table into place) and then the log; otherwise drops
 /// the unfinished table, so the output keeps its old content, and closes the
-/// log. Returns `s`, or the first closing failure when `s` is ok.
+/// log (which moves it into place). Returns `s`, or the first closing
+/// failure when `s` is ok.
 Status CloseRunFiles(OutputFile& output, OutputFile& log, Status s);
 
 /// Runs the conversion in ctx.directory, where the file names of ctx.files
@@ -77,14 +80,17 @@ Status CloseRunFiles(OutputFile& output, OutputFile& log, Status s);
 /// ctx.table (SetZone). Read-error reports and other console lines go to
 /// `console`.
 ///
-/// Opens (creating where missing) the output file and then the log; an
-/// existing file keeps its content until this run writes its first line to
-/// it. The output table appears whole or not at all: its lines go to a
-/// temporary file beside the output file, moved over it once the table is
-/// complete; a run that fails or is abandoned leaves its old content.
+/// Opens (creating where missing) the output file and then the log; each
+/// keeps its old content while the run writes. Both go to temporary files
+/// beside them: the table is moved over the output once it is complete (a
+/// run that fails or is abandoned leaves the old table), the log once the
+/// run has ended, completed or abandoned (a failed write of the log leaves
+/// the old log). A run killed on the way leaves the old table and the old
+/// log together.
 /// - ASCII files: writes the "Reading File: " record of each, with its whole
 ///   table entry, before reading it; reads them in table order; a later file
-///   of the same month replaces the earlier one's rows.
+///   of the same month replaces the earlier one's rows, noted in
+///   ctx.warnings, as are summary lines of more than 13 values.
 /// - A CSV file: writes the "Reading File: " record with its bare name,
 ///   reads it, reports the counts of each month, checks the coverage and
 ///   fills the table (FillTableFromLcdCsv).

@@ -14,6 +14,7 @@ namespace kestrin {
 
 struct RunFailure;
 struct RunOutcome;
+struct RunWarnings;
 struct MonthHourTable;
 
 /// The message box that ends a run started from the dialog, for someone who
@@ -45,18 +46,22 @@ std::string DescribeRunFailure(const RunFailure& failure);
 ///   where the log is when it says nothing;
 /// - kCompleted: "wrote DIR/KESTRIN.Output.CSV from SOURCE; months filled:
 ///   ...; months missing: ..." (two-digit months, or "none"), then one line
-///   per MOVES import warning of `table` (FormatMovesWarnings);
+///   per warning of `warnings` (data of the LCD files that the table does
+///   not show: two files of one month, summary lines of more than 13
+///   values), then one line per MOVES import warning of `table`
+///   (FormatMovesWarnings);
 /// - kLocked: the refusal (RunLockRefusalText of `dir`).
 /// `source` says what was read ("12 file(s)", or the CSV file and its units).
 std::vector<std::string> RunSummaryLines(const RunOutcome& outcome, const RunFailure& failure,
                                          const MonthHourTable& table, std::string_view dir,
-                                         std::string_view source);
+                                         std::string_view source,
+                                         const RunWarnings* warnings = nullptr);
 
 /// The summary box of the same run: caption kRunSummaryCaption, the lines of
 /// RunSummaryLines without their kProgramTag (the caption names the
 /// program), one per line of the text; failed unless the run completed.
 RunSummary RunSummaryMessage(const RunOutcome& outcome, const RunFailure& failure,
                              const MonthHourTable& table, std::string_view dir,
-                             std::string_view source);
+                             std::string_view source, const RunWarnings* warnings = nullptr);
 
 }  // namespace kestrin

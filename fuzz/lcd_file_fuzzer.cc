@@ -65,7 +65,7 @@ kestrin::Status ReadOne(Scratch& s, std::string_view content, int index) {
   }
   if (status.abandoned()) {
     // Every abandoned run says why, about this file.
-    FUZZ_CHECK(s.failure.kind != Kind::kNone && s.failure.kind != Kind::kCsvCheck);
+    FUZZ_CHECK(s.failure.kind != Kind::kNone && s.failure.kind < Kind::kCsvColumnMissing);
     FUZZ_CHECK(s.failure.file.trimmed() == entry.trimmed());
   }
   if (status.ok()) {

@@ -28,9 +28,10 @@
 #include <vector>
 
 #include "app/batch.h"
+#include "lcd/lcd_ascii_input.h"
 #include "moves/month_hour_table.h"
-#include "options/lcd_listing.h"
 #include "platform/file_system.h"
+#include "run/lcd_listing.h"
 #include "run/run_driver.h"
 #include "test_util.h"
 #include "text/line_layout.h"
@@ -578,7 +579,8 @@ TEST(LcdFileFaults, FileRemovedBetweenTheListingAndTheRunIsAFatalIoError) {
   fs::remove(dir.path() / "b.txt");
   SetZone(ctx->table, 191530);
 
-  const Status s = RunConversion(*ctx, RunInput{}, console.console);
+  const auto input = std::make_unique<LcdAsciiInput>(ctx->file_system, ctx->directory, ctx->files);
+  const Status s = RunConversion(*ctx, *input, console.console);
   ASSERT_TRUE(s.io_error()) << s.ToString();
   EXPECT_EQ(s.file(), "b.txt");
   EXPECT_EQ(s.what(),

@@ -1,10 +1,13 @@
 #include "app/batch.h"
 
+#include <memory>
 #include <string>
 
+#include "lcd/lcd_ascii_input.h"
+#include "lcd/lcd_csv_input.h"
 #include "moves/zone_id.h"
-#include "options/lcd_listing.h"
 #include "platform/path_rules.h"
+#include "run/lcd_listing.h"
 #include "run/run_lock.h"
 #include "run/run_summary.h"
 
@@ -88,72 +91,90 @@ int EndBatchRun(const RunOutcome& outcome, const RunFailure& failure, const Mont
   return BatchExitStatus(outcome.ending);
 }
 
-int RunBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, std::FILE* err) {
-  std::int32_t zone = 0;
-  if (!CheckZone(command.zone_text, &zone, err)) return kExitUsage;
+namespace {
+
+// The input a batch run reads, where it writes, and what stopped it before
+// it began. The run starts only when `input` is set and `before` is ok.
+struct BatchInput {
+  std::unique_ptr<LcdInput> input;
+  std::string lock_path;  // the directory whose run lock the run takes
+  std::string dir;        // the same directory in the user's words
+  Status before;          // a failure before the run: listing the directory
+  int refused = -1;       // an exit status when refused with a line on `err`
+};
+
+// --lcd-dir: the LCD ASCII files of the directory.
+BatchInput ChooseLcdFiles(const CommandLine& command, RunContext& ctx, OutputFile& console,
+                          std::FILE* err) {
+  BatchInput b;
   FileSystem& fs = ctx.file_system;
   if (command.lcd_dir.empty() || !fs.IsDirectory(command.lcd_dir) ||
       command.lcd_dir.size() >= FileNameText::kCapacity ||
       !CheckLcdDirectory(fs, {}, command.lcd_dir, &ctx.directory)) {
     std::fprintf(err, "kestrin: directory not found: %s\n", command.lcd_dir.c_str());
-    return kExitUsage;
+    b.refused = kExitUsage;
+    return b;
   }
-
-  SetZone(ctx.table, zone);
   ctx.files.count = 0;
-  ctx.failure = RunFailure{};
-  Status s = ListLcdFiles(fs, ctx.directory, ctx.files, console, command.lcd_dir);
-  if (s.ok() && ctx.files.count == 0) {
+  b.before = ListLcdFiles(fs, ctx.directory, ctx.files, console, command.lcd_dir);
+  if (b.before.ok() && ctx.files.count == 0) {
     // Nothing to convert: a table of initial rows is no answer.
     const std::string line = NoLcdFileMessage(command, FindOtherInputs(fs, ctx.directory));
     std::fprintf(err, "%s\n", line.c_str());
-    return kExitUsage;
+    b.refused = kExitUsage;
+    return b;
   }
-  // Listing the directory touched no file.
-  RunOutcome outcome = RunOutcome::Of(s);
-  if (s.ok()) outcome = RunHoldingLock(ctx.directory, command.lcd_dir, ctx, RunInput{}, console);
-  if (outcome.ending == RunOutcome::Ending::kLocked) {
-    return RefuseLockedDirectory(command.lcd_dir, err);
-  }
-  const std::string source = std::to_string(ctx.files.count) + " file(s)";
-  return EndBatchRun(outcome, ctx.failure, ctx.table, command.lcd_dir, source, console, err,
-                     &ctx.warnings);
+  b.input = std::make_unique<LcdAsciiInput>(fs, ctx.directory, ctx.files);
+  b.lock_path = ctx.directory;
+  b.dir = command.lcd_dir;
+  return b;
 }
 
-int RunCsvBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, std::FILE* err) {
-  std::int32_t zone = 0;
-  if (!CheckZone(command.zone_text, &zone, err)) return kExitUsage;
-  FileSystem& fs = ctx.file_system;
+// --lcd-csv: one LCD CSV file, whose directory gets the two files.
+BatchInput ChooseLcdCsvFile(const CommandLine& command, RunContext& ctx, std::FILE* err) {
+  BatchInput b;
   const std::string& file = command.lcd_csv;
-  if (file.empty() || !fs.Exists(file)) {
+  if (file.empty() || !ctx.file_system.Exists(file)) {
     std::fprintf(err, "kestrin: file not found: %s\n", file.c_str());
-    return kExitUsage;
+    b.refused = kExitUsage;
+    return b;
   }
   // A directory, a pipe, a device, or what a descriptor holds (/dev/stdin):
   // the two files would go into the directory of that name.
-  if (!fs.IsRegularFile(file)) {
+  if (!ctx.file_system.IsRegularFile(file)) {
     std::fprintf(err,
                  "kestrin: %s is not a regular file; --lcd-csv reads an LCD CSV file saved in a "
                  "directory, and writes the two files beside it\n",
                  file.c_str());
-    return kExitUsage;
+    b.refused = kExitUsage;
+    return b;
   }
-  // The two files go beside the CSV file.
-  const std::string dir(DirectoryOf(file));
-  SetZone(ctx.table, zone);
-  RunInput input;
-  input.kind = RunInput::Kind::kLcdCsvFile;
-  input.csv_path = file;
-  input.csv_options = command.csv_options;
-  ctx.directory = WithFinalSeparator(dir);
+  b.dir = std::string(DirectoryOf(file));
+  b.lock_path = b.dir;
+  ctx.directory = WithFinalSeparator(b.dir);
   ctx.display_directory = ctx.directory;
-  const RunOutcome outcome = RunHoldingLock(dir, dir, ctx, input, console);
-  if (outcome.ending == RunOutcome::Ending::kLocked) return RefuseLockedDirectory(dir, err);
-  // A completed run has FM-15 rows, hence units.
-  const char* units_text =
-      ctx.csv_state.units == TemperatureUnits::kCelsius ? "degrees C converted to F" : "degrees F";
-  const std::string source = file + " (" + units_text + ")";
-  return EndBatchRun(outcome, ctx.failure, ctx.table, dir, source, console, err);
+  b.input = std::make_unique<LcdCsvInput>(ctx.file_system, file, command.csv_options);
+  return b;
+}
+
+}  // namespace
+
+int RunBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, std::FILE* err) {
+  std::int32_t zone = 0;
+  if (!CheckZone(command.zone_text, &zone, err)) return kExitUsage;
+  ctx.failure = RunFailure{};
+  SetZone(ctx.table, zone);
+  // The one place where the command line chooses the reader.
+  const BatchInput b = command.lcd_csv.empty() ? ChooseLcdFiles(command, ctx, console, err)
+                                               : ChooseLcdCsvFile(command, ctx, err);
+  if (b.refused >= 0) return b.refused;
+  // Listing the directory touched no file.
+  RunOutcome outcome = RunOutcome::Of(b.before);
+  if (b.before.ok()) outcome = RunHoldingLock(b.lock_path, b.dir, ctx, *b.input, console);
+  if (outcome.ending == RunOutcome::Ending::kLocked) return RefuseLockedDirectory(b.dir, err);
+  const InputDescription description = b.input->Describe();
+  return EndBatchRun(outcome, ctx.failure, ctx.table, b.dir, description.source, console, err,
+                     &description.warnings);
 }
 
 }  // namespace kestrin

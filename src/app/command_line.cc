@@ -170,7 +170,7 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
   }
   std::string error = CheckOptionsTogether(given);
   if (!error.empty()) return UsageError(std::move(command), std::move(error));
-  return WithAction(std::move(command), given[kLcdCsvOption] ? Action::kCsvBatch : Action::kBatch);
+  return WithAction(std::move(command), Action::kBatch);
 }
 
 }  // namespace kestrin

@@ -15,12 +15,14 @@
 namespace kestrin {
 
 struct CommandLine {
-  enum class Action { kDialog, kHelp, kVersion, kBatch, kCsvBatch, kUsageError };
+  enum class Action { kDialog, kHelp, kVersion, kBatch, kUsageError };
   Action action = Action::kDialog;
+  // For kBatch, one of the two inputs: the directory of LCD ASCII files, or
+  // the LCD CSV file.
   std::string lcd_dir;
-  std::string lcd_csv;  // for kCsvBatch: the LCD CSV file
+  std::string lcd_csv;
   std::string zone_text;
-  LcdCsvOptions csv_options;  // for kCsvBatch: --units, --min-coverage
+  LcdCsvOptions csv_options;  // with lcd_csv: --units, --min-coverage
   std::string error;          // for kUsageError: what is wrong, one line
 };
 

@@ -1,8 +1,10 @@
 #include "app/dialog_start.h"
 
+#include <memory>
 #include <string>
 
 #include "app/exit_status.h"
+#include "lcd/lcd_ascii_input.h"
 #include "options/options_dialog.h"
 #include "platform/path_rules.h"
 #include "run/run_lock.h"
@@ -20,8 +22,9 @@ int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx) {
   // The directory checks found the LCD directory; messages name it by its
   // full path, without the final separator.
   const std::string_view directory = WithoutFinalSeparator(ctx.directory);
-  const RunOutcome run =
-      RunHoldingLock(ctx.directory, directory, ctx, RunInput{}, services.console);
+  // The dialog chooses the LCD ASCII files of the directory.
+  const auto input = std::make_unique<LcdAsciiInput>(ctx.file_system, ctx.directory, ctx.files);
+  const RunOutcome run = RunHoldingLock(ctx.directory, directory, ctx, *input, services.console);
   switch (run.ending) {
     case RunOutcome::Ending::kLocked:
       (void)services.console.write_line(RunLockRefusalText(directory));
@@ -38,9 +41,9 @@ int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx) {
   // keeps no other run out of the directory. The console lines are out
   // before the box waits for the user.
   (void)services.console.flush();
-  const std::string source = std::to_string(ctx.files.count) + " file(s)";
-  services.prompts.ShowRunSummary(
-      RunSummaryMessage(run, ctx.failure, ctx.table, directory, source, &ctx.warnings));
+  const InputDescription description = input->Describe();
+  services.prompts.ShowRunSummary(RunSummaryMessage(run, ctx.failure, ctx.table, directory,
+                                                    description.source, &description.warnings));
   return DialogRunExitStatus(run.ending);
 }
 

@@ -68,10 +68,6 @@ int RunProgram(const std::vector<std::string_view>& args, char* argv0) {
       auto ctx = std::make_unique<kestrin::RunContext>(fs);
       return kestrin::RunBatch(command, *ctx, console, stderr);
     }
-    case CommandLine::Action::kCsvBatch: {
-      auto ctx = std::make_unique<kestrin::RunContext>(fs);
-      return kestrin::RunCsvBatch(command, *ctx, console, stderr);
-    }
   }
   return kestrin::kExitUsage;
 }

@@ -48,8 +48,17 @@ Status AbandonAfter(const Status& reported) {
   return reported.ok() ? Status::Abandoned() : reported;
 }
 
+// A failed check of `kind`, on `line` of the file (0 when it does not
+// apply), to be completed with its facts and reported.
+RunFailure CsvFailure(RunFailure::Kind kind, std::int64_t line = 0) {
+  RunFailure failure;
+  failure.kind = kind;
+  failure.line = line;
+  return failure;
+}
+
 // Reads the header record and finds the needed columns.
-Status ReadHeader(CsvStream& in, ColumnPlaces& places, LcdCsvReporter& reporter) {
+Status ReadHeader(CsvStream& in, ColumnPlaces& places, LcdInputReporter& reporter) {
   places.fill(-1);
   CsvField field;
   for (std::int64_t index = 0;; ++index) {
@@ -66,7 +75,11 @@ Status ReadHeader(CsvStream& in, ColumnPlaces& places, LcdCsvReporter& reporter)
     if (field.ends_record) break;
   }
   for (int c = 0; c < kColumnCount; ++c) {
-    if (places[c] < 0) return AbandonAfter(reporter.ColumnMissing(kColumnNames[c]));
+    if (places[c] < 0) {
+      RunFailure failure = CsvFailure(RunFailure::Kind::kCsvColumnMissing);
+      failure.text.store(kColumnNames[c]);
+      return AbandonAfter(reporter.Failed(failure));
+    }
   }
   return Status::Ok();
 }
@@ -118,22 +131,30 @@ void AddValue(ValueKind kind, double value, int day, ValueCounts& counts, HourVa
 // Checks the station and year of one row (the record on `line_number`)
 // against the first row, which fixes them and the units.
 Status CheckRow(std::string_view station, const LcdDate& date, std::int64_t line_number,
-                const LcdCsvOptions& options, LcdCsvState& state, LcdCsvReporter& reporter) {
+                const LcdCsvOptions& options, LcdCsvState& state, LcdInputReporter& reporter) {
   if (state.year == 0) {
     state.station.store(station);
     state.year = date.year;
     const bool given = options.units != TemperatureUnits::kUnknown;
     state.units = given ? options.units : UnitsOfStation(station);
     if (state.units == TemperatureUnits::kUnknown) {
-      return AbandonAfter(reporter.StationWithoutUnits(station));
+      RunFailure failure = CsvFailure(RunFailure::Kind::kCsvStationWithoutUnits);
+      failure.text.store(station);
+      return AbandonAfter(reporter.Failed(failure));
     }
     return reporter.Units(station, state.units, given);
   }
   if (station != state.station.trimmed()) {
-    return AbandonAfter(reporter.SecondStation(station, state.station.trimmed(), line_number));
+    RunFailure failure = CsvFailure(RunFailure::Kind::kCsvSecondStation, line_number);
+    failure.text.store(station);
+    failure.other_text.store(state.station.trimmed());
+    return AbandonAfter(reporter.Failed(failure));
   }
   if (date.year != state.year) {
-    return AbandonAfter(reporter.SecondYear(date.year, state.year, line_number));
+    RunFailure failure = CsvFailure(RunFailure::Kind::kCsvSecondYear, line_number);
+    failure.number = date.year;
+    failure.other_number = state.year;
+    return AbandonAfter(reporter.Failed(failure));
   }
   return Status::Ok();
 }
@@ -156,11 +177,13 @@ void AddReport(const RowFields& row, const LcdDate& date, LcdCsvState& state) {
 // Takes one row (the record on `line_number`): checks it against the first
 // and adds it to its month when it is an FM-15 report.
 Status TakeRow(const RowFields& row, std::int64_t line_number, const LcdCsvOptions& options,
-               LcdCsvState& state, LcdCsvReporter& reporter) {
+               LcdCsvState& state, LcdInputReporter& reporter) {
   const std::string_view date_text = row.value(kDate);
   LcdDate date;
   if (!ParseLcdDate(date_text, &date)) {
-    return AbandonAfter(reporter.BadDate(date_text, line_number));
+    RunFailure failure = CsvFailure(RunFailure::Kind::kCsvBadDate, line_number);
+    failure.text.store(date_text);
+    return AbandonAfter(reporter.Failed(failure));
   }
   Status s = CheckRow(row.value(kStation), date, line_number, options, state, reporter);
   if (s.ok() && row.value(kReportType) == kHourlyReport) AddReport(row, date, state);
@@ -170,10 +193,17 @@ Status TakeRow(const RowFields& row, std::int64_t line_number, const LcdCsvOptio
 // Abandons, after reporting so, when one value of one hour was used on too
 // few days of its month or on none.
 Status CheckCoverage(int month, int hour, std::string_view value_name, const HourValueSums& sums,
-                     int days_in_month, int percent, LcdCsvReporter& reporter) {
+                     int days_in_month, int percent, LcdInputReporter& reporter) {
   const int days = std::popcount(sums.days);
   if (days > 0 && days * 100 >= percent * days_in_month) return Status::Ok();
-  return AbandonAfter(reporter.TooFewDays(month, hour, value_name, days, days_in_month, percent));
+  RunFailure failure = CsvFailure(RunFailure::Kind::kCsvTooFewDays);
+  failure.month = month;
+  failure.hour = hour;
+  failure.text.store(value_name);
+  failure.days = days;
+  failure.days_possible = days_in_month;
+  failure.percent = percent;
+  return AbandonAfter(reporter.Failed(failure));
 }
 
 }  // namespace
@@ -245,7 +275,7 @@ bool ParseLcdDate(std::string_view text, LcdDate* date) {
 }
 
 Status ReadLcdCsv(CsvStream& in, const LcdCsvOptions& options, LcdCsvState& state,
-                  LcdCsvReporter& reporter) {
+                  LcdInputReporter& reporter) {
   ColumnPlaces places;
   Status s = ReadHeader(in, places, reporter);
   if (!s.ok()) return s;
@@ -256,7 +286,8 @@ Status ReadLcdCsv(CsvStream& in, const LcdCsvOptions& options, LcdCsvState& stat
     if (r == ReadResult::end) return Status::Ok();
     if (r == ReadResult::error) {
       if (!in.unclosed_quote()) return in.failure();
-      return AbandonAfter(reporter.QuoteNotClosed(in.record_line()));
+      return AbandonAfter(
+          reporter.Failed(CsvFailure(RunFailure::Kind::kCsvQuoteNotClosed, in.record_line())));
     }
     if (blank) continue;
     s = TakeRow(row, in.record_line(), options, state, reporter);
@@ -264,7 +295,7 @@ Status ReadLcdCsv(CsvStream& in, const LcdCsvOptions& options, LcdCsvState& stat
   }
 }
 
-Status ReportLcdCsvMonthCounts(const LcdCsvState& state, LcdCsvReporter& reporter) {
+Status ReportLcdCsvMonthCounts(const LcdCsvState& state, LcdInputReporter& reporter) {
   for (int m = 1; m <= kMonths; ++m) {
     const LcdCsvMonth& month = state.months[static_cast<std::size_t>(m - 1)];
     if (month.reports == 0) continue;
@@ -275,11 +306,13 @@ Status ReportLcdCsvMonthCounts(const LcdCsvState& state, LcdCsvReporter& reporte
 }
 
 Status FillTableFromLcdCsv(const LcdCsvState& state, int min_coverage_percent,
-                           MonthHourTable& table, LcdCsvReporter& reporter) {
+                           MonthHourTable& table, LcdInputReporter& reporter) {
   bool any_reports = false;
   for (const LcdCsvMonth& month : state.months) any_reports = any_reports || month.reports > 0;
   // A table of initial rows only is nothing a user asked for.
-  if (!any_reports) return AbandonAfter(reporter.NoHourlyReport());
+  if (!any_reports) {
+    return AbandonAfter(reporter.Failed(CsvFailure(RunFailure::Kind::kCsvNoHourlyReport)));
+  }
   for (int m = 1; m <= kMonths; ++m) {
     const LcdCsvMonth& month = state.months[static_cast<std::size_t>(m - 1)];
     if (month.reports == 0) continue;

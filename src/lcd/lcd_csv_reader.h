@@ -10,7 +10,9 @@
 // HH + 1. Each hour of a month gets the mean of its dry-bulb temperatures
 // (degrees F) and of its relative humidities; a value too large for the
 // table's single-precision numbers counts as missing. The reader writes no
-// file: it reports what it meets through the LcdCsvReporter it is given.
+// file: it reports what it meets through the LcdInputReporter it is given,
+// and a check that fails as one RunFailure (reporter.Failed) whose `file` is
+// left blank for the caller to name.
 #pragma once
 
 #include <array>
@@ -18,14 +20,13 @@
 #include <string_view>
 
 #include "lcd/csv_stream.h"
+#include "lcd/lcd_input.h"
 #include "moves/month_hour_table.h"
 #include "platform/file_system.h"
 #include "text/fixed_text.h"
 #include "text/status.h"
 
 namespace kestrin {
-
-enum class TemperatureUnits { kUnknown, kFahrenheit, kCelsius };
 
 struct LcdCsvOptions {
   /// kUnknown: decided by the STATION identifier of the file.
@@ -92,57 +93,20 @@ struct LcdCsvState {
   std::array<LcdCsvMonth, kMonths> months{};
 };
 
-/// What the LCD CSV reader reports while it reads, for the run to record in
-/// its own words: the units it chose, the counts of each month, and the
-/// check that fails. After a failed check (every call but Units and
-/// MonthCounts) the reading ends and the run is abandoned.
-/// Each call returns Ok once it has been recorded, or the failure to record
-/// it (an I/O failure), with which the reading ends.
-class LcdCsvReporter {
- public:
-  virtual ~LcdCsvReporter() = default;
-  /// The first row fixed the station and the units: `given` when the
-  /// options chose them, not the station identifier.
-  virtual Status Units(std::string_view station, TemperatureUnits units, bool given) = 0;
-  /// The FM-15 reports of `month` (1 to 12) and what their values were.
-  virtual Status MonthCounts(int month, const LcdCsvMonth& counts) = 0;
-  /// The header has no column named `name`.
-  virtual Status ColumnMissing(std::string_view name) = 0;
-  /// The file ends inside a quoted field of the record that starts on
-  /// `line`.
-  virtual Status QuoteNotClosed(std::int64_t line) = 0;
-  /// The DATE of the record on `line` is `date_text`, which is no date.
-  virtual Status BadDate(std::string_view date_text, std::int64_t line) = 0;
-  /// The station of the first row implies no units, and none were given.
-  virtual Status StationWithoutUnits(std::string_view station) = 0;
-  /// The record on `line` names another station, or another year, than
-  /// the first row.
-  virtual Status SecondStation(std::string_view station, std::string_view first_station,
-                               std::int64_t line) = 0;
-  virtual Status SecondYear(int year, int first_year, std::int64_t line) = 0;
-  /// The file has no FM-15 report.
-  virtual Status NoHourlyReport() = 0;
-  /// Hour `hour` of `month` had a used `value_name` ("Temperature" or
-  /// "Humidity") on only `days` of the `days_in_month` days: fewer than
-  /// `percent` % of them, or none.
-  virtual Status TooFewDays(int month, int hour, std::string_view value_name, int days,
-                            int days_in_month, int percent) = 0;
-};
-
 /// Reads the whole file from `in` (opened at its first byte) into `state`
 /// (which must be as default-constructed), reporting the units when the
 /// first row fixes the station.
 /// Returns Ok after the last record; Abandoned after reporting the check
-/// that failed: a column the reading needs (STATION, DATE, REPORT_TYPE,
+/// that failed (reporter.Failed): a column the reading needs (STATION, DATE, REPORT_TYPE,
 /// HourlyDryBulbTemperature, HourlyRelativeHumidity) is not in the header,
 /// a row names another station or year than the first row, a DATE is not a
 /// date, the station identifier implies no units and `options.units` gives
 /// none, or the file ends inside a quoted field; an I/O failure otherwise.
 Status ReadLcdCsv(CsvStream& in, const LcdCsvOptions& options, LcdCsvState& state,
-                  LcdCsvReporter& reporter);
+                  LcdInputReporter& reporter);
 
 /// Reports the counts of each month that has FM-15 rows, in month order.
-Status ReportLcdCsvMonthCounts(const LcdCsvState& state, LcdCsvReporter& reporter);
+Status ReportLcdCsvMonthCounts(const LcdCsvState& state, LcdInputReporter& reporter);
 
 /// Checks that the file had FM-15 rows at all, and that every hour of every
 /// month with FM-15 rows had a used temperature and a used humidity on at
@@ -153,6 +117,6 @@ Status ReportLcdCsvMonthCounts(const LcdCsvState& state, LcdCsvReporter& reporte
 /// rows of each such month (monthID, hourID 1 to 24, the two means as single
 /// precision) and returns Ok; the rows of other months and zoneID are kept.
 Status FillTableFromLcdCsv(const LcdCsvState& state, int min_coverage_percent,
-                           MonthHourTable& table, LcdCsvReporter& reporter);
+                           MonthHourTable& table, LcdInputReporter& reporter);
 
 }  // namespace kestrin

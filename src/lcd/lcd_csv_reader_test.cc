@@ -17,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "lcd/lcd_csv_input.h"
 #include "run/run_driver.h"
+#include "run/run_log.h"
 #include "test_util.h"
 
 namespace kestrin {
@@ -69,14 +71,11 @@ Conversion ConvertFile(const std::string& csv_path, LcdCsvOptions options = {},
   SetZone(ctx->table, kZone);
   ctx->directory = out.directory();
   ctx->display_directory = ctx->directory;
-  RunInput input;
-  input.kind = RunInput::Kind::kLcdCsvFile;
-  input.csv_path = csv_path;
-  input.csv_options = options;
+  const auto input = std::make_unique<LcdCsvInput>(ctx->file_system, csv_path, options);
   test::CapturedConsole console;
   Conversion c;
-  c.status = RunConversion(*ctx, input, console.console);
-  c.units = ctx->csv_state.units;
+  c.status = RunConversion(*ctx, *input, console.console);
+  c.units = input->units();
   c.failure = ctx->failure;
   if (fs::exists(out.path() / "KESTRIN.Output.CSV")) {
     c.output = ReadFileBytes(out.path() / "KESTRIN.Output.CSV");
@@ -387,9 +386,8 @@ TEST(LcdCsvConversionTest, AbandonsWithTheRecordThatSaysWhy) {
     EXPECT_EQ(result.log.back(), c.record) << c.name;
     EXPECT_EQ(result.output, old_output) << c.name;
     // The run's summary gets the same record, with the bare file name.
-    EXPECT_EQ(result.failure.kind, RunFailure::Kind::kCsvCheck) << c.name;
     EXPECT_EQ(result.failure.file.trimmed(), "station.csv") << c.name;
-    EXPECT_EQ(result.failure.text.trimmed(), c.record) << c.name;
+    EXPECT_EQ(CsvCheckRecord(result.failure).view(), c.record) << c.name;
   }
 }
 

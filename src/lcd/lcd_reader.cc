@@ -107,7 +107,8 @@ Status AbandonAfter(const Status& reported) {
 }
 
 // A text value the file cannot give: the failure says where it starts.
-Status TextValueFailure(const InputFile& file, const FileNameText& entry, RunFailure& failure) {
+Status TextValueFailure(const InputFile& file, const FileNameText& entry, RunFailure& failure,
+                        LcdInputReporter& reporter) {
   if (file.failure_kind() != InputFile::Failure::kDevice) {
     failure = RunFailure{};
     failure.kind = file.failure_kind() == InputFile::Failure::kValueTooLong
@@ -115,8 +116,19 @@ Status TextValueFailure(const InputFile& file, const FileNameText& entry, RunFai
                        : RunFailure::Kind::kQuoteNotClosed;
     failure.file = entry;
     failure.line = file.value_line();
+    Status told = reporter.Failed(failure);
+    if (!told.ok()) return told;
   }
   return file.failure();
+}
+
+// A read error of the file: `failure` (filled but for where) gets the hour
+// and the line as read, and is reported.
+Status ReportReadError(RunFailure& failure, std::int32_t hour, std::string_view line_text,
+                       LcdInputReporter& reporter) {
+  failure.hour = hour;
+  failure.record.store(line_text);
+  return AbandonAfter(reporter.Failed(failure));
 }
 
 // Starts a failure of `kind` on `line` of the file `entry`.
@@ -135,7 +147,7 @@ struct HeaderRead {
   int index;  // of the file in the file table, from 1
   const FileNameText& entry;
   LcdReadState& state;
-  LcdReporter& reporter;
+  LcdInputReporter& reporter;
   RunFailure& failure;
 
   bool first_file() const { return index == 1; }
@@ -151,7 +163,7 @@ struct HeaderRead {
   // The header value just read cannot be taken: word `word` failed.
   Status ReadError(RunFailure::Kind kind, const FieldText& word, std::int32_t hour) {
     Fail(failure, kind, entry, line()).text.store(word.trimmed());
-    return AbandonAfter(reporter.ReadError(entry, hour, state.line.view()));
+    return ReportReadError(failure, hour, state.line.view(), reporter);
   }
 };
 
@@ -169,7 +181,7 @@ Status TakeYear(HeaderRead& r) {
     RunFailure& why = r.Mismatch(RunFailure::Kind::kYearMismatch);
     why.number = header.year;
     why.other_number = identity.year;
-    return AbandonAfter(r.reporter.YearMismatch(header.year, identity.year));
+    return AbandonAfter(r.reporter.Failed(why));
   }
   return Status::Ok();
 }
@@ -187,7 +199,7 @@ Status TakeCity(HeaderRead& r) {
     RunFailure& why = r.Mismatch(RunFailure::Kind::kCityMismatch);
     why.text.store(header.city.trimmed());
     why.other_text.store(identity.city.trimmed());
-    return AbandonAfter(r.reporter.CityMismatch(header.city.view(), identity.city.view()));
+    return AbandonAfter(r.reporter.Failed(why));
   }
   return Status::Ok();
 }
@@ -217,7 +229,7 @@ Status TakeHeaderLine4(HeaderRead& r) {
     RunFailure& why = r.Mismatch(RunFailure::Kind::kStationMismatch);
     why.number = header.wban;
     why.other_number = identity.wban;
-    return AbandonAfter(r.reporter.StationMismatch(header.wban, identity.wban));
+    return AbandonAfter(r.reporter.Failed(why));
   }
   return Status::Ok();
 }
@@ -241,7 +253,7 @@ Status TakeHeaderLine(HeaderRead& r, int number) {
 }  // namespace
 
 Status ReadLcdHeader(InputFile& file, int index, const FileNameText& entry, LcdReadState& state,
-                     LcdReporter& reporter, RunFailure& failure) {
+                     LcdInputReporter& reporter, RunFailure& failure) {
   // Nothing an earlier file left in the line text may show for this one.
   state.line.clear();
   if (index == 1) state.identity.file = entry;
@@ -257,12 +269,12 @@ Status ReadLcdHeader(InputFile& file, int index, const FileNameText& entry, LcdR
       state.header.values = taken;
       return Status::Ok();
     }
-    if (r == ReadResult::error) return TextValueFailure(file, entry, failure);
+    if (r == ReadResult::error) return TextValueFailure(file, entry, failure, reporter);
     if (taken == 4) {
       if (file.value_quoted() && IsHeaderLine1(state.line.view(), state.fields)) {
         Fail(failure, RunFailure::Kind::kSecondHeader, entry, file.value_line())
             .text.store(state.line.trimmed());
-        return AbandonAfter(reporter.ReadError(entry, state.header.month, state.line.view()));
+        return ReportReadError(failure, state.header.month, state.line.view(), reporter);
       }
       continue;
     }
@@ -318,7 +330,7 @@ void ExplainHourlyFailure(InputFile& file, const FileNameText& entry, const LcdR
 }  // namespace
 
 Status ReadHourlySummary(InputFile& file, const FileNameText& entry, LcdReadState& state,
-                         LcdReporter& reporter, RunFailure& failure) {
+                         LcdInputReporter& reporter, RunFailure& failure) {
   // The first step leaves the end of the file; each of the other 24 moves
   // back over one line.
   for (int step = 0; step <= kHoursPerDay; ++step) {
@@ -337,12 +349,9 @@ Status ReadHourlySummary(InputFile& file, const FileNameText& entry, LcdReadStat
     // itself is not in order.
     if (r == ReadResult::end || !ParseHourlyLine(state.line.view(), record, &fault) ||
         record.hour != k) {
-      Status s = AbandonAfter(reporter.ReadError(entry, k, state.line.view()));
-      if (s.abandoned()) {
-        ExplainHourlyFailure(file, entry, state, k, r == ReadResult::end, first_line, line, fault,
-                             failure);
-      }
-      return s;
+      ExplainHourlyFailure(file, entry, state, k, r == ReadResult::end, first_line, line, fault,
+                           failure);
+      return ReportReadError(failure, k, state.line.view(), reporter);
     }
     const int values = CountSummaryValues(state.line.view());
     if (values > 13 && state.long_lines.count++ == 0) {

@@ -1,7 +1,7 @@
 // Reading one LCD ASCII file: its header (month, year, city, station, and the
 // checks against the first file of the run) and its hourly summary (the last
 // 24 lines of the file). The reader reports what it meets through the
-// LcdReporter it is given.
+// LcdInputReporter it is given.
 #pragma once
 
 #include <array>
@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "lcd/hourly_record.h"
+#include "lcd/lcd_input.h"
 #include "lcd/run_failure.h"
 #include "text/fixed_text.h"
 #include "text/input_file.h"
@@ -99,32 +100,6 @@ struct HourlyLineFault {
 /// empty or malformed; `fault`, when given, then says which.
 bool ParseHourlyLine(std::string_view line, HourlyRecord& record, HourlyLineFault* fault = nullptr);
 
-/// What the reader of the LCD ASCII files reports while it reads, for the
-/// run to record in its own words: the lines it copies, the checks against
-/// the first file that fail, the lines it cannot take. The reader says what
-/// it met; the implementation decides where each record goes and how it
-/// looks.
-/// Each call returns Ok once it has been recorded, or the failure to record
-/// it (an I/O failure), with which the reading ends.
-class LcdReporter {
- public:
-  virtual ~LcdReporter() = default;
-  /// Header line 2 or 3 (`line_text`, padded with blanks), to be copied.
-  virtual Status HeaderLineEcho(std::string_view line_text) = 0;
-  /// A summary line that was taken, to be copied.
-  virtual Status SummaryLineEcho(std::string_view line_text) = 0;
-  /// This file's year, city or station differs from the first file's. The
-  /// run is abandoned after the report.
-  virtual Status YearMismatch(std::int32_t this_year, std::int32_t first_year) = 0;
-  virtual Status CityMismatch(std::string_view this_city, std::string_view first_city) = 0;
-  virtual Status StationMismatch(std::int32_t this_wban, std::int32_t first_wban) = 0;
-  /// A line of the file `entry` that cannot be taken, `line_text` as read:
-  /// for summary line k, `hour` is k; for a header line, the file month (13
-  /// when header line 1 names none). The run is abandoned after the report.
-  virtual Status ReadError(const FileNameText& entry, std::int32_t hour,
-                           std::string_view line_text) = 0;
-};
-
 /// Reads the header of the open file `file`, entry `index` (1-based) of the
 /// file table, whose table entry is `entry`: reads the file to its end,
 /// reports header lines 2 and 3 for copying, sets state.header, fills
@@ -134,21 +109,21 @@ class LcdReporter {
 /// is a read error.
 /// Returns Ok at the end of the file (the file is left there for
 /// ReadHourlySummary); Abandoned after a mismatch or a read error has been
-/// reported; an I/O failure for a device error, an over-long or unclosed
-/// text value, or a failed report. An abandoned run, an over-long and an
-/// unclosed value also fill `failure`.
+/// filled into `failure` and reported (reporter.Failed); an I/O failure for
+/// a device error, an over-long or unclosed text value (also filled and
+/// reported), or a failed report.
 Status ReadLcdHeader(InputFile& file, int index, const FileNameText& entry, LcdReadState& state,
-                     LcdReporter& reporter, RunFailure& failure);
+                     LcdInputReporter& reporter, RunFailure& failure);
 
 /// Reads the hourly summary: steps back over the last 24 lines of `file`
 /// (left at its end by ReadLcdHeader) and reads them into state.hours,
 /// reporting each for copying. Line k must give the hour k. The lines
 /// with more than 13 values are counted in state.long_lines.
-/// Returns Ok after 24 lines; Abandoned after a read error has been reported
-/// (the file ended before line k, line k lacks a valid hour, temperature or
-/// humidity, or its hour is not k), with `failure` filled; an I/O failure
-/// otherwise.
+/// Returns Ok after 24 lines; Abandoned after a read error has been filled
+/// into `failure` and reported (the file ended before line k, line k lacks
+/// a valid hour, temperature or humidity, or its hour is not k); an I/O
+/// failure otherwise.
 Status ReadHourlySummary(InputFile& file, const FileNameText& entry, LcdReadState& state,
-                         LcdReporter& reporter, RunFailure& failure);
+                         LcdInputReporter& reporter, RunFailure& failure);
 
 }  // namespace kestrin

@@ -10,15 +10,19 @@
 namespace kestrin {
 
 /// Filled by the reader that abandons a run (or meets a text value it cannot
-/// read); left as it is by a run that completes or fails on a device. The
-/// one exception is kCsvCheck, whose text is a record of the run log: the
-/// run fills it as it writes that record. One instance per run; nothing in
-/// it is allocated.
+/// read), and handed once to its reporter (LcdInputReporter::Failed); left
+/// as it is by a run that completes or fails on a device. The run writes
+/// the log record, the console lines and the summary line from it. One
+/// instance per run; nothing in it is allocated.
 struct RunFailure {
   enum class Kind {
     // No reader has said why: a completed run, or a device failure (its
     // Status says what failed).
     kNone,
+    // The kinds up to kBadValue are read errors of an LCD ASCII file: `hour`
+    // and `record` say where (the hour of the summary line, or the file
+    // month for a header line, 13 when there is none) and what the line
+    // was.
     // Header line 1 names no month. text: its first word.
     kNoMonth,
     // The year word of header line 1 is not a whole number. text: the word,
@@ -54,9 +58,29 @@ struct RunFailure {
     // The quoted text value that starts on `line` is not closed before the
     // end of the file.
     kQuoteNotClosed,
-    // An LCD CSV file failed a check. text: the log record that says why;
-    // file: the bare name of the CSV file.
-    kCsvCheck,
+    // The checks of an LCD CSV file; file: its bare name.
+    // The header has no column named `text`.
+    kCsvColumnMissing,
+    // The file ends inside a quoted field of the record that starts on
+    // `line`.
+    kCsvQuoteNotClosed,
+    // The DATE of the record on `line` is `text`, which is no date.
+    kCsvBadDate,
+    // The station `text` of the first row implies no units, and none were
+    // given.
+    kCsvStationWithoutUnits,
+    // The record on `line` names station `text`; the first row named
+    // `other_text`.
+    kCsvSecondStation,
+    // The record on `line` is of year `number`; the first row of
+    // `other_number`.
+    kCsvSecondYear,
+    // The file has no FM-15 report.
+    kCsvNoHourlyReport,
+    // Hour `hour` of month `month` had a used `text` ("Temperature" or
+    // "Humidity") on only `days` of the `days_possible` days: fewer than
+    // `percent` % of them, or none.
+    kCsvTooFewDays,
   };
 
   Kind kind = Kind::kNone;
@@ -68,7 +92,13 @@ struct RunFailure {
   std::int64_t number = 0;
   std::int64_t other_number = 0;
   FixedText<400> text;
-  FixedText<40> other_text;
+  FixedText<256> other_text;  // as long as a CSV field
+  std::int32_t hour = 0;      // read errors; kCsvTooFewDays
+  LineText record;            // read errors: the line as read
+  std::int32_t month = 0;     // kCsvTooFewDays
+  std::int32_t days = 0;
+  std::int32_t days_possible = 0;
+  std::int32_t percent = 0;
 };
 
 }  // namespace kestrin

@@ -1,13 +1,15 @@
 #include "options/options_dialog.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "moves/zone_id.h"
-#include "options/lcd_listing.h"
 #include "platform/path_rules.h"
+#include "run/lcd_listing.h"
 #include "text/fixed_text.h"
+#include "text/input_file.h"
 
 namespace kestrin {
 
@@ -126,8 +128,9 @@ std::optional<std::string> ChooseLcdFile(DialogState& s) {
 std::optional<std::string> OpenChosenFile(DialogState& s, const std::string& chosen) {
   std::string path = chosen;
   if (IsRelativePath(path)) path.insert(0, s.base_directory);
-  const Status opened = s.ctx.lcd.open_existing(path, chosen);
-  s.ctx.lcd.close_file();
+  const auto file = std::make_unique<InputFile>(s.ctx.file_system);
+  const Status opened = file->open_existing(path, chosen);
+  file->close_file();
   if (!opened.ok()) {
     EndWithFailure(s, opened);
     return std::nullopt;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lcd/lcd_ascii_input.h"
 #include "test_util.h"
 
 namespace kestrin {
@@ -44,7 +45,10 @@ class RunDriverTest : public ::testing::Test {
     shape.summary = StandardSummary(base);
     return MakeLcdText(shape);
   }
-  Status Run() { return RunConversion(*ctx_, RunInput{}, console_.console); }
+  Status Run() {
+    LcdAsciiInput input(ctx_->file_system, ctx_->directory, ctx_->files);
+    return RunConversion(*ctx_, input, console_.console);
+  }
   std::string Output() { return ReadFileBytes(dir_.file("KESTRIN.Output.CSV")); }
   std::vector<std::string> LogLines() {
     return SplitLines(ReadFileBytes(dir_.file("KESTRIN.Logging.CSV")));

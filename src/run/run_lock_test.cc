@@ -184,7 +184,7 @@ class BatchRunLockTest : public ::testing::TestWithParam<BatchInput> {
       const CommandLine command = ParseCommandLine(std::vector<std::string_view>{
           "--lcd-csv", csv_path_, "--zone", "131210", "--min-coverage", "0"});
       auto ctx = std::make_unique<RunContext>(fs);
-      return RunCsvBatch(command, *ctx, console_.console, err_.get());
+      return RunBatch(command, *ctx, console_.console, err_.get());
     }
     const CommandLine command =
         ParseCommandLine(std::vector<std::string_view>{"--lcd-dir", dir, "--zone", "191530"});

@@ -68,29 +68,16 @@ Status WriteReadErrorReport(OutputFile& log, OutputFile& console, const FileName
   return Status::Ok();
 }
 
+Status RunLogReporter::ReadingFile(const FileNameText& entry) {
+  return WriteReadingFileRecord(log_, entry);
+}
+
 Status RunLogReporter::HeaderLineEcho(std::string_view line_text) {
   return WriteLcdLineEcho(log_, line_text);
 }
 
 Status RunLogReporter::SummaryLineEcho(std::string_view line_text) {
   return WriteLcdLineEcho(log_, line_text);
-}
-
-Status RunLogReporter::YearMismatch(std::int32_t this_year, std::int32_t first_year) {
-  return WriteYearMismatchRecord(log_, this_year, first_year);
-}
-
-Status RunLogReporter::CityMismatch(std::string_view this_city, std::string_view first_city) {
-  return WriteCityMismatchRecord(log_, this_city, first_city);
-}
-
-Status RunLogReporter::StationMismatch(std::int32_t this_wban, std::int32_t first_wban) {
-  return WriteStationMismatchRecord(log_, this_wban, first_wban);
-}
-
-Status RunLogReporter::ReadError(const FileNameText& entry, std::int32_t hour,
-                                 std::string_view line_text) {
-  return WriteReadErrorReport(log_, console_, entry, hour, line_text);
 }
 
 Status RunLogReporter::Units(std::string_view station, TemperatureUnits units, bool given) {
@@ -130,95 +117,115 @@ Status RunLogReporter::MonthCounts(int month, const LcdCsvMonth& counts) {
   return log_.write_line(line.view());
 }
 
-Status RunLogReporter::CsvCheckFailed(const LineLayout& line) {
-  failure_ = RunFailure{};
-  failure_.kind = RunFailure::Kind::kCsvCheck;
-  failure_.text.store(line.view());
-  return log_.write_line(line.view());
-}
-
-Status RunLogReporter::ColumnMissing(std::string_view name) {
+LineLayout CsvCheckRecord(const RunFailure& f) {
+  using Kind = RunFailure::Kind;
   LineLayout line;
-  line.text("Error: Column ").text(name).text(" Not in File Header");
-  return CsvCheckFailed(line);
-}
-
-Status RunLogReporter::QuoteNotClosed(std::int64_t line_number) {
-  LineLayout line;
-  line.text("Error: Quoted Field Not Closed at End of File. Its Record Starts at Line ")
-      .integer(line_number, 1);
-  return CsvCheckFailed(line);
-}
-
-Status RunLogReporter::BadDate(std::string_view date_text, std::int64_t line_number) {
-  LineLayout line;
-  line.text("Error: Bad DATE '")
-      .text(date_text)
-      .text("' at Line ")
-      .integer(line_number, 1)
-      .text(". Expected YYYY-MM-DDTHH:MM:SS");
-  return CsvCheckFailed(line);
-}
-
-Status RunLogReporter::StationWithoutUnits(std::string_view station) {
-  LineLayout line;
-  line.text("Error: Station '")
-      .text(station)
-      .text("' Is Neither 11 Digits Nor a GHCN Identifier. Give --units F or C");
-  return CsvCheckFailed(line);
-}
-
-Status RunLogReporter::SecondStation(std::string_view station, std::string_view first_station,
-                                     std::int64_t line_number) {
-  LineLayout line;
-  line.text("Error: >1 Stations in File ")
-      .text(station)
-      .skip()
-      .text(first_station)
-      .text(" at Line ")
-      .integer(line_number, 1)
-      .text(". Only One Station Allowed");
-  return CsvCheckFailed(line);
-}
-
-Status RunLogReporter::SecondYear(int year, int first_year, std::int64_t line_number) {
-  LineLayout line;
-  line.text("Error: Multiple Years in File ")
-      .integer(year, 4)
-      .skip()
-      .integer(first_year, 4)
-      .text(" at Line ")
-      .integer(line_number, 1)
-      .text(". Only One Year Allowed");
-  return CsvCheckFailed(line);
-}
-
-Status RunLogReporter::NoHourlyReport() {
-  LineLayout line;
-  line.text("Error: No FM-15 Report in File. Only Routine Hourly Reports Are Used");
-  return CsvCheckFailed(line);
-}
-
-Status RunLogReporter::TooFewDays(int month, int hour, std::string_view value_name, int days,
-                                  int days_in_month, int percent) {
-  LineLayout line;
-  line.text("Error: Month ")
-      .integer(month, 2, 2)
-      .text(" Hour ")
-      .integer(hour, 2, 2)
-      .skip()
-      .text(value_name)
-      .text(" on ")
-      .integer(days, 1)
-      .text(" of ")
-      .integer(days_in_month, 1)
-      .text(" Days. ");
-  if (days == 0) {
-    line.text("No Value to Average");
-  } else {
-    line.text("At Least ").integer(percent, 1).text("% Required");
+  switch (f.kind) {
+    case Kind::kCsvColumnMissing:
+      line.text("Error: Column ").text(f.text.trimmed()).text(" Not in File Header");
+      break;
+    case Kind::kCsvQuoteNotClosed:
+      line.text("Error: Quoted Field Not Closed at End of File. Its Record Starts at Line ")
+          .integer(f.line, 1);
+      break;
+    case Kind::kCsvBadDate:
+      line.text("Error: Bad DATE '")
+          .text(f.text.trimmed())
+          .text("' at Line ")
+          .integer(f.line, 1)
+          .text(". Expected YYYY-MM-DDTHH:MM:SS");
+      break;
+    case Kind::kCsvStationWithoutUnits:
+      line.text("Error: Station '")
+          .text(f.text.trimmed())
+          .text("' Is Neither 11 Digits Nor a GHCN Identifier. Give --units F or C");
+      break;
+    case Kind::kCsvSecondStation:
+      line.text("Error: >1 Stations in File ")
+          .text(f.text.trimmed())
+          .skip()
+          .text(f.other_text.trimmed())
+          .text(" at Line ")
+          .integer(f.line, 1)
+          .text(". Only One Station Allowed");
+      break;
+    case Kind::kCsvSecondYear:
+      line.text("Error: Multiple Years in File ")
+          .integer(f.number, 4)
+          .skip()
+          .integer(f.other_number, 4)
+          .text(" at Line ")
+          .integer(f.line, 1)
+          .text(". Only One Year Allowed");
+      break;
+    case Kind::kCsvNoHourlyReport:
+      line.text("Error: No FM-15 Report in File. Only Routine Hourly Reports Are Used");
+      break;
+    case Kind::kCsvTooFewDays:
+      line.text("Error: Month ")
+          .integer(f.month, 2, 2)
+          .text(" Hour ")
+          .integer(f.hour, 2, 2)
+          .skip()
+          .text(f.text.trimmed())
+          .text(" on ")
+          .integer(f.days, 1)
+          .text(" of ")
+          .integer(f.days_possible, 1)
+          .text(" Days. ");
+      if (f.days == 0) {
+        line.text("No Value to Average");
+      } else {
+        line.text("At Least ").integer(f.percent, 1).text("% Required");
+      }
+      break;
+    default:
+      break;
   }
-  return CsvCheckFailed(line);
+  return line;
+}
+
+Status WriteFailureRecords(OutputFile& log, OutputFile& console, const RunFailure& f) {
+  using Kind = RunFailure::Kind;
+  switch (f.kind) {
+    case Kind::kNone:
+    case Kind::kValueTooLong:
+    case Kind::kQuoteNotClosed:
+      return Status::Ok();
+    case Kind::kNoMonth:
+    case Kind::kBadYear:
+    case Kind::kBadStation:
+    case Kind::kSecondHeader:
+    case Kind::kEmptyFile:
+    case Kind::kTooShort:
+    case Kind::kTrailingEmptyLine:
+    case Kind::kHourOutOfPlace:
+    case Kind::kBadValue:
+      return WriteReadErrorReport(log, console, f.file, f.hour, f.record.view());
+    case Kind::kYearMismatch:
+      return WriteYearMismatchRecord(log, static_cast<std::int32_t>(f.number),
+                                     static_cast<std::int32_t>(f.other_number));
+    case Kind::kCityMismatch:
+      return WriteCityMismatchRecord(log, f.text.view(), f.other_text.view());
+    case Kind::kStationMismatch:
+      return WriteStationMismatchRecord(log, static_cast<std::int32_t>(f.number),
+                                        static_cast<std::int32_t>(f.other_number));
+    case Kind::kCsvColumnMissing:
+    case Kind::kCsvQuoteNotClosed:
+    case Kind::kCsvBadDate:
+    case Kind::kCsvStationWithoutUnits:
+    case Kind::kCsvSecondStation:
+    case Kind::kCsvSecondYear:
+    case Kind::kCsvNoHourlyReport:
+    case Kind::kCsvTooFewDays:
+      return log.write_line(CsvCheckRecord(f).view());
+  }
+  return Status::Ok();
+}
+
+Status RunLogReporter::Failed(const RunFailure& failure) {
+  failure_ = failure;
+  return WriteFailureRecords(log_, console_, failure_);
 }
 
 }  // namespace kestrin

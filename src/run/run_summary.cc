@@ -4,12 +4,13 @@
 #include <string>
 
 #include "lcd/run_failure.h"
+#include "lcd/run_warnings.h"
 #include "moves/month_hour_table.h"
 #include "moves/moves_checks.h"
 #include "platform/path_rules.h"
 #include "run/run_driver.h"
 #include "run/run_lock.h"
-#include "run/run_warnings.h"
+#include "run/run_log.h"
 
 namespace kestrin {
 
@@ -127,8 +128,19 @@ std::string DescribeRunFailure(const RunFailure& f) {
       return Where(f) +
              "the quotation mark that opens a value on this line is not closed before the end "
              "of the file";
-    case Kind::kCsvCheck:
-      return Where(f) + text;
+    case Kind::kCsvColumnMissing:
+    case Kind::kCsvQuoteNotClosed:
+    case Kind::kCsvBadDate:
+    case Kind::kCsvStationWithoutUnits:
+    case Kind::kCsvSecondStation:
+    case Kind::kCsvSecondYear:
+    case Kind::kCsvNoHourlyReport:
+    case Kind::kCsvTooFewDays: {
+      // The log record itself, after the bare file name; a record longer
+      // than the summary keeps is cut.
+      const FixedText<400> record(CsvCheckRecord(f).view());
+      return std::string(f.file.trimmed()) + ": " + std::string(record.trimmed());
+    }
   }
   return {};
 }

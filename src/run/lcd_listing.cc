@@ -1,4 +1,4 @@
-#include "options/lcd_listing.h"
+#include "run/lcd_listing.h"
 
 #include <algorithm>
 #include <string>

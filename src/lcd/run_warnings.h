@@ -1,6 +1,6 @@
-// What a run that completed met in its LCD files without stopping: data that
-// the table does not show, which the user must hear of. The driver fills it;
-// the summary lines and the end-of-run box tell it.
+// What a reader met in its LCD files without stopping the run: data that the
+// table does not show, which the user must hear of. The reader fills it; the
+// summary lines and the end-of-run box tell it.
 #pragma once
 
 #include <array>

@@ -28,10 +28,11 @@
 
 #include "app/dialog_start.h"
 #include "app/exit_status.h"
-#include "options/lcd_listing.h"
+#include "lcd/lcd_ascii_input.h"
 #include "options/options_dialog.h"
 #include "options/qt_dialog_platform.h"
 #include "platform/file_system.h"
+#include "run/lcd_listing.h"
 
 namespace kestrin {
 namespace {
@@ -901,7 +902,9 @@ void OptionsDialogTest::okRunsConversion() {
     SetZone(ctx->table, 191530);
     QVERIFY(ListLcdFiles(ctx->file_system, ctx->directory, ctx->files, console.out, "direct").ok());
     QCOMPARE(ctx->files.count, 12);
-    QVERIFY(RunConversion(*ctx, RunInput{}, console.out).ok());
+    const auto input =
+        std::make_unique<LcdAsciiInput>(ctx->file_system, ctx->directory, ctx->files);
+    QVERIFY(RunConversion(*ctx, *input, console.out).ok());
   }
   const QByteArray output = ReadFile(Tmp("year/KESTRIN.Output.CSV"));
   QCOMPARE(output.count('\n'), 289);

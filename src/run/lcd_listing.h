@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "lcd/lcd_file_table.h"
 #include "platform/file_system.h"
-#include "run/lcd_file_table.h"
 #include "text/output_file.h"
 #include "text/status.h"
 

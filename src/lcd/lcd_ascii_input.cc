@@ -1,0 +1,65 @@
+#include "lcd/lcd_ascii_input.h"
+
+#include <array>
+
+namespace kestrin {
+
+namespace {
+
+// What the summary lines of an LCD file give the table: hour,
+// temperature and relative humidity of each.
+MonthValues SummaryValues(const HourlyRecords& records) {
+  MonthValues values;
+  for (std::size_t h = 0; h < values.size(); ++h) {
+    values[h] = {records[h].hour, records[h].temperature(), records[h].rel_humidity()};
+  }
+  return values;
+}
+
+}  // namespace
+
+Status LcdAsciiInput::Fill(MonthHourTable& table, MonthOutcomes& months,
+                           LcdInputReporter& reporter) {
+  months = MonthOutcomes{};
+  failure_ = RunFailure{};
+  warnings_ = RunWarnings{};
+  // The table entry of the file that filled each month, 0 for none yet.
+  std::array<int, kMonths> filled_by{};
+  state_.header.month = 0;
+  state_.identity.year = 0;
+  state_.identity.wban = 0;
+  const int count = files_.count < kMaxLcdFiles ? files_.count : kMaxLcdFiles;
+  for (int i = 1; i <= count; ++i) {
+    const FileNameText& entry = files_.entry(i);
+    const std::string_view name = entry.trimmed();
+    Status s = file_.open_existing(directory_ + std::string(name), name);
+    if (!s.ok()) return s;
+    state_.header.month = 0;
+    s = reporter.ReadingFile(entry);
+    if (s.ok()) s = ReadLcdHeader(file_, i, entry, state_, reporter, failure_);
+    if (s.ok()) s = ReadHourlySummary(file_, entry, state_, reporter, failure_);
+    file_.close_file();
+    if (!s.ok()) return s;
+    const LongSummaryLines& long_lines = state_.long_lines;
+    if (long_lines.count > 0) {
+      warnings_.AddLongLines(entry, long_lines.first_line, long_lines.first_position,
+                             long_lines.first_values, long_lines.count);
+    }
+    // A file that passed both reads has named its month in header line 1.
+    const int month = state_.header.month;
+    if (month >= 1 && month <= kMonths) {
+      FillMonth(table, month, SummaryValues(state_.hours));
+      months.month(month).state = MonthOutcome::State::kWritten;
+      int& by = filled_by[static_cast<std::size_t>(month - 1)];
+      if (by != 0) warnings_.AddReplaced(month, files_.entry(by), entry);
+      by = i;
+    }
+  }
+  return Status::Ok();
+}
+
+InputDescription LcdAsciiInput::Describe() const {
+  return {std::to_string(files_.count) + " file(s)", warnings_};
+}
+
+}  // namespace kestrin

@@ -1,0 +1,46 @@
+// The LCD ASCII input: the monthly .txt files of one directory, read in the
+// order of the run's file table.
+#pragma once
+
+#include <string>
+
+#include "lcd/lcd_file_table.h"
+#include "lcd/lcd_input.h"
+#include "lcd/lcd_reader.h"
+#include "lcd/run_failure.h"
+#include "platform/file_system.h"
+#include "text/input_file.h"
+
+namespace kestrin {
+
+/// Reads the files named in a file table. About 120 KB (the field table and
+/// the read buffer): make it on the heap.
+class LcdAsciiInput final : public LcdInput {
+ public:
+  /// The files are `directory` (full path with its final separator) joined
+  /// with each entry of `files`; both are read at each Fill and, with `fs`,
+  /// must outlive the input.
+  LcdAsciiInput(FileSystem& fs, const std::string& directory, const LcdFileTable& files)
+      : directory_(directory), files_(files), file_(fs) {}
+
+  /// For each file in table order: reports "ReadingFile" with its whole
+  /// table entry, reads its header and its hourly summary, and fills the
+  /// rows of its month (a later file of the same month replaces the earlier
+  /// one's rows, a warning that names both), marking the month kWritten.
+  /// Summary lines of more than 13 values are warned of, one warning a
+  /// file.
+  Status Fill(MonthHourTable& table, MonthOutcomes& months, LcdInputReporter& reporter) override;
+  /// "N file(s)", N the entries of the file table, and the warnings of the
+  /// last Fill.
+  InputDescription Describe() const override;
+
+ private:
+  const std::string& directory_;
+  const LcdFileTable& files_;
+  LcdReadState state_;
+  InputFile file_;
+  RunFailure failure_;
+  RunWarnings warnings_;
+};
+
+}  // namespace kestrin

@@ -1,0 +1,98 @@
+#include "lcd/lcd_csv_input.h"
+
+#include <bit>
+
+#include "platform/path_rules.h"
+
+namespace kestrin {
+
+namespace {
+
+// The name of the file at `path`, without its directory.
+std::string_view BareName(std::string_view path) {
+  std::size_t start = path.size();
+  while (start > 0 && !IsPathSeparator(path[start - 1])) --start;
+  return path.substr(start);
+}
+
+// Passes every report on, naming the file in a failure: the CSV reading
+// itself does not know the file's name.
+class NamingReporter final : public LcdInputReporter {
+ public:
+  NamingReporter(LcdInputReporter& to, std::string_view name) : to_(to), name_(name) {}
+
+  Status ReadingFile(const FileNameText& entry) override { return to_.ReadingFile(entry); }
+  Status HeaderLineEcho(std::string_view line_text) override {
+    return to_.HeaderLineEcho(line_text);
+  }
+  Status SummaryLineEcho(std::string_view line_text) override {
+    return to_.SummaryLineEcho(line_text);
+  }
+  Status Units(std::string_view station, TemperatureUnits units, bool given) override {
+    return to_.Units(station, units, given);
+  }
+  Status MonthCounts(int month, const LcdCsvMonth& counts) override {
+    return to_.MonthCounts(month, counts);
+  }
+  Status Failed(const RunFailure& failure) override {
+    failure_ = failure;
+    failure_.file.store(name_);
+    return to_.Failed(failure_);
+  }
+
+ private:
+  LcdInputReporter& to_;
+  std::string_view name_;
+  RunFailure failure_;
+};
+
+// The outcome of a month the table got: its reports and the days behind
+// each hour.
+void MarkWritten(const LcdCsvMonth& counts, int days_in_month, int percent, MonthOutcome& outcome) {
+  outcome.state = MonthOutcome::State::kWritten;
+  outcome.reports = counts.reports;
+  outcome.days_possible = days_in_month;
+  // The fewest days d with d * 100 >= percent * days, and at least one.
+  const int needed = (percent * days_in_month + 99) / 100;
+  outcome.days_needed = needed > 0 ? needed : 1;
+  for (std::size_t h = 0; h < outcome.hours.size(); ++h) {
+    outcome.hours[h].temperature_days = std::popcount(counts.temperature_hours[h].days);
+    outcome.hours[h].humidity_days = std::popcount(counts.humidity_hours[h].days);
+  }
+}
+
+}  // namespace
+
+Status LcdCsvInput::Fill(MonthHourTable& table, MonthOutcomes& months, LcdInputReporter& reporter) {
+  months = MonthOutcomes{};
+  months.has_day_counts = true;
+  state_ = LcdCsvState{};
+  const std::string_view bare_name = BareName(path_);
+  NamingReporter named(reporter, bare_name);
+  Status s = stream_.open_existing(path_, path_);
+  if (!s.ok()) return s;
+  s = named.ReadingFile(FileNameText(bare_name));
+  if (s.ok()) s = ReadLcdCsv(stream_, options_, state_, named);
+  stream_.close_file();
+  if (s.ok()) s = ReportLcdCsvMonthCounts(state_, named);
+  if (s.ok()) s = FillTableFromLcdCsv(state_, options_.min_coverage_percent, table, named);
+  if (!s.ok()) return s;
+  for (int m = 1; m <= kMonths; ++m) {
+    const LcdCsvMonth& counts = state_.months[static_cast<std::size_t>(m - 1)];
+    if (counts.reports == 0) continue;
+    MarkWritten(counts, DaysInMonth(state_.year, m), options_.min_coverage_percent,
+                months.month(m));
+  }
+  return Status::Ok();
+}
+
+InputDescription LcdCsvInput::Describe() const {
+  // A completed run has FM-15 rows, hence units.
+  const char* units_text =
+      state_.units == TemperatureUnits::kCelsius ? "degrees C converted to F" : "degrees F";
+  InputDescription description;
+  description.source = path_ + " (" + units_text + ")";
+  return description;
+}
+
+}  // namespace kestrin

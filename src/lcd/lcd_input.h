@@ -1,0 +1,72 @@
+// One way in for every kind of LCD input: a reader that owns what it keeps
+// while reading, fills the month-hour table, and says what it read. The run
+// writes its two files around any of them; a new input is a new LcdInput.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "lcd/run_failure.h"
+#include "lcd/run_warnings.h"
+#include "moves/month_hour_table.h"
+#include "moves/month_outcome.h"
+#include "text/fixed_text.h"
+#include "text/status.h"
+
+namespace kestrin {
+
+enum class TemperatureUnits { kUnknown, kFahrenheit, kCelsius };
+struct LcdCsvMonth;
+
+/// What a reader reports while it reads, for the run to record in its own
+/// words. The reader says what it met; the implementation decides where each
+/// record goes and how it looks. Each call returns Ok once it has been
+/// recorded, or the failure to record it (an I/O failure), with which the
+/// reading ends.
+class LcdInputReporter {
+ public:
+  virtual ~LcdInputReporter() = default;
+  /// The reader starts on the file `entry` (as the run names it).
+  virtual Status ReadingFile(const FileNameText& entry) = 0;
+  /// An LCD ASCII header line 2 or 3 (`line_text`, padded with blanks), to
+  /// be copied.
+  virtual Status HeaderLineEcho(std::string_view line_text) = 0;
+  /// An LCD ASCII summary line that was taken, to be copied.
+  virtual Status SummaryLineEcho(std::string_view line_text) = 0;
+  /// The first row of an LCD CSV file fixed the station and the units:
+  /// `given` when the options chose them, not the station identifier.
+  virtual Status Units(std::string_view station, TemperatureUnits units, bool given) = 0;
+  /// The FM-15 reports of `month` (1 to 12) of an LCD CSV file and what
+  /// their values were.
+  virtual Status MonthCounts(int month, const LcdCsvMonth& counts) = 0;
+  /// Why the reading stops: the one report of a failure, made once. After a
+  /// failed check the run is abandoned; after a text value that cannot be
+  /// read (kValueTooLong, kQuoteNotClosed) the read returns its I/O failure.
+  virtual Status Failed(const RunFailure& failure) = 0;
+};
+
+/// What the summary line says was read ("12 file(s)", or the CSV file and
+/// its units).
+struct InputDescription {
+  std::string source;
+  RunWarnings warnings;  // what the table does not show (two files of one month...)
+};
+
+/// One kind of LCD input. It owns its read state, its open files and the
+/// facts of its failure; the run owns the table and the two output files.
+class LcdInput {
+ public:
+  virtual ~LcdInput() = default;
+  /// Reads the input(s) into `table` (the rows of the months read; zoneID
+  /// and the rows of other months are kept) and `months` (how each month
+  /// came out), reporting through `reporter`. Starts afresh on every call.
+  /// Returns Ok once the table is filled; Abandoned after exactly one
+  /// Failed report of a check; an I/O failure otherwise (after a Failed
+  /// report of a text value that cannot be read, or none).
+  virtual Status Fill(MonthHourTable& table, MonthOutcomes& months, LcdInputReporter& reporter) = 0;
+  /// What the last Fill read, for the summary line.
+  virtual InputDescription Describe() const = 0;
+};
+
+}  // namespace kestrin

@@ -80,7 +80,9 @@ TEST_P(FixtureRunTest, FilesAndConsoleMatchByteForByte) {
     ASSERT_TRUE(fs::exists(dir.path() / file)) << file;
     EXPECT_EQ(ReadFileBytes(dir.path() / file), want) << file;
   }
-  // Nothing else is left behind in the directory.
+  // Nothing else is left behind in the directory but the run lock's file,
+  // which a run that went ahead made.
+  if (c.exit_status != 2) names.insert(std::string(kLockFileName));
   EXPECT_EQ(Names(dir.path()), names);
 }
 

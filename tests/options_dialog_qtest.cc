@@ -1094,7 +1094,8 @@ void OptionsDialogTest::csvFileRun() {
         "another run holds " + dir + "; nothing was touched, run again once it has ended";
     QCOMPARE(QString::fromStdString(summary.text), refusal);
     QCOMPARE(t.console.text(), "kestrin: " + refusal.toUtf8() + "\n");
-    QCOMPARE(QDir(Tmp("csv")).entryList(QDir::Files), QStringList{"lincoln.csv"});
+    // Only the other run's lock file sits beside the CSV file.
+    QCOMPARE(QDir(Tmp("csv")).entryList(QDir::Files), (QStringList{"KESTRIN.Lock", "lincoln.csv"}));
     return;
   }
   // The files are beside the CSV file, and the lock was free when the box
@@ -1208,7 +1209,7 @@ void OptionsDialogTest::okRunsConversion() {
 
 void OptionsDialogTest::okRefusedWhileAnotherRunHoldsTheDirectory() {
   CopyExampleYear(Tmp("year"));
-  const QString leftover = Tmp("year/KESTRIN.Output.CSV.Zq81Tm");
+  const QString leftover = Tmp("year/KESTRIN.Output.CSV.~kestrin-Zq81Tm.tmp");
   WriteFile(leftover, "part of a table\r\n");
   auto run_dialog = [this](DialogUnderTest& t) {
     return t.RunMode([&] {

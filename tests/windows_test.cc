@@ -74,13 +74,14 @@ std::string Joined(const std::string& typed, std::string_view name) {
   return typed + (ends_in_separator ? "" : "\\") + std::string(name);
 }
 
-// Names in `dir` that start with the output's name and a point: temporary
-// files that a run left behind.
+// Names in `dir` that start with the output's or the log's name and a point:
+// temporary files that a run left behind. (The lock file stays.)
 std::vector<std::string> Leftovers(const fs::path& dir) {
   std::vector<std::string> names;
   for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
     const std::string name = test::Utf8(e.path().filename());
-    if (name.starts_with(std::string(kOutputFileName) + ".") || name == "KESTRIN.Lock") {
+    if (name.starts_with(std::string(kOutputFileName) + ".") ||
+        name.starts_with(std::string(kLogFileName) + ".")) {
       names.push_back(name);
     }
   }

@@ -82,11 +82,12 @@ int RefuseLockedDirectory(const std::string& dir, std::FILE* err) {
 
 int EndBatchRun(const RunOutcome& outcome, const RunFailure& failure, const MonthHourTable& table,
                 const MonthOutcomes& months, const FilledValues& filled, const std::string& dir,
-                const std::string& source, OutputFile& console, std::FILE* err) {
+                const std::string& source, OutputFile& console, std::FILE* err,
+                const RunWarnings* warnings) {
   if (outcome.ending == RunOutcome::Ending::kFatalError)
     ReportFatalIoError(console, outcome.status);
   for (const std::string& line :
-       RunSummaryLines(outcome, failure, table, months, filled, dir, source)) {
+       RunSummaryLines(outcome, failure, table, months, filled, dir, source, warnings)) {
     std::fprintf(err, "%s\n", line.c_str());
   }
   return BatchExitStatus(outcome.ending);
@@ -135,8 +136,18 @@ BatchInput ChooseLcdFiles(const CommandLine& command, RunContext& ctx, OutputFil
 BatchInput ChooseLcdCsvFile(const CommandLine& command, RunContext& ctx, std::FILE* err) {
   BatchInput b;
   const std::string& file = command.lcd_csv;
-  if (file.empty() || !ctx.file_system.IsRegularFile(file)) {
+  if (file.empty() || !ctx.file_system.Exists(file)) {
     std::fprintf(err, "kestrin: file not found: %s\n", file.c_str());
+    b.refused = kExitUsage;
+    return b;
+  }
+  // A directory, a pipe, a device, or what a descriptor holds (/dev/stdin):
+  // the two files would go into the directory of that name.
+  if (!ctx.file_system.IsRegularFile(file)) {
+    std::fprintf(err,
+                 "kestrin: %s is not a regular file; --lcd-csv reads an LCD CSV file saved in a "
+                 "directory, and writes the two files beside it\n",
+                 file.c_str());
     b.refused = kExitUsage;
     return b;
   }
@@ -163,8 +174,9 @@ int RunBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, s
   RunOutcome outcome = RunOutcome::Of(b.before);
   if (b.before.ok()) outcome = RunHoldingLock(b.lock_path, b.dir, ctx, *b.input, console);
   if (outcome.ending == RunOutcome::Ending::kLocked) return RefuseLockedDirectory(b.dir, err);
+  const InputDescription description = b.input->Describe();
   return EndBatchRun(outcome, ctx.failure, ctx.table, ctx.months, ctx.filled, b.dir,
-                     b.input->Describe().source, console, err);
+                     description.source, console, err, &description.warnings);
 }
 
 }  // namespace kestrin

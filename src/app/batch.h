@@ -19,12 +19,14 @@ namespace kestrin {
 /// Reports how a batch run that wrote into `dir` ended and returns its exit
 /// status (BatchExitStatus): writes the lines of RunSummaryLines on `err`,
 /// each with a line end (a fatal I/O error, an abandoned run, or the file
-/// written with the months filled and missing and the MOVES import
-/// warnings); a fatal I/O error is also reported on the console.
+/// written with the months filled and missing, the warnings of `warnings`
+/// and the MOVES import warnings); a fatal I/O error is also reported on the
+/// console.
 /// REQUIRES: the outcome is not kLocked (the lock's refusal is the line).
 int EndBatchRun(const RunOutcome& outcome, const RunFailure& failure, const MonthHourTable& table,
                 const MonthOutcomes& months, const FilledValues& filled, const std::string& dir,
-                const std::string& source, OutputFile& console, std::FILE* err);
+                const std::string& source, OutputFile& console, std::FILE* err,
+                const RunWarnings* warnings = nullptr);
 
 /// Runs the batch mode for a parsed kBatch command line, whose input is the
 /// LCD ASCII files of --lcd-dir or the LCD CSV file of --lcd-csv. Checks the

@@ -162,7 +162,9 @@ TEST(CsvBatchTest, UsageErrorsTouchNoFile) {
       {{"--lcd-csv", v1.dir.file("none.csv"), "--zone", "131210"},
        "kestrin: file not found: " + v1.dir.file("none.csv") + "\n"},
       {{"--lcd-csv", v1.dir.text(), "--zone", "131210"},
-       "kestrin: file not found: " + v1.dir.text() + "\n"},
+       "kestrin: " + v1.dir.text() +
+           " is not a regular file; --lcd-csv reads an LCD CSV file saved in a directory, and "
+           "writes the two files beside it\n"},
       {{"--lcd-csv", v1.path, "--zone", "131210", "--units", "K"},
        "kestrin: --units must be F or C, not 'K'; try 'kestrin --help'\n"},
   };

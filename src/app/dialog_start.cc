@@ -55,8 +55,10 @@ int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx,
   // keeps no other run out of the directory. The console lines are out
   // before the box waits for the user.
   (void)services.console.flush();
-  services.prompts.ShowRunSummary(RunSummaryMessage(
-      run, ctx.failure, ctx.table, ctx.months, ctx.filled, directory, input->Describe().source));
+  const InputDescription description = input->Describe();
+  services.prompts.ShowRunSummary(RunSummaryMessage(run, ctx.failure, ctx.table, ctx.months,
+                                                    ctx.filled, directory, description.source,
+                                                    &description.warnings));
   return DialogRunExitStatus(run.ending);
 }
 

@@ -74,7 +74,9 @@ InputDescription LcdCsvInput::Describe() const {
   // A completed run has FM-15 rows, hence units.
   const char* units_text =
       state_.units == TemperatureUnits::kCelsius ? "degrees C converted to F" : "degrees F";
-  return {path_ + " (" + units_text + ")"};
+  InputDescription description;
+  description.source = path_ + " (" + units_text + ")";
+  return description;
 }
 
 }  // namespace kestrin

@@ -9,6 +9,7 @@
 
 #include "lcd/month_judge.h"
 #include "lcd/run_failure.h"
+#include "lcd/run_warnings.h"
 #include "moves/month_hour_table.h"
 #include "moves/month_outcome.h"
 #include "text/fixed_text.h"
@@ -57,6 +58,7 @@ class LcdInputReporter {
 /// its units).
 struct InputDescription {
   std::string source;
+  RunWarnings warnings;  // what the table does not show (two files of one month...)
 };
 
 /// One kind of LCD input. It owns its read state, its open files and the

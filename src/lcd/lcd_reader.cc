@@ -48,6 +48,20 @@ int FindMonth(std::string_view word) {
   return 0;
 }
 
+int CountSummaryValues(std::string_view line) {
+  constexpr int kMaxCountedValues = 1000;
+  using Kind = FreeFormItem::Kind;
+  FreeFormScanner scanner(line);
+  int values = 0;
+  for (;;) {
+    const Kind kind = scanner.next().kind;
+    if (kind == Kind::kEnd || kind == Kind::kSlash) return values;
+    // A repeat count may stand for billions of values: past a thousand the
+    // count says enough.
+    if (++values == kMaxCountedValues) return values;
+  }
+}
+
 bool ParseHourlyLine(std::string_view line, HourlyRecord& record, HourlyLineFault* fault) {
   using Kind = FreeFormItem::Kind;
   record = HourlyRecord{};
@@ -220,6 +234,15 @@ Status TakeHeaderLine4(HeaderRead& r) {
   return Status::Ok();
 }
 
+// Whether `text`, a quoted value of the body of the file, is a header line 1
+// of its own: a month name in its first word and a whole number, the year,
+// in its second. Such a line starts another month's file.
+bool IsHeaderLine1(std::string_view text, FieldTable& fields) {
+  SplitFields(text, ' ', fields);
+  std::int32_t year = 0;
+  return FindMonth(fields.entries[0].trimmed()) > 0 && ConvertWord(fields.entries[1], &year);
+}
+
 // Header line `number` (1 to 4), whose text is in state.line.
 Status TakeHeaderLine(HeaderRead& r, int number) {
   if (number == 2 || number == 3) return r.reporter.HeaderLineEcho(r.state.line.view());
@@ -238,15 +261,23 @@ Status ReadLcdHeader(InputFile& file, int index, const FileNameText& entry, LcdR
   int taken = 0;  // header values read, up to 4
   for (;;) {
     bool empty = false;
-    // Header lines 1 to 4 are kept; later values are only checked and passed.
+    // Header lines 1 to 4 are kept; later values are only checked and
+    // passed, but for a quoted one, which may be another header line 1.
     LineText* target = taken < 4 ? &state.line : nullptr;
-    const ReadResult r = file.read_text_value(target, &empty);
+    const ReadResult r = file.read_text_value(target, &empty, &state.line);
     if (r == ReadResult::end) {
       state.header.values = taken;
       return Status::Ok();
     }
     if (r == ReadResult::error) return TextValueFailure(file, entry, failure, reporter);
-    if (taken == 4) continue;
+    if (taken == 4) {
+      if (file.value_quoted() && IsHeaderLine1(state.line.view(), state.fields)) {
+        Fail(failure, RunFailure::Kind::kSecondHeader, entry, file.value_line())
+            .text.store(state.line.trimmed());
+        return ReportReadError(failure, state.header.month, state.line.view(), reporter);
+      }
+      continue;
+    }
     ++taken;
     if (empty) state.line.clear();
     Status s = TakeHeaderLine(read, taken);
@@ -306,6 +337,7 @@ Status ReadHourlySummary(InputFile& file, const FileNameText& entry, LcdReadStat
     if (file.step_back_line() == ReadResult::error) return file.failure();
   }
   const std::int64_t first_line = file.line_number();
+  state.long_lines = LongSummaryLines{};
   for (int k = 1; k <= kHoursPerDay; ++k) {
     const std::int64_t line = file.line_number();
     const ReadResult r = file.read_whole_line(state.line);
@@ -320,6 +352,12 @@ Status ReadHourlySummary(InputFile& file, const FileNameText& entry, LcdReadStat
       ExplainHourlyFailure(file, entry, state, k, r == ReadResult::end, first_line, line, fault,
                            failure);
       return ReportReadError(failure, k, state.line.view(), reporter);
+    }
+    const int values = CountSummaryValues(state.line.view());
+    if (values > 13 && state.long_lines.count++ == 0) {
+      state.long_lines.first_line = line;
+      state.long_lines.first_position = k;
+      state.long_lines.first_values = values;
     }
     Status s = reporter.SummaryLineEcho(state.line.view());
     if (!s.ok()) return s;

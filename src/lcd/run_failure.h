@@ -36,6 +36,10 @@ struct RunFailure {
     kStationMismatch,
     // text: this file's city; other_text: the first file's.
     kCityMismatch,
+    // A second header line 1 (a quoted month, year and city) on `line`, in
+    // the body of the file: months joined into one file. text: that line's
+    // value.
+    kSecondHeader,
     // The file holds no text: nothing but blanks, line ends and a byte-order
     // mark.
     kEmptyFile,

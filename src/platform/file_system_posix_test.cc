@@ -1,6 +1,7 @@
 // What only the POSIX file system shows: its directory lock between
 // processes (fork, a killed holder, a program the holder starts), links,
 // permissions.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -176,15 +177,43 @@ TEST_F(PosixLockTest, ProgramStartedByTheHolderDoesNotKeepTheLock) {
   ::waitpid(pid, &status, 0);
 }
 
-TEST_F(PosixLockTest, LockAddsNoFile) {
+TEST_F(PosixLockTest, LockAddsOnlyItsLockFileWhichStays) {
   ScopedTempDir dir;
   WriteFileBytes(dir.file("LCD_201201.txt"), "a\r\n");
-  const auto before = Snapshot(dir.path());
+  auto expected = Snapshot(dir.path());
+  expected.emplace(expected.begin(), "KESTRIN.Lock", "");
   FileHandle lock;
   ASSERT_EQ(Lock(dir.text(), &lock), Kind::kNone);
-  EXPECT_EQ(Snapshot(dir.path()), before);
+  EXPECT_EQ(Snapshot(dir.path()), expected);
   ASSERT_TRUE(fs_.Close(&lock).ok());
-  EXPECT_EQ(Snapshot(dir.path()), before);
+  EXPECT_EQ(Snapshot(dir.path()), expected);
+  // Every user who runs in the directory can open it to take the lock.
+  EXPECT_EQ(fs::status(dir.path() / "KESTRIN.Lock").permissions(), fs::perms(0666));
+}
+
+TEST_F(PosixLockTest, LockIsTheByteRangeLockThatWindowsProgramsTakeToo) {
+  // A byte-range lock of the kind that Wine and Samba take for a Windows
+  // program (a classic fcntl lock, owned by a process) on the same byte of
+  // the same file keeps the run out, and the run's lock keeps it out.
+  ScopedTempDir dir;
+  const std::string lock_file = dir.file("KESTRIN.Lock");
+  const int fd = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  ASSERT_GE(fd, 0);
+  struct flock byte {};
+  byte.l_type = F_WRLCK;
+  byte.l_whence = SEEK_SET;
+  byte.l_start = static_cast<off_t>(kLockByteOffset);
+  byte.l_len = 1;
+  ASSERT_EQ(::fcntl(fd, F_SETLK, &byte), 0);
+  FileHandle lock;
+  EXPECT_EQ(Lock(dir.text(), &lock), Kind::kLocked);
+  byte.l_type = F_UNLCK;
+  ASSERT_EQ(::fcntl(fd, F_SETLK, &byte), 0);
+  ASSERT_EQ(Lock(dir.text(), &lock), Kind::kNone);
+  byte.l_type = F_WRLCK;
+  EXPECT_EQ(::fcntl(fd, F_SETLK, &byte), -1);
+  EXPECT_TRUE(errno == EAGAIN || errno == EACCES) << errno;
+  ::close(fd);
 }
 
 TEST_F(PosixLockTest, DirectoryThatCannotBeOpenedIsNotFound) {

@@ -205,11 +205,13 @@ TEST_F(FileSystemTest, TemporaryFileBesideTheTargetReplacesIt) {
   std::string temp;
   FileHandle file;
   ASSERT_TRUE(fs_.CreateTemporaryBeside(target, &temp, &file).ok());
-  // The target's full name, a dot and six characters, in the same directory.
+  // The target's full name, ".~kestrin-", six characters and ".tmp", in the
+  // same directory.
   std::string full_target;
   ASSERT_TRUE(fs_.FullPath(target, &full_target).ok());
-  ASSERT_EQ(temp.size(), full_target.size() + 7) << temp;
-  EXPECT_EQ(temp.substr(0, full_target.size() + 1), full_target + ".");
+  ASSERT_EQ(temp.size(), full_target.size() + 20) << temp;
+  EXPECT_EQ(temp.substr(0, full_target.size() + 10), full_target + ".~kestrin-");
+  EXPECT_EQ(temp.substr(temp.size() - 4), ".tmp");
   EXPECT_EQ(fs::path(FromUtf8(temp)).parent_path(), fs::path(FromUtf8(full_target)).parent_path());
   EXPECT_TRUE(fs::is_regular_file(FromUtf8(temp)));
   EXPECT_EQ(fs::file_size(FromUtf8(temp)), 0u);
@@ -244,6 +246,28 @@ TEST_F(FileSystemTest, TemporaryFileBesideTheTargetReplacesIt) {
                             [&](const FileSystem::ListedName& n) { names.emplace_back(n.name); })
                   .ok());
   EXPECT_EQ(names, std::vector<std::string>{"KESTRIN.Output.CSV"});
+}
+
+TEST_F(FileSystemTest, TemporaryFileIsRemovedUnlessItsWriterHoldsIt) {
+  const std::string target = dir_.name("KESTRIN.Output.CSV");
+  PutFile(target, "old\r\n");
+  std::string temp;
+  FileHandle file;
+  ASSERT_TRUE(fs_.CreateTemporaryBeside(target, &temp, &file).ok());
+  ASSERT_TRUE(fs_.WriteAll(file, "part\r\n", 6).ok());
+  // Held open by its writer: another open of it cannot take the lock.
+  EXPECT_EQ(fs_.RemoveUnlessHeld(temp).kind, SystemError::Kind::kLocked);
+  EXPECT_EQ(FileBytes(FromUtf8(temp)), "part\r\n");
+  ASSERT_TRUE(fs_.Close(&file).ok());
+  // Let go of: removed.
+  EXPECT_TRUE(fs_.RemoveUnlessHeld(temp).ok());
+  EXPECT_FALSE(fs::exists(FromUtf8(temp)));
+  EXPECT_EQ(fs_.RemoveUnlessHeld(temp).kind, SystemError::Kind::kNotFound);
+  // Anything but a regular file stays.
+  fs::create_directory(dir_.path() / "sub");
+  EXPECT_FALSE(fs_.RemoveUnlessHeld(dir_.name("sub")).ok());
+  EXPECT_TRUE(fs::is_directory(dir_.path() / "sub"));
+  EXPECT_EQ(FileBytes(target), "old\r\n");
 }
 
 TEST_F(FileSystemTest, TemporaryFileAndReplaceFailures) {
@@ -469,7 +493,8 @@ TEST(FileSystemLockTest, ADirectoryIsLockedByOneProcessAtATime) {
   // Released, another process can take it, and nothing is left behind.
   EXPECT_EXIT(TryLockAndExit(), ::testing::ExitedWithCode(kChildTookLock), "");
   if (child) return;
-  EXPECT_EQ(ListedNames(dir), std::vector<std::string>{"jan.txt"});
+  // The lock file stays, for the next run to lock.
+  EXPECT_EQ(ListedNames(dir), (std::vector<std::string>{"KESTRIN.Lock", "jan.txt"}));
   // A process that held the lock and ended has let go of it.
   ASSERT_TRUE(fs.LockDirectory(dir, &lock).ok());
   ASSERT_TRUE(fs.Close(&lock).ok());

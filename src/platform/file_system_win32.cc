@@ -37,9 +37,22 @@ constexpr DWORD kMaxTransfer = DWORD{1} << 30;
 constexpr int kReplaceAttempts = 20;
 constexpr DWORD kReplacePauseMs = 50;
 
-// The run lock of a directory: a hidden file that exists while a run holds
-// it (see LockDirectory).
-constexpr std::wstring_view kLockFileName = L"KESTRIN.Lock";
+// Takes the lock of kLockByteOffset on `h` without waiting: exclusive or
+// shared. Wine and Samba pass these locks on as POSIX byte-range locks of the
+// same byte, which the Linux program takes too.
+bool LockByte(HANDLE h, bool exclusive) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(kLockByteOffset) & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(kLockByteOffset) >> 32);
+  const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+  return ::LockFileEx(h, flags, 0, 1, 0, &at) != FALSE;
+}
+
+// Whether a failed LockByte met another holder's lock.
+bool HeldElsewhere(DWORD code) {
+  return code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING ||
+         code == ERROR_SHARING_VIOLATION;
+}
 
 HANDLE Native(const FileHandle& file) { return reinterpret_cast<HANDLE>(file.value()); }
 
@@ -270,12 +283,18 @@ class Win32FileSystem final : public FileSystem {
     // characters.
     resolved = WithoutLengthLimit(resolved, 7);
     for (std::uint64_t attempt = 0; attempt < 100; ++attempt) {
-      const std::wstring name = resolved + L"." + TemporarySuffix(attempt);
+      const std::wstring name =
+          resolved + std::wstring(kTemporaryMark.begin(), kTemporaryMark.end()) +
+          TemporarySuffix(attempt) + std::wstring(kTemporaryEnd.begin(), kTemporaryEnd.end());
       // No write sharing: nobody else writes into it meanwhile.
       const HANDLE h =
           ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (h != INVALID_HANDLE_VALUE) {
+        // Where the file system takes no lock, the file stays unlocked; then
+        // RemoveUnlessHeld cannot take the lock either and never removes it.
+        (void)LockByte(h, true);
+        ::SetLastError(ERROR_SUCCESS);
         *file = FileHandle(reinterpret_cast<std::intptr_t>(h));
         *temp_path = WideToUtf8(name);
         return SystemError{};
@@ -330,6 +349,38 @@ class Win32FileSystem final : public FileSystem {
     return SystemError{};
   }
 
+  SystemError RemoveUnlessHeld(std::string_view path) override {
+    std::wstring wide;
+    if (SystemError e = WidePath(path, &wide); !e.ok()) return e;
+    // Every sharing: the writer of the file may have it open. A link is
+    // opened itself, not what it leads to.
+    const HANDLE h = ::CreateFileW(wide.c_str(), GENERIC_READ | DELETE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return LastError();
+    SystemError result;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileInformationByHandle(h, &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+      result = Failed(SystemError::Kind::kOther, ERROR_INVALID_PARAMETER);
+    } else if (!LockByte(h, false)) {
+      // A shared lock is refused while the writer holds its exclusive one.
+      const DWORD code = ::GetLastError();
+      result = Failed(
+          HeldElsewhere(code) ? SystemError::Kind::kLocked : SystemError::Kind::kCannotLock, code);
+    } else {
+      // Deleted when this handle closes: the file that was locked, whatever
+      // its name leads to by then.
+      FILE_DISPOSITION_INFO dispose{};
+      dispose.DeleteFile = TRUE;
+      if (!::SetFileInformationByHandle(h, FileDispositionInfo, &dispose, sizeof dispose)) {
+        result = LastError();
+      }
+    }
+    ::CloseHandle(h);
+    return result;
+  }
+
   bool IsDirectory(std::string_view path) override {
     const DWORD attributes = Attributes(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -338,7 +389,12 @@ class Win32FileSystem final : public FileSystem {
   bool IsRegularFile(std::string_view path) override {
     const DWORD attributes = Attributes(path);
     return attributes != INVALID_FILE_ATTRIBUTES &&
-           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0 &&
+           !IsDeviceName(path);
+  }
+
+  bool Exists(std::string_view path) override {
+    return Attributes(path) != INVALID_FILE_ATTRIBUTES || IsDeviceName(path);
   }
 
   SystemError ListNames(std::string_view directory,
@@ -400,37 +456,37 @@ class Win32FileSystem final : public FileSystem {
     // A handle to the directory itself opened without sharing would shut
     // out everyone who lists the directory (FindFirstFileExW, Explorer, the
     // file-open dialog), and directories take no byte-range locks. So the
-    // lock is a hidden file that one handle at a time can hold (no sharing),
-    // which the system deletes when that handle closes, also when the
-    // process dies. Its name does not end in ".txt": no listing of LCD files
-    // takes it.
+    // lock is a byte-range lock of a hidden file in it, the same file and
+    // byte as the Linux program locks: Wine and Samba pass it on as a POSIX
+    // lock, so runs of both systems on a shared directory exclude each
+    // other. The system lets go of it when the handle closes, also when the
+    // process dies. The file is left in place (removing it would let a run
+    // that opened it a moment earlier lock a file that is no longer the
+    // lock). Its name does not end in ".txt": no listing of LCD files takes
+    // it.
     std::wstring path;
     if (SystemError e = WidePath(directory, &path); !e.ok()) return e;
     if (!IsDirectory(directory)) return FromCode(ERROR_PATH_NOT_FOUND);
     if (!EndsWithSeparator(path)) path += L'\\';
-    path += kLockFileName;
-    for (int attempt = 1;; ++attempt) {
-      const HANDLE h = ::CreateFileW(
-          path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
-          FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-      if (h != INVALID_HANDLE_VALUE) {
-        ::SetLastError(ERROR_SUCCESS);
-        *lock = FileHandle(reinterpret_cast<std::intptr_t>(h));
-        return SystemError{};
-      }
-      const DWORD code = ::GetLastError();
-      if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) {
-        return Failed(SystemError::Kind::kLocked, code);
-      }
-      // The previous holder's file is still being deleted: a moment later
-      // it is gone.
-      if (code == ERROR_ACCESS_DENIED && attempt < 5) {
-        ::Sleep(10);
-        continue;
-      }
-      // The directory is there (see above); its lock file is not to be had.
-      return Failed(SystemError::Kind::kCannotLock, code);
+    path += std::wstring(kLockFileName.begin(), kLockFileName.end());
+    const HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    // The directory is there (see above); its lock file is not to be had.
+    if (h == INVALID_HANDLE_VALUE) return Failed(SystemError::Kind::kCannotLock, ::GetLastError());
+    FileHandle held(reinterpret_cast<std::intptr_t>(h));
+    if (::GetFileType(h) != FILE_TYPE_DISK) {
+      return Failed(SystemError::Kind::kCannotLock, ERROR_INVALID_PARAMETER);
     }
+    if (!LockByte(h, true)) {
+      const DWORD code = ::GetLastError();
+      return Failed(
+          HeldElsewhere(code) ? SystemError::Kind::kLocked : SystemError::Kind::kCannotLock, code);
+    }
+    // OPEN_ALWAYS leaves ERROR_ALREADY_EXISTS behind for an existing file.
+    ::SetLastError(ERROR_SUCCESS);
+    *lock = std::move(held);
+    return SystemError{};
   }
 
   std::string ErrorText(const SystemError& error) override {
@@ -457,6 +513,13 @@ class Win32FileSystem final : public FileSystem {
   }
 
  private:
+  // Whether `path` names a device ("NUL", "CON", "COM1", "\\.\PIPE\x"):
+  // its full path starts with "\\.\".
+  bool IsDeviceName(std::string_view path) {
+    std::string full;
+    return FullPath(path, &full).ok() && full.starts_with("\\\\.\\");
+  }
+
   static DWORD Attributes(std::string_view path) {
     std::wstring wide;
     if (!WidePath(path, &wide).ok()) return INVALID_FILE_ATTRIBUTES;

@@ -56,18 +56,21 @@ struct RunContext {
 /// Ends a run's use of its two files. When `s` is ok, closes the output
 /// (which moves the new table into place) and then the log; otherwise drops
 /// the unfinished table, so the output keeps its old content, and closes the
-/// log. Returns `s`, or the first closing failure when `s` is ok.
+/// log (which moves it into place). Returns `s`, or the first closing
+/// failure when `s` is ok.
 Status CloseRunFiles(OutputFile& output, OutputFile& log, Status s);
 
 /// Runs the conversion of `input` into the two files of ctx.directory. The
 /// zone is already in ctx.table (SetZone). Read-error reports and other
 /// console lines go to `console`.
 ///
-/// Opens (creating where missing) the output file and then the log; an
-/// existing file keeps its content until this run writes its first line to
-/// it. The output table appears whole or not at all: its lines go to a
-/// temporary file beside the output file, moved over it once the table is
-/// complete; a run that fails or is abandoned leaves its old content.
+/// Opens (creating where missing) the output file and then the log; each
+/// keeps its old content while the run writes. Both go to temporary files
+/// beside them: the table is moved over the output once it is complete (a
+/// run that fails or is abandoned leaves the old table), the log once the
+/// run has ended, completed or abandoned (a failed write of the log leaves
+/// the old log). A run killed on the way leaves the old table and the old
+/// log together.
 /// Then the input fills ctx.table and ctx.months (LcdInput::Fill) through a
 /// RunLogReporter, which writes its reports into the log (and a read error
 /// also on `console`) and keeps its failure in ctx.failure and the values

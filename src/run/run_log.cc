@@ -189,6 +189,7 @@ Status WriteFailureRecords(OutputFile& log, OutputFile& console, const RunFailur
     case Kind::kNoMonth:
     case Kind::kBadYear:
     case Kind::kBadStation:
+    case Kind::kSecondHeader:
     case Kind::kEmptyFile:
     case Kind::kTooShort:
     case Kind::kTrailingEmptyLine:

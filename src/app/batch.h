@@ -19,7 +19,7 @@ namespace kestrin {
 /// status (BatchExitStatus): writes the lines of RunSummaryLines on `err`,
 /// each with a line end (a fatal I/O error, an abandoned run, or the file
 /// written with the months filled and missing and the MOVES import
-/// warnings); a fatal I/O error is also reported on the console.
+/// warnings); the line of a fatal I/O error also goes to the console.
 /// REQUIRES: the outcome is not kLocked (the lock's refusal is the line).
 int EndBatchRun(const RunOutcome& outcome, const RunFailure& failure, const MonthHourTable& table,
                 const std::string& dir, const std::string& source, OutputFile& console,

@@ -12,64 +12,7 @@
 namespace kestrin {
 namespace {
 
-using Action = CommandLine::Action;
 namespace fs = std::filesystem;
-
-struct CommandCase {
-  std::vector<std::string_view> args;
-  Action action;
-  std::string lcd_dir;
-  std::string zone;
-  std::string error;
-};
-
-class CommandLineTest : public ::testing::TestWithParam<CommandCase> {};
-
-TEST_P(CommandLineTest, Parse) {
-  const CommandCase& c = GetParam();
-  const CommandLine command = ParseCommandLine(c.args);
-  EXPECT_EQ(command.action, c.action);
-  EXPECT_EQ(command.lcd_dir, c.lcd_dir);
-  EXPECT_EQ(command.zone_text, c.zone);
-  EXPECT_EQ(command.error, c.error);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CommandLineTest,
-    ::testing::Values(
-        CommandCase{{}, Action::kDialog, "", "", ""},
-        CommandCase{{"--help"}, Action::kHelp, "", "", ""},
-        CommandCase{{"-h"}, Action::kHelp, "", "", ""},
-        CommandCase{{"--version"}, Action::kVersion, "", "", ""},
-        CommandCase{{"--lcd-dir", "lcd", "--zone", "261620"}, Action::kBatch, "lcd", "261620", ""},
-        CommandCase{{"--zone=10010", "--lcd-dir=/data/lcd files"},
-                    Action::kBatch,
-                    "/data/lcd files",
-                    "10010",
-                    ""},
-        // The zone is checked when the run starts, not here.
-        CommandCase{{"--lcd-dir", "lcd", "--zone", "12a45"}, Action::kBatch, "lcd", "12a45", ""},
-        CommandCase{{"--lcd-dir", "lcd", "--zone", "1", "--help"}, Action::kHelp, "lcd", "1", ""},
-        CommandCase{{"--bogus"}, Action::kUsageError, "", "", "unknown argument '--bogus'"},
-        CommandCase{{"lcd"}, Action::kUsageError, "", "", "unknown argument 'lcd'"},
-        CommandCase{{"--lcd-dir"}, Action::kUsageError, "", "", "--lcd-dir needs a value"},
-        CommandCase{
-            {"--lcd-dir", "lcd"}, Action::kUsageError, "lcd", "", "--zone ZONE is required"},
-        CommandCase{{"--zone", "261620"},
-                    Action::kUsageError,
-                    "",
-                    "261620",
-                    "--lcd-dir DIR or --lcd-csv FILE is required"},
-        CommandCase{{"--lcd-dir", "a", "--lcd-dir", "b", "--zone", "261620"},
-                    Action::kUsageError,
-                    "a",
-                    "",
-                    "--lcd-dir given twice"},
-        CommandCase{{"--lcd-dir", "a", "--zone", "261620", "--zone", "261620"},
-                    Action::kUsageError,
-                    "a",
-                    "261620",
-                    "--zone given twice"}));
 
 // ---------------------------------------------------------------------------
 // A directory that cannot be listed

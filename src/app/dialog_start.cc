@@ -22,12 +22,15 @@ int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx) {
   const std::string_view directory = WithoutFinalSeparator(ctx.directory);
   const RunOutcome run =
       RunHoldingLock(ctx.directory, directory, ctx, RunInput{}, services.console);
+  const std::string source = std::to_string(ctx.files.count) + " file(s)";
   switch (run.ending) {
     case RunOutcome::Ending::kLocked:
       (void)services.console.write_line(RunLockRefusalText(directory));
       break;
     case RunOutcome::Ending::kFatalError:
-      ReportFatalIoError(services.console, run.status);
+      // In the words of the summary box that follows.
+      (void)services.console.write_line(
+          RunSummaryLines(run, ctx.failure, ctx.table, directory, source).front());
       break;
     case RunOutcome::Ending::kCompleted:
     case RunOutcome::Ending::kAbandoned:
@@ -38,7 +41,6 @@ int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx) {
   // keeps no other run out of the directory. The console lines are out
   // before the box waits for the user.
   (void)services.console.flush();
-  const std::string source = std::to_string(ctx.files.count) + " file(s)";
   services.prompts.ShowRunSummary(
       RunSummaryMessage(run, ctx.failure, ctx.table, directory, source));
   return DialogRunExitStatus(run.ending);

@@ -1,10 +1,12 @@
 // Draws the options dialog into a PNG file as a user sees it after typing a
 // directory and a zone identifier into it (for the README).
 //
-//   kestrin_dialog_picture OUT.png DIRECTORY ZONE
+//   kestrin_dialog_picture OUT.png SHOWN_DIRECTORY DIRECTORY ZONE
 //
 // Runs on any Qt platform; QT_QPA_PLATFORM=offscreen needs no display. The
-// typed directory is checked like any other, so it should exist.
+// example path SHOWN_DIRECTORY is typed; the dialog checks it as the
+// existing DIRECTORY (a full path), so the picture shows no path of the
+// machine it was drawn on.
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -16,6 +18,7 @@
 
 #include "options/options_dialog.h"
 #include "options/qt_dialog_platform.h"
+#include "platform/shown_path_file_system.h"
 
 namespace {
 
@@ -32,12 +35,12 @@ void TypeInto(QWidget* box, const char* text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: kestrin_dialog_picture OUT.png DIRECTORY ZONE\n");
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: kestrin_dialog_picture OUT.png SHOWN_DIRECTORY DIRECTORY ZONE\n");
     return 2;
   }
   QApplication app(argc, argv);
-  kestrin::FileSystem& fs = kestrin::SystemFileSystem();
+  kestrin::ShownPathFileSystem fs(kestrin::SystemFileSystem(), argv[2], argv[3]);
   auto ctx = std::make_unique<kestrin::RunContext>(fs);
   kestrin::QtUserPrompts prompts;
   kestrin::OutputFile console(fs);
@@ -47,7 +50,7 @@ int main(int argc, char** argv) {
   bool saved = false;
   QTimer::singleShot(0, [&] {
     TypeInto(box.control(kestrin::kDirectoryBox), argv[2]);
-    TypeInto(box.control(kestrin::kZoneBox), argv[3]);
+    TypeInto(box.control(kestrin::kZoneBox), argv[4]);
     saved = box.widget()->grab().save(QString::fromLocal8Bit(argv[1]), "PNG");
     box.widget()->reject();
   });

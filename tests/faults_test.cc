@@ -173,10 +173,13 @@ std::string MonthFile(std::string_view month) {
   return MakeLcdText(shape);
 }
 
-// The diagnostic of a fatal I/O error: console line and exit status.
+// The diagnostic of a fatal I/O error: console line and exit status. The
+// console's last line is the summary line of standard error, word for word.
 void ExpectFatalIoError(const ChildRun& run, std::string_view file, std::string_view what = {}) {
   EXPECT_EQ(run.exit_status, kExitFatal) << run.out << run.err;
-  const std::string head = "kestrin: fatal I/O error: " + std::string(file) + ": ";
+  EXPECT_TRUE(run.err.starts_with("kestrin: fatal I/O error in ")) << run.err;
+  EXPECT_TRUE(run.out.ends_with(run.err)) << run.out << run.err;
+  const std::string head = ": " + std::string(file) + ": ";
   EXPECT_NE(run.out.find(head), std::string::npos) << run.out;
   if (!what.empty()) {
     EXPECT_NE(run.out.find(what), std::string::npos) << run.out;
@@ -318,6 +321,25 @@ TEST(UnlistableDirectoryTest, IsAFatalIoErrorThatNamesTheDirectory) {
   EXPECT_EQ(run.err, reason + "Permission denied\n");
   // Nothing was written.
   EXPECT_EQ(Snapshot(dir.path()).size(), 1u);
+}
+
+// An LCD file that cannot be read (mode 000). Root reads any file, so as root
+// the program runs as the user "nobody", in a directory it may write.
+TEST(BatchRunTest, LcdFileWithoutReadPermissionIsAFatalIoError) {
+  ScopedTempDir dir{fs::path(test::kDirectoryForAllUsers)};
+  fs::permissions(dir.path(), fs::perms(0777));
+  WriteFileBytes(dir.file("a.txt"), MonthFile("JANUARY"));
+  fs::permissions(dir.file("a.txt"), fs::perms::none);
+  ChildSetup setup;
+  setup.drop_to_nobody = ::geteuid() == 0;
+  const ChildRun run = RunProgram(BatchArgs(dir), setup);
+  if (run.exit_status == kCannotDropPrivileges) GTEST_SKIP() << "cannot run as the user nobody";
+  const std::string line =
+      "kestrin: fatal I/O error in " + dir.text() + ": a.txt: cannot open for reading: ";
+  EXPECT_EQ(run.exit_status, kExitFatal) << run.out << run.err;
+  EXPECT_EQ(run.out, line + "Permission denied\n");
+  EXPECT_EQ(run.err, line + "Permission denied\n");
+  EXPECT_EQ(ReadFileBytes(dir.file("KESTRIN.Logging.CSV")), "");
 }
 
 // ---------------------------------------------------------------------------
@@ -668,7 +690,8 @@ INSTANTIATE_TEST_SUITE_P(
         NotTextCase{"NulBytesOnly",
                     [] { return std::string(1u << 20, '\0'); },
                     kExitFatal,
-                    {"kestrin: fatal I/O error: LCD_201202.txt: text value longer than 2049"}},
+                    {": LCD_201202.txt line 1: a text value that starts on this line is longer "
+                     "than 2049 characters\n"}},
         NotTextCase{"NulByteInASummaryLine",
                     [] { return WithSummaryLine(5, std::string("5\0, 1, 1, 1, 1, 1, 1", 20)); },
                     kExitAbandoned,
@@ -685,7 +708,8 @@ INSTANTIATE_TEST_SUITE_P(
         NotTextCase{"HundredMegabyteLineWithoutLineEnd",
                     [] { return std::string(kHundredMegabytes, 'x'); },
                     kExitFatal,
-                    {"kestrin: fatal I/O error: LCD_201202.txt: text value longer than 2049"}},
+                    {": LCD_201202.txt line 1: a text value that starts on this line is longer "
+                     "than 2049 characters\n"}},
         // Words of nine letters: the header pass takes the first and passes
         // over the rest; the line is the last of the file, so the summary
         // lines are one place early and the first of the last 24 lines

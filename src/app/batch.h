@@ -20,8 +20,8 @@ namespace kestrin {
 /// status (BatchExitStatus): writes the lines of RunSummaryLines on `err`,
 /// each with a line end (a fatal I/O error, an abandoned run, or the file
 /// written with the months filled and missing, the warnings of `warnings`
-/// and the MOVES import warnings); a fatal I/O error is also reported on the
-/// console.
+/// and the MOVES import warnings); the line of a fatal I/O error also goes
+/// to the console.
 /// REQUIRES: the outcome is not kLocked (the lock's refusal is the line).
 int EndBatchRun(const RunOutcome& outcome, const RunFailure& failure, const MonthHourTable& table,
                 const MonthOutcomes& months, const FilledValues& filled, const std::string& dir,

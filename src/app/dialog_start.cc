@@ -39,12 +39,17 @@ int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx,
                              ctx.file_system, ctx.directory, ctx.files))
                        : std::make_unique<LcdCsvInput>(ctx.file_system, csv_file, LcdCsvOptions{});
   const RunOutcome run = RunHoldingLock(ctx.directory, directory, ctx, *input, services.console);
+  const InputDescription description = input->Describe();
   switch (run.ending) {
     case RunOutcome::Ending::kLocked:
       (void)services.console.write_line(RunLockRefusalText(directory));
       break;
     case RunOutcome::Ending::kFatalError:
-      ReportFatalIoError(services.console, run.status);
+      // In the words of the summary box that follows.
+      (void)services.console.write_line(RunSummaryLines(run, ctx.failure, ctx.table, ctx.months,
+                                                        ctx.filled, directory, description.source,
+                                                        &description.warnings)
+                                            .front());
       break;
     case RunOutcome::Ending::kCompleted:
     case RunOutcome::Ending::kAbandoned:
@@ -55,7 +60,6 @@ int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx,
   // keeps no other run out of the directory. The console lines are out
   // before the box waits for the user.
   (void)services.console.flush();
-  const InputDescription description = input->Describe();
   services.prompts.ShowRunSummary(RunSummaryMessage(run, ctx.failure, ctx.table, ctx.months,
                                                     ctx.filled, directory, description.source,
                                                     &description.warnings));

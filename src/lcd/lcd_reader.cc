@@ -1,5 +1,7 @@
 #include "lcd/lcd_reader.h"
 
+#include <string>
+
 #include "text/free_form.h"
 
 namespace kestrin {
@@ -99,6 +101,13 @@ bool ParseHourlyLine(std::string_view line, HourlyRecord& record, HourlyLineFaul
 }
 
 namespace {
+
+// Whether the first value of a file shows UTF-16: its byte-order mark, or
+// the NUL bytes that UTF-16 puts beside every ASCII letter.
+bool IsUtf16Text(std::string_view value) {
+  return value.starts_with("\xFF\xFE") || value.starts_with("\xFE\xFF") ||
+         value.find('\0') != std::string_view::npos;
+}
 
 // A report that ends the run: Abandoned once it is made, or the failure to
 // make it.
@@ -278,6 +287,14 @@ Status ReadLcdHeader(InputFile& file, int index, const FileNameText& entry, LcdR
       }
       continue;
     }
+    if (taken == 0 && IsUtf16Text(state.line.view())) {
+      // Neither the log nor the console may get its NUL bytes: the report
+      // shows the value without them.
+      Fail(failure, RunFailure::Kind::kUtf16, entry, 0);
+      std::string shown(state.line.view());
+      std::erase(shown, '\0');
+      return ReportReadError(failure, 13, shown, reporter);
+    }
     ++taken;
     if (empty) state.line.clear();
     Status s = TakeHeaderLine(read, taken);
@@ -308,6 +325,11 @@ void ExplainHourlyFailure(InputFile& file, const FileNameText& entry, const LcdR
       ++lines;
       last_blank = trimmed_length(rest.view()) == 0;
     }
+  }
+  if (lines == 1 && state.line.view().find('\r') != std::string_view::npos) {
+    // Carriage returns alone end no line: the whole file is one line.
+    Fail(failure, Kind::kNoLineEnds, entry, 0);
+    return;
   }
   if (first_line == 1 || ended) {
     // The summary would start at the first line: there is no room for the

@@ -46,6 +46,12 @@ struct RunFailure {
     // number: the lines of the file, too few for a header and the 24 lines
     // of the hourly summary.
     kTooShort,
+    // The file is one line that holds carriage returns: its lines end in a
+    // carriage return alone, which ends no line here.
+    kNoLineEnds,
+    // The file starts with a UTF-16 byte-order mark, or its first value
+    // holds NUL bytes: it is UTF-16, not ASCII or UTF-8.
+    kUtf16,
     // line: the last line of the file, which is empty.
     kTrailingEmptyLine,
     // Summary line `position` gives the hour `number`.

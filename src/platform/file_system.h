@@ -51,8 +51,9 @@ struct SystemError {
     kNotFound,
     kIsDirectory,
     kHeldByAnotherProgram,
-    kLocked,      // LockDirectory, RemoveUnlessHeld: another holder has the lock
-    kCannotLock,  // LockDirectory, RemoveUnlessHeld: the system refused the lock
+    kLocked,          // LockDirectory, RemoveUnlessHeld: another holder has the lock
+    kCannotLock,      // LockDirectory, RemoveUnlessHeld: the system refused the lock
+    kNotRegularFile,  // OpenForWriting: a FIFO without a reader, or another special file
     kOther,
   };
   Kind kind = Kind::kNone;
@@ -81,6 +82,9 @@ inline constexpr std::int64_t kLockByteOffset = std::int64_t{1} << 40;
 /// What ErrorText says of a file that another program holds open.
 inline constexpr std::string_view kHeldText =
     "another program has the file open; close it there and run again";
+/// What ErrorText says of a name to write that is no regular file.
+inline constexpr std::string_view kNotRegularText =
+    "it is not a regular file but a FIFO or a device; remove it and run again";
 
 class FileSystem {
  public:
@@ -96,7 +100,8 @@ class FileSystem {
 
   /// Opens `path` for writing, creating it when missing, never truncating
   /// it; `*regular` tells whether it is a regular file (not a device or a
-  /// pipe). A pipe without a reader fails at once where the system can say so.
+  /// pipe). A pipe without a reader fails at once (kNotRegularFile) where the
+  /// system can say so.
   /// Binary mode: the caller writes its own line ends.
   virtual SystemError OpenForWriting(std::string_view path, FileHandle* file, bool* regular) = 0;
   /// Writes all `size` bytes or fails.

@@ -130,6 +130,7 @@ class PosixFileSystem final : public FileSystem {
     // O_NONBLOCK: a FIFO without a reader fails at once (ENXIO) instead of
     // waiting for one. Writes then block as usual.
     const int fd = OpenRetrying(c_path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK, 0666);
+    if (fd < 0 && errno == ENXIO) return SystemError{SystemError::Kind::kNotRegularFile, ENXIO};
     if (fd < 0) return LastError();
     FileHandle opened(fd);
     const int flags = ::fcntl(fd, F_GETFL);
@@ -396,6 +397,7 @@ class PosixFileSystem final : public FileSystem {
 
   std::string ErrorText(const SystemError& error) override {
     if (error.kind == SystemError::Kind::kHeldByAnotherProgram) return std::string(kHeldText);
+    if (error.kind == SystemError::Kind::kNotRegularFile) return std::string(kNotRegularText);
     char buffer[256];
     // The GNU strerror_r returns its text, which need not be in `buffer`.
     const char* text = ::strerror_r(error.code, buffer, sizeof buffer);

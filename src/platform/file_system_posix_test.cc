@@ -11,10 +11,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "as_nobody.h"
 #include "platform/file_system.h"
 #include "test_util.h"
 
@@ -264,13 +266,18 @@ TEST(PosixFileSystemTest, ListingTellsLinksFromWhatTheyLeadTo) {
 
 TEST(PosixFileSystemTest, DirectoryThatCannotBeEnteredIsNoDirectoryToUse) {
   // Mode 666: its names can be listed, but no file reached through them.
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
-  ScopedTempDir dir;
+  // Root enters it all the same: the check runs as "nobody".
+  ScopedTempDir dir{std::filesystem::path(test::kDirectoryForAllUsers)};
+  fs::permissions(dir.path(), fs::perms(0755));
   fs::create_directory(dir.path() / "closed");
   fs::permissions(dir.path() / "closed", fs::perms(0666));
-  const bool closed = SystemFileSystem().IsDirectory(dir.file("closed"));
+  const std::optional<std::string> closed = test::AsNobody([&] {
+    return SystemFileSystem().IsDirectory(dir.file("closed")) ? std::string("a directory to use")
+                                                              : std::string("none");
+  });
   fs::permissions(dir.path() / "closed", fs::perms(0755));
-  EXPECT_FALSE(closed);
+  if (!closed) GTEST_SKIP() << "cannot run as the user nobody here";
+  EXPECT_EQ(*closed, "none");
   EXPECT_TRUE(SystemFileSystem().IsDirectory(dir.file("closed")));
 }
 

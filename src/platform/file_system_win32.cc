@@ -491,11 +491,23 @@ class Win32FileSystem final : public FileSystem {
 
   std::string ErrorText(const SystemError& error) override {
     if (error.kind == SystemError::Kind::kHeldByAnotherProgram) return std::string(kHeldText);
+    if (error.kind == SystemError::Kind::kNotRegularFile) return std::string(kNotRegularText);
+    if (error.kind == SystemError::Kind::kCannotLock) {
+      // The lock is a file of the directory, which the user can see to.
+      return "its lock file " + WideToUtf8(kLockFileName) + " cannot be opened (" +
+             SystemText(static_cast<DWORD>(error.code)) +
+             "); if a file or directory of that name is there, remove it";
+    }
+    return SystemText(static_cast<DWORD>(error.code));
+  }
+
+  // The system's own text for `code`, on one line.
+  static std::string SystemText(DWORD code) {
     wchar_t* text = nullptr;
     const DWORD n = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, static_cast<DWORD>(error.code), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-        reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+        nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&text),
+        0, nullptr);
     std::wstring message;
     if (n > 0 && text != nullptr) message.assign(text, n);
     if (text != nullptr) ::LocalFree(text);
@@ -504,7 +516,7 @@ class Win32FileSystem final : public FileSystem {
       if (c == L'\r' || c == L'\n') c = L' ';
     }
     while (!message.empty() && message.back() == L' ') message.pop_back();
-    if (message.empty()) return "system error " + std::to_string(error.code);
+    if (message.empty()) return "system error " + std::to_string(code);
     return WideToUtf8(message);
   }
 

@@ -103,6 +103,13 @@ class RefusingLocks final : public FileSystemWrapper {
   }
 };
 
+// What the system says of a lock it will not give (on Windows it names the
+// lock file).
+std::string CannotLockText() {
+  return SystemFileSystem().ErrorText(
+      SystemError{SystemError::Kind::kCannotLock, test::Expected(Failure::kNoLocks).code});
+}
+
 TEST(TakeRunLockTest, FailureNamesTheDirectoryAsTheUserKnowsItAndWhatFailed) {
   ScopedTempDir dir;
   WriteFileBytes(dir.file("file.txt"), "a\r\n");
@@ -119,8 +126,7 @@ TEST(TakeRunLockTest, FailureNamesTheDirectoryAsTheUserKnowsItAndWhatFailed) {
       {SystemFileSystem(), dir.file("file.txt"),
        "/data/lcd: cannot open the directory to lock it: " +
            test::Expected(Failure::kNotADirectory).text},
-      {refusing, dir.text(),
-       "/data/lcd: cannot lock the directory: " + test::Expected(Failure::kNoLocks).text},
+      {refusing, dir.text(), "/data/lcd: cannot lock the directory: " + CannotLockText()},
   };
   for (const Case& c : cases) {
     const auto before = Snapshot(dir.path());
@@ -217,8 +223,7 @@ TEST_P(BatchRunLockTest, LockThatCannotBeTakenIsAFatalIoErrorAndTouchesNothing) 
   RefusingLocks refusing;
   EXPECT_EQ(Run(refusing), kExitFatal);
   const std::string dir = dir_.text();
-  const std::string failure =
-      dir + ": cannot lock the directory: " + test::Expected(Failure::kNoLocks).text;
+  const std::string failure = dir + ": cannot lock the directory: " + CannotLockText();
   EXPECT_EQ(console_.text(), "kestrin: fatal I/O error: " + failure + "\n");
   EXPECT_NE(err_.text().find(failure), std::string::npos) << err_.text();
   EXPECT_EQ(Snapshot(dir_.path()), before);

@@ -192,6 +192,8 @@ Status WriteFailureRecords(OutputFile& log, OutputFile& console, const RunFailur
     case Kind::kSecondHeader:
     case Kind::kEmptyFile:
     case Kind::kTooShort:
+    case Kind::kNoLineEnds:
+    case Kind::kUtf16:
     case Kind::kTrailingEmptyLine:
     case Kind::kHourOutOfPlace:
     case Kind::kBadValue:

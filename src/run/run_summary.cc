@@ -108,6 +108,12 @@ std::string DescribeRunFailure(const RunFailure& f) {
       return Where(f) + "the file has only " + std::to_string(f.number) +
              (f.number == 1 ? " line" : " lines") +
              ", too few for the header lines and the 24 lines of the hourly summary";
+    case Kind::kNoLineEnds:
+      return Where(f) +
+             "no line ends were found, only carriage returns; save the file again with line "
+             "feeds (LF or CR LF) as line ends";
+    case Kind::kUtf16:
+      return Where(f) + "the file is in UTF-16, not ASCII or UTF-8; save it again as UTF-8";
     case Kind::kTrailingEmptyLine:
       return Where(f) +
              "the file ends in an empty line; the 24th line of the hourly summary must be the "

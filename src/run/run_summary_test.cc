@@ -277,9 +277,9 @@ TEST_P(RunSummaryTest, BoxSaysWhatTheBatchModeWritesOnStandardError) {
             c.exit_status);
   EXPECT_EQ(Written(err), c.err);
   std::fclose(err);
-  // Only a fatal I/O error is told on the console too.
-  EXPECT_EQ(console.text().starts_with("kestrin: fatal I/O error: "), c.exit_status == kExitFatal)
-      << console.text();
+  // Only a fatal I/O error is told on the console too, in the summary's
+  // words.
+  EXPECT_EQ(console.text(), c.exit_status == kExitFatal ? c.err : "") << console.text();
 
   const RunSummary box = RunSummaryMessage(outcome, end.failure, end.table, end.months, end.filled,
                                            kDir, c.source, &end.warnings);

@@ -494,7 +494,7 @@ class Win32FileSystem final : public FileSystem {
     if (error.kind == SystemError::Kind::kNotRegularFile) return std::string(kNotRegularText);
     if (error.kind == SystemError::Kind::kCannotLock) {
       // The lock is a file of the directory, which the user can see to.
-      return "its lock file " + WideToUtf8(kLockFileName) + " cannot be opened (" +
+      return "its lock file " + std::string(kLockFileName) + " cannot be opened (" +
              SystemText(static_cast<DWORD>(error.code)) +
              "); if a file or directory of that name is there, remove it";
     }

@@ -3,8 +3,9 @@
 //
 // The input is the CSV file. Checked besides crashes: the field reader ends
 // after at most one field per byte (plus one), keeps at most its capacity
-// of characters, and a table filled from a file holds finite numbers that
-// every row shows without asterisks.
+// of characters, a table filled from a file holds finite numbers that every
+// row shows without asterisks, and the file read twice in one run (as two
+// files that overlap wholly) gives the same table.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -27,10 +28,13 @@ struct Scratch {
   kestrin::OutputFile log{kestrin::SystemFileSystem()};
   kestrin::LcdCsvState state;
   kestrin::MonthHourTable table;
+  kestrin::MonthHourTable twice_table;
   kestrin::RunFailure failure;
   kestrin::MonthOutcomes outcomes;
   kestrin::FilledValues filled;
   kestrin::FilledValues reported;  // as the run's reporter keeps them
+  kestrin::MonthOutcomes twice_outcomes;
+  kestrin::FilledValues twice_filled;
 
   Scratch() {
     FUZZ_CHECK(
@@ -57,27 +61,41 @@ void CheckFields(Scratch& s, std::size_t size) {
   s.stream.close_file();
 }
 
+// Reads the input `times` times over, as that many files of one run, into
+// s.state and fills `table`, `outcomes` and `filled` from it. Returns how
+// the run would end.
+kestrin::Status Convert(Scratch& s, const kestrin::LcdCsvOptions& options, int times,
+                        kestrin::MonthHourTable& table, kestrin::MonthOutcomes& outcomes,
+                        kestrin::FilledValues& filled) {
+  kestrin::ResetLcdCsvState(s.state);
+  table = kestrin::MonthHourTable{};
+  s.reported.count = 0;
+  kestrin::RunLogReporter reporter(s.log, s.log, s.failure, s.reported);
+  kestrin::Status status;
+  for (int i = 0; i < times && status.ok(); ++i) {
+    FUZZ_CHECK(s.stream.open_existing(s.csv.path(), "fuzz.csv").ok());
+    status = kestrin::ReadLcdCsv(s.stream, "fuzz.csv", options, s.state, reporter);
+    s.stream.close_file();
+    FUZZ_CHECK(!status.io_error());
+  }
+  if (!status.ok()) return status;
+  FUZZ_CHECK(kestrin::ReportLcdCsvMonthCounts(s.state, reporter).ok());
+  status = kestrin::FillTableFromLcdCsv(s.state, options, table, outcomes, filled, reporter);
+  FUZZ_CHECK(!status.io_error());
+  // Abandoned exactly when no month was written.
+  FUZZ_CHECK(status.ok() == (kestrin::MonthsWritten(outcomes) > 0));
+  // Every value filled was reported, once.
+  FUZZ_CHECK(s.reported.count == filled.count);
+  return status;
+}
+
 void CheckConversion(Scratch& s, kestrin::TemperatureUnits units, int coverage, int fill_gaps) {
-  s.state = kestrin::LcdCsvState{};
-  s.table = kestrin::MonthHourTable{};
-  FUZZ_CHECK(s.stream.open_existing(s.csv.path(), "fuzz.csv").ok());
   kestrin::LcdCsvOptions options;
   options.units = units;
   options.min_coverage_percent = coverage;
   options.fill_gaps = fill_gaps;
-  s.reported.count = 0;
-  kestrin::RunLogReporter reporter(s.log, s.log, s.failure, s.reported);
-  kestrin::Status status = kestrin::ReadLcdCsv(s.stream, options, s.state, reporter);
-  s.stream.close_file();
-  FUZZ_CHECK(!status.io_error());
-  if (!status.ok()) return;
-  FUZZ_CHECK(kestrin::ReportLcdCsvMonthCounts(s.state, reporter).ok());
-  status = kestrin::FillTableFromLcdCsv(s.state, options, s.table, s.outcomes, s.filled, reporter);
-  FUZZ_CHECK(!status.io_error());
-  // Abandoned exactly when no month was written.
-  FUZZ_CHECK(status.ok() == (kestrin::MonthsWritten(s.outcomes) > 0));
-  // Every value filled was reported, once.
-  FUZZ_CHECK(s.reported.count == s.filled.count);
+  const kestrin::Status once = Convert(s, options, 1, s.table, s.outcomes, s.filled);
+  if (!once.ok()) return;
   char buffer[kestrin::kMovesRowMax];
   for (const kestrin::MonthHourRow& row : s.table.rows) {
     FUZZ_CHECK(std::isfinite(row.temperature));
@@ -85,6 +103,18 @@ void CheckConversion(Scratch& s, kestrin::TemperatureUnits units, int coverage, 
     const std::string_view text = kestrin::FormatMovesCsvRow(row, buffer);
     FUZZ_CHECK(text.size() < sizeof buffer);
     FUZZ_CHECK(text.find('*') == std::string_view::npos);
+  }
+  // A file given twice (two downloads that overlap wholly) repeats every
+  // report: the second reading adds nothing, so the run ends the same way
+  // with the same table.
+  const kestrin::Status twice =
+      Convert(s, options, 2, s.twice_table, s.twice_outcomes, s.twice_filled);
+  FUZZ_CHECK(twice.ok() == once.ok() && twice.abandoned() == once.abandoned());
+  for (std::size_t i = 0; i < s.table.rows.size(); ++i) {
+    const kestrin::MonthHourRow& a = s.table.rows[i];
+    const kestrin::MonthHourRow& b = s.twice_table.rows[i];
+    FUZZ_CHECK(a.month_id == b.month_id && a.hour_id == b.hour_id);
+    FUZZ_CHECK(a.temperature == b.temperature && a.rel_humidity == b.rel_humidity);
   }
 }
 

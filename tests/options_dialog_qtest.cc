@@ -1119,8 +1119,9 @@ void OptionsDialogTest::csvFileRun() {
   } else {
     QCOMPARE(output, QByteArray());
     QCOMPARE(text,
-             "run abandoned: lincoln.csv: Error: No FM-15 Report in File. Only Routine "
-             "Hourly Reports Are Used");
+             "run abandoned: lincoln.csv: Error: No FM-15 Report in File. Report Types Found: "
+             "FM-16: 1. KESTRIN Averages Only the Routine Hourly Reports (FM-15) That US "
+             "Stations Send");
   }
 
   // `kestrin --lcd-csv FILE --zone 311090` says the same on standard error,

@@ -25,11 +25,18 @@ class RecordingReporter final : public LcdInputReporter {
   Status SummaryLineEcho(std::string_view line_text) override {
     return Record("SummaryLineEcho " + std::string(trimmed(line_text)));
   }
-  Status Units(std::string_view station, TemperatureUnits units, bool given) override {
+  Status Units(std::string_view station, TemperatureUnits units, bool given,
+               LcdCsvLayout layout) override {
     const char* unit = units == TemperatureUnits::kCelsius      ? "C"
                        : units == TemperatureUnits::kFahrenheit ? "F"
                                                                 : "?";
-    return Record("Units " + std::string(station) + " " + unit + (given ? " given" : ""));
+    return Record("Units " + std::string(station) + " " + unit + (given ? " given" : "") +
+                  (layout == LcdCsvLayout::kOlder ? " older" : ""));
+  }
+  Status CsvFileCounts(std::string_view file_name, const LcdCsvFileCounts& counts) override {
+    return Record("CsvFileCounts " + std::string(file_name) + " rows " +
+                  std::to_string(counts.rows) + " reports " + std::to_string(counts.reports) +
+                  " already read " + std::to_string(counts.already_read));
   }
   Status MonthCounts(int month, const LcdCsvMonth& counts) override {
     return Record("MonthCounts " + std::to_string(month) + " reports " +

@@ -425,8 +425,9 @@ INSTANTIATE_TEST_SUITE_P(
                                    "72219013874,2021-01-01T23:59:00,SOD  ,,\n"}};
                    },
                    kCsvArgs, 3,
-                   "kestrin: run abandoned: x.csv: Error: No FM-15 Report in File. Only Routine "
-                   "Hourly Reports Are Used\n"},
+                   "kestrin: run abandoned: x.csv: Error: No FM-15 Report in File. Report Types "
+                   "Found: SOD: 1. KESTRIN Averages Only the Routine Hourly Reports (FM-15) That "
+                   "US Stations Send\n"},
         RunEndCase{"CsvHeaderOnly",
                    [] {
                      return Files{{"x.csv",
@@ -434,8 +435,9 @@ INSTANTIATE_TEST_SUITE_P(
                                    "HourlyRelativeHumidity\r\n"}};
                    },
                    kCsvArgs, 3,
-                   "kestrin: run abandoned: x.csv: Error: No FM-15 Report in File. Only Routine "
-                   "Hourly Reports Are Used\n"},
+                   "kestrin: run abandoned: x.csv: Error: No FM-15 Report in File. Report Types "
+                   "Found: none. KESTRIN Averages Only the Routine Hourly Reports (FM-15) That US "
+                   "Stations Send\n"},
         RunEndCase{"CsvCheckFailed",
                    [] {
                      return Files{{"x.csv",

@@ -95,8 +95,8 @@ std::string DirectoryRefusal(FileSystem& fs, const CommandLine& command) {
 
 // The refusal of a file given to --lcd-csv that its first bytes show is no
 // LCD CSV file, and what to do with it; empty for one that may be.
-std::string CsvInputRefusal(CsvInputKind kind, const CommandLine& command) {
-  const std::string& file = command.lcd_csv;
+std::string CsvInputRefusal(CsvInputKind kind, const std::string& file,
+                            const CommandLine& command) {
   const std::string resave = "; save it again as comma-separated UTF-8 and run again";
   switch (kind) {
     case CsvInputKind::kCsv:
@@ -196,41 +196,43 @@ BatchInput ChooseLcdFiles(const CommandLine& command, RunContext& ctx, OutputFil
   return b;
 }
 
-// --lcd-csv: one LCD CSV file, whose directory gets the two files.
-BatchInput ChooseLcdCsvFile(const CommandLine& command, RunContext& ctx, std::FILE* err) {
+// --lcd-csv: LCD CSV files of one station; the directory of the first gets
+// the two files.
+BatchInput ChooseLcdCsvFiles(const CommandLine& command, RunContext& ctx, std::FILE* err) {
   BatchInput b;
-  const std::string& file = command.lcd_csv;
-  if (file.empty() || !ctx.file_system.Exists(file)) {
-    std::fprintf(err, "kestrin: file not found: %s\n", file.c_str());
-    b.refused = kExitUsage;
-    return b;
-  }
-  // A directory, a pipe, a device, or what a descriptor holds (/dev/stdin):
-  // the two files would go into the directory of that name.
-  if (!ctx.file_system.IsRegularFile(file)) {
-    std::fprintf(err,
-                 "kestrin: %s is not a regular file; --lcd-csv reads an LCD CSV file saved in a "
-                 "directory, and writes the two files beside it\n",
-                 file.c_str());
-    b.refused = kExitUsage;
-    return b;
-  }
-  // A file that is plainly something else is named for what it is, with
-  // no file touched, before the reader would miss its columns.
-  std::string head;
-  if (const Status s = ReadFileHead(ctx.file_system, file, file, &head); s.ok()) {
-    const std::string refusal = CsvInputRefusal(ClassifyCsvInput(head), command);
-    if (!refusal.empty()) {
-      std::fprintf(err, "%s\n", refusal.c_str());
+  for (const std::string& file : command.lcd_csv) {
+    if (file.empty() || !ctx.file_system.Exists(file)) {
+      std::fprintf(err, "kestrin: file not found: %s\n", file.c_str());
       b.refused = kExitUsage;
       return b;
     }
+    // A directory, a pipe, a device, or what a descriptor holds (/dev/stdin):
+    // the two files would go into the directory of that name.
+    if (!ctx.file_system.IsRegularFile(file)) {
+      std::fprintf(err,
+                   "kestrin: %s is not a regular file; --lcd-csv reads an LCD CSV file saved in "
+                   "a directory, and writes the two files beside it\n",
+                   file.c_str());
+      b.refused = kExitUsage;
+      return b;
+    }
+    // A file that is plainly something else is named for what it is, with
+    // no file touched, before the reader would miss its columns.
+    std::string head;
+    if (const Status s = ReadFileHead(ctx.file_system, file, file, &head); s.ok()) {
+      const std::string refusal = CsvInputRefusal(ClassifyCsvInput(head), file, command);
+      if (!refusal.empty()) {
+        std::fprintf(err, "%s\n", refusal.c_str());
+        b.refused = kExitUsage;
+        return b;
+      }
+    }
   }
-  b.dir = std::string(DirectoryOf(file));
+  b.dir = std::string(DirectoryOf(command.lcd_csv.front()));
   b.lock_path = b.dir;
   ctx.directory = WithFinalSeparator(b.dir);
   ctx.display_directory = ctx.directory;
-  b.input = std::make_unique<LcdCsvInput>(ctx.file_system, file, command.csv_options);
+  b.input = std::make_unique<LcdCsvInput>(ctx.file_system, command.lcd_csv, command.csv_options);
   return b;
 }
 
@@ -243,7 +245,7 @@ int RunBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, s
   SetZone(ctx.table, zone);
   // The one place where the command line chooses the reader.
   const BatchInput b = command.lcd_csv.empty() ? ChooseLcdFiles(command, ctx, console, err)
-                                               : ChooseLcdCsvFile(command, ctx, err);
+                                               : ChooseLcdCsvFiles(command, ctx, err);
   if (b.refused >= 0) return b.refused;
   // Listing the directory touched no file.
   RunOutcome outcome = RunOutcome::Of(b.before);

@@ -2,8 +2,8 @@
 // both inputs.
 //
 //   kestrin --lcd-dir DIR --zone ZONE
-//   kestrin --lcd-csv FILE --zone ZONE [--units F|C] [--min-coverage PCT]
-//                                            [--fill-gaps N]
+//   kestrin --lcd-csv FILE [--lcd-csv FILE...] --zone ZONE [--units F|C]
+//           [--min-coverage PCT] [--fill-gaps N]
 #pragma once
 
 #include <cstdio>

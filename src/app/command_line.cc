@@ -15,22 +15,27 @@ constexpr std::string_view kUsage =
     "Usage: kestrin [PATH]                           show the options dialog (on PATH,\n"
     "                                                an LCD directory or CSV file)\n"
     "       kestrin --lcd-dir DIR --zone ZONE        convert without the dialog\n"
-    "       kestrin --lcd-csv FILE --zone ZONE [--units F|C] [--min-coverage PCT]\n"
-    "                       [--fill-gaps N]\n"
+    "       kestrin --lcd-csv FILE [--lcd-csv FILE...] --zone ZONE [--units F|C]\n"
+    "               [--min-coverage PCT] [--fill-gaps N]\n"
     "       kestrin --help | --version\n"
     "\n"
     "Reads the LCD ASCII files (*.txt) of DIR, or one LCD CSV file of NCEI,\n"
     "and writes KESTRIN.Output.CSV (the MOVES zone-month-hour temperature and\n"
     "humidity table) and KESTRIN.Logging.CSV (the run log) into DIR, or into\n"
-    "the directory of FILE.\n"
+    "the directory of the first FILE.\n"
     "\n"
     "  --lcd-dir DIR       directory that holds one station's monthly LCD files\n"
-    "  --lcd-csv FILE      LCD CSV file of one station and one year (first CSV\n"
-    "                      version in degrees F, or version 2 in degrees C)\n"
+    "  --lcd-csv FILE      LCD CSV file of one station (first CSV version in\n"
+    "                      degrees F, version 2 in degrees C, or the older\n"
+    "                      layout with REPORTTPYE, in degrees F); give it once\n"
+    "                      for each file: parts of a year, even overlapping\n"
+    "                      (a report in two files counts once), or several\n"
+    "                      years, whose reports are pooled month by month\n"
     "  --zone ZONE         MOVES zone identifier, digits only, 10010 to 565000\n"
     "                      (county FIPS code followed by 0, e.g. 261620)\n"
-    "  --units F|C         temperature units of the CSV file; by default taken\n"
-    "                      from its STATION (11 digits: F; GHCN id: C)\n"
+    "  --units F|C         temperature units of the CSV files; by default taken\n"
+    "                      from the STATION (11 digits: F; GHCN id: C) or the\n"
+    "                      older layout (F)\n"
     "  --min-coverage PCT  share of a month's days, 0 to 100, on which every\n"
     "                      hour needs a temperature and a humidity (default 75);\n"
     "                      each month is judged on its own, and a month where\n"
@@ -126,7 +131,7 @@ std::string TakeOptionValue(Option option, std::string_view value, CommandLine& 
       command.lcd_dir = std::string(value);
       break;
     case kLcdCsvOption:
-      command.lcd_csv = std::string(value);
+      command.lcd_csv.emplace_back(value);
       break;
     case kZoneOption:
       command.zone_text = std::string(value);
@@ -230,7 +235,9 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
       }
       taken.value = args[++i];
     }
-    if (given[option]) return UsageError(std::move(command), name + " given twice", args);
+    if (given[option] && option != kLcdCsvOption) {
+      return UsageError(std::move(command), name + " given twice", args);
+    }
     given[option] = true;
     std::string error = TakeOptionValue(option, taken.value, command);
     if (!error.empty()) return UsageError(std::move(command), std::move(error), args);

@@ -2,14 +2,15 @@
 //
 //   kestrin [PATH]                           the options dialog, opened on PATH
 //   kestrin --lcd-dir DIR --zone ZONE        the batch mode, LCD ASCII files
-//   kestrin --lcd-csv FILE --zone ZONE [--units F|C] [--min-coverage PCT]
-//                                            [--fill-gaps N]
+//   kestrin --lcd-csv FILE [--lcd-csv FILE...] --zone ZONE [--units F|C]
+//           [--min-coverage PCT] [--fill-gaps N]
 //   kestrin --help | --version
 #pragma once
 
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lcd/lcd_csv_reader.h"
 
@@ -21,7 +22,7 @@ struct CommandLine {
   // For kBatch, one of the two inputs: the directory of LCD ASCII files, or
   // the LCD CSV file.
   std::string lcd_dir;
-  std::string lcd_csv;
+  std::vector<std::string> lcd_csv;  // the LCD CSV files, in the order given
   std::string zone_text;
   LcdCsvOptions csv_options;  // with lcd_csv: --units, --min-coverage, --fill-gaps
   std::string error;          // for kUsageError: what is wrong, one line
@@ -38,10 +39,11 @@ struct CommandLine {
 /// argument that does not fit and in the place of an option's value; the
 /// first of them wins. Each option takes a value, in the next argument or
 /// after "="; an option name in the next argument is not taken as the value.
-/// Each option may be given once; the zone is only kept here (the batch
-/// start checks it). The first argument that does not fit, or a missing or
-/// excluded option, gives kUsageError with the one-line `error`; the options
-/// read before it are kept.
+/// Each option may be given once, but for --lcd-csv, which is given again
+/// for each further file (kept in `lcd_csv` in the order given); the zone is
+/// only kept here (the batch start checks it). The first argument that does
+/// not fit, or a missing or excluded option, gives kUsageError with the
+/// one-line `error`; the options read before it are kept.
 CommandLine ParseCommandLine(std::span<const std::string_view> args);
 
 /// The text of --help, and of a dialog mode built without the dialog.

@@ -136,7 +136,7 @@ CommandLine Parse(std::vector<std::string_view> args) { return ParseCommandLine(
 TEST(CsvBatchCommandLineTest, ReadsTheCsvOptions) {
   CommandLine c = Parse({"--lcd-csv", "a/b.csv", "--zone", "131210"});
   ASSERT_EQ(c.action, CommandLine::Action::kBatch) << c.error;
-  EXPECT_EQ(c.lcd_csv, "a/b.csv");
+  EXPECT_EQ(c.lcd_csv, std::vector<std::string>{"a/b.csv"});
   EXPECT_EQ(c.zone_text, "131210");
   EXPECT_EQ(c.csv_options.units, TemperatureUnits::kUnknown);
   EXPECT_EQ(c.csv_options.min_coverage_percent, 75);
@@ -158,6 +158,12 @@ TEST(CsvBatchCommandLineTest, ReadsTheCsvOptions) {
   EXPECT_EQ(c.csv_options.units, TemperatureUnits::kFahrenheit);
   EXPECT_EQ(c.csv_options.min_coverage_percent, 100);
 
+  // One --lcd-csv for each file, in the order given.
+  c = Parse(
+      {"--lcd-csv", "b/2.csv", "--zone", "131210", "--lcd-csv=a/1.csv", "--lcd-csv", "2.csv"});
+  ASSERT_EQ(c.action, CommandLine::Action::kBatch) << c.error;
+  EXPECT_EQ(c.lcd_csv, (std::vector<std::string>{"b/2.csv", "a/1.csv", "2.csv"}));
+
   // The directory mode is as it was.
   c = Parse({"--lcd-dir", "d", "--zone", "131210"});
   EXPECT_EQ(c.action, CommandLine::Action::kBatch) << c.error;
@@ -173,7 +179,8 @@ TEST(CsvBatchCommandLineTest, RefusesWhatDoesNotFit) {
        "--lcd-dir and --lcd-csv exclude each other"},
       {{"--zone", "131210"}, "--lcd-dir DIR or --lcd-csv FILE is required"},
       {{"--lcd-csv", "x.csv"}, "--zone ZONE is required"},
-      {{"--lcd-csv", "x.csv", "--lcd-csv", "y.csv", "--zone", "131210"}, "--lcd-csv given twice"},
+      // --lcd-csv alone may be repeated (one for each file).
+      {{"--lcd-csv", "x.csv", "--zone", "131210", "--zone=131210"}, "--zone given twice"},
       {{"--lcd-csv", "x.csv", "--zone", "131210", "--units", "K"},
        "--units must be F or C, not 'K'"},
       {{"--lcd-csv", "x.csv", "--zone", "131210", "--units", "F", "--units", "C"},

@@ -19,6 +19,7 @@ using test::RunKestrin;
 using test::ScopedTempDir;
 using test::Snapshot;
 using test::SplitLines;
+using test::WriteFileBytes;
 namespace fs = std::filesystem;
 
 const fs::path kFixtures = fs::path(KESTRIN_SOURCE_DIR) / "tests" / "fixtures-csv";
@@ -55,7 +56,7 @@ TEST(CsvBatchTest, CompletedRunWritesBesideTheFileAndWarns) {
     expected.replace(at, 6, "131215");
   }
   EXPECT_EQ(ReadFileBytes(v2.dir.path() / "KESTRIN.Output.CSV"), expected);
-  EXPECT_EQ(SplitLines(ReadFileBytes(v2.dir.path() / "KESTRIN.Logging.CSV")).size(), 4u);
+  EXPECT_EQ(SplitLines(ReadFileBytes(v2.dir.path() / "KESTRIN.Logging.CSV")).size(), 5u);
 }
 
 TEST(CsvBatchTest, BareFileNameWritesIntoTheCurrentDirectory) {
@@ -67,6 +68,39 @@ TEST(CsvBatchTest, BareFileNameWritesIntoTheCurrentDirectory) {
             ReadFileBytes(kFixtures / "v1-two-days.expected-output.csv"));
   EXPECT_EQ(ReadFileBytes(v1.dir.path() / "KESTRIN.Logging.CSV"),
             ReadFileBytes(kFixtures / "v1-two-days.expected-log.csv"));
+}
+
+TEST(CsvBatchTest, SeveralFilesWriteIntoTheDirectoryOfTheFirst) {
+  // The two days of v1-two-days.csv, as two overlapping parts in two
+  // directories: the table of the whole file, beside the first part only.
+  const std::string whole = ReadFileBytes(kFixtures / "v1-two-days.csv");
+  const std::vector<std::string> lines = SplitLines(whole, "\n");
+  ASSERT_GT(lines.size(), 40u);
+  std::string first = lines[0] + "\n";
+  std::string second = lines[0] + "\n";
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    (i < 30 ? first : second) += lines[i] + "\n";
+    if (i >= 20 && i < 30) second += lines[i] + "\n";
+  }
+  ASSERT_NE(whole.find('"'), std::string::npos);
+  ScopedTempDir a;
+  ScopedTempDir b;
+  WriteFileBytes(a.path() / "part-1.csv", first);
+  WriteFileBytes(b.path() / "part-2.csv", second);
+  const auto b_before = Snapshot(b.path());
+  const test::ProgramRun run =
+      RunKestrin({"--lcd-csv", a.file("part-1.csv"), "--lcd-csv", b.file("part-2.csv"), "--zone",
+                  "131210", "--min-coverage", "0"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(ReadFileBytes(a.path() / "KESTRIN.Output.CSV"),
+            ReadFileBytes(kFixtures / "v1-two-days.expected-output.csv"));
+  EXPECT_EQ(Snapshot(b.path()), b_before);
+  const std::vector<std::string> err = SplitLines(run.err, test::kConsoleLineEnd);
+  ASSERT_FALSE(err.empty());
+  EXPECT_EQ(err[0], "kestrin: wrote " + InDirectory(a.text(), "KESTRIN.Output.CSV") + " from " +
+                        a.file("part-1.csv") + ", " + b.file("part-2.csv") +
+                        " (degrees F); months filled: 01; months missing: 02 03 04 05 06 07 08 "
+                        "09 10 11 12: no reports");
 }
 
 TEST(CsvBatchTest, UsageErrorsTouchNoFile) {
@@ -109,13 +143,14 @@ TEST(CsvBatchTest, RunWithoutAWrittenMonthEndsWithStatus3AndEveryMonthsReason) {
                         "needed); 02 03 04 05 06 07 08 09 10 11 12: no reports\n"));
   const std::vector<std::string> log =
       SplitLines(ReadFileBytes(v1.dir.path() / "KESTRIN.Logging.CSV"));
-  // The counts, one record for each month, the reason the run ends.
-  ASSERT_EQ(log.size(), 3u + 12u + 1u);
-  EXPECT_EQ(log[3].substr(0, 50), "Month 01 Left Out: Hours Short of 24 of 31 Days: 0");
+  // The counts and the file's record, one record for each month, the
+  // reason the run ends.
+  ASSERT_EQ(log.size(), 4u + 12u + 1u);
+  EXPECT_EQ(log[4].substr(0, 50), "Month 01 Left Out: Hours Short of 24 of 31 Days: 0");
   for (int m = 2; m <= 12; ++m) {
     char record[64];
     std::snprintf(record, sizeof record, "Month %02d Left Out: No FM-15 Reports", m);
-    EXPECT_EQ(log[2 + static_cast<std::size_t>(m)], record);
+    EXPECT_EQ(log[3 + static_cast<std::size_t>(m)], record);
   }
   EXPECT_EQ(log.back(),
             "Error: No Month Written. Every Hour of a Month Needs a Temperature and a Humidity on "

@@ -1,5 +1,8 @@
 #include "lcd/lcd_csv_input.h"
 
+#include <string>
+#include <utility>
+
 #include "platform/path_rules.h"
 
 namespace kestrin {
@@ -13,11 +16,10 @@ std::string_view BareName(std::string_view path) {
   return path.substr(start);
 }
 
-// Passes every report on, naming the file in a failure: the CSV reading
-// itself does not know the file's name.
+// Passes every report on, naming the file in a failure that names none.
 class NamingReporter final : public LcdInputReporter {
  public:
-  NamingReporter(LcdInputReporter& to, std::string_view name) : to_(to), name_(name) {}
+  NamingReporter(LcdInputReporter& to, std::string name) : to_(to), name_(std::move(name)) {}
 
   Status ReadingFile(const FileNameText& entry) override { return to_.ReadingFile(entry); }
   Status HeaderLineEcho(std::string_view line_text) override {
@@ -26,8 +28,12 @@ class NamingReporter final : public LcdInputReporter {
   Status SummaryLineEcho(std::string_view line_text) override {
     return to_.SummaryLineEcho(line_text);
   }
-  Status Units(std::string_view station, TemperatureUnits units, bool given) override {
-    return to_.Units(station, units, given);
+  Status Units(std::string_view station, TemperatureUnits units, bool given,
+               LcdCsvLayout layout) override {
+    return to_.Units(station, units, given, layout);
+  }
+  Status CsvFileCounts(std::string_view file_name, const LcdCsvFileCounts& counts) override {
+    return to_.CsvFileCounts(file_name, counts);
   }
   Status MonthCounts(int month, const LcdCsvMonth& counts) override {
     return to_.MonthCounts(month, counts);
@@ -40,13 +46,13 @@ class NamingReporter final : public LcdInputReporter {
   }
   Status Failed(const RunFailure& failure) override {
     failure_ = failure;
-    failure_.file.store(name_);
+    if (failure_.file.trimmed().empty()) failure_.file.store(name_);
     return to_.Failed(failure_);
   }
 
  private:
   LcdInputReporter& to_;
-  std::string_view name_;
+  std::string name_;
   RunFailure failure_;
 };
 
@@ -55,15 +61,21 @@ class NamingReporter final : public LcdInputReporter {
 Status LcdCsvInput::Fill(MonthHourTable& table, MonthOutcomes& months, LcdInputReporter& reporter) {
   months = MonthOutcomes{};
   months.has_day_counts = true;
-  state_ = LcdCsvState{};
-  const std::string_view bare_name = BareName(path_);
-  NamingReporter named(reporter, bare_name);
-  Status s = stream_.open_existing(path_, path_);
-  if (!s.ok()) return s;
-  s = named.ReadingFile(FileNameText(bare_name));
-  if (s.ok()) s = ReadLcdCsv(stream_, options_, state_, named);
-  stream_.close_file();
-  if (s.ok()) s = ReportLcdCsvMonthCounts(state_, named);
+  ResetLcdCsvState(state_);
+  for (const std::string& path : paths_) {
+    const std::string_view bare_name = BareName(path);
+    NamingReporter named(reporter, std::string(bare_name));
+    Status s = stream_.open_existing(path, path);
+    if (!s.ok()) return s;
+    s = named.ReadingFile(FileNameText(bare_name));
+    if (s.ok()) s = ReadLcdCsv(stream_, bare_name, options_, state_, named);
+    stream_.close_file();
+    if (!s.ok()) return s;
+  }
+  std::string name(paths_.empty() ? std::string_view() : BareName(paths_.front()));
+  if (paths_.size() > 1) name += " and " + std::to_string(paths_.size() - 1) + " more";
+  NamingReporter named(reporter, name);
+  Status s = ReportLcdCsvMonthCounts(state_, named);
   if (s.ok()) s = FillTableFromLcdCsv(state_, options_, table, months, filled_, named);
   // The CSV input counts the days behind each hour, whatever the outcome.
   months.has_day_counts = true;
@@ -75,7 +87,11 @@ InputDescription LcdCsvInput::Describe() const {
   const char* units_text =
       state_.units == TemperatureUnits::kCelsius ? "degrees C converted to F" : "degrees F";
   InputDescription description;
-  description.source = path_ + " (" + units_text + ")";
+  for (const std::string& path : paths_) {
+    if (!description.source.empty()) description.source += ", ";
+    description.source += path;
+  }
+  description.source += std::string(" (") + units_text + ")";
   return description;
 }
 

@@ -1,7 +1,8 @@
-// The LCD CSV input: one NCEI LCD CSV file.
+// The LCD CSV input: NCEI LCD CSV files of one station.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "lcd/csv_stream.h"
 #include "lcd/lcd_csv_reader.h"
@@ -10,30 +11,38 @@
 
 namespace kestrin {
 
-/// Reads one LCD CSV file. About 100 KB (the read buffer, the values
-/// filled): make it on the heap.
+/// Reads the LCD CSV files of one station as one input: their reports
+/// pooled month by month, each report counted once. About 3.6 MB (the
+/// record of the reports read, LcdCsvState, and the read buffer): make it on
+/// the heap.
 class LcdCsvInput final : public LcdInput {
  public:
-  /// `path` is the file as the user named it; `fs` must outlive the input.
+  /// `paths` are the files as the user named them, in the order they are
+  /// read (at least one); `fs` must outlive the input.
+  LcdCsvInput(FileSystem& fs, std::vector<std::string> paths, const LcdCsvOptions& options)
+      : paths_(std::move(paths)), options_(options), stream_(fs) {}
+  /// One file, `path`.
   LcdCsvInput(FileSystem& fs, std::string path, const LcdCsvOptions& options)
-      : path_(std::move(path)), options_(options), stream_(fs) {}
+      : LcdCsvInput(fs, std::vector<std::string>{std::move(path)}, options) {}
 
-  /// Opens the file, reports "ReadingFile" with its bare name, reads it
-  /// (ReadLcdCsv), reports the counts of each month, and judges the months
-  /// and fills the table (FillTableFromLcdCsv), reporting each month left
-  /// out and each value filled. `months` says how each month came out, with
-  /// the days behind each hour (has_day_counts is set). A failed check is
-  /// reported naming the file by its bare name.
+  /// For each file in turn: opens it, reports "ReadingFile" with its bare
+  /// name and reads it (ReadLcdCsv). Then reports the counts of each month,
+  /// judges the months and fills the table (FillTableFromLcdCsv), reporting
+  /// each month left out and each value filled. `months` says how each month
+  /// came out, with the days behind each hour over every year read
+  /// (has_day_counts is set). A check that fails while a file is read names
+  /// that file by its bare name; one that fails afterwards names the first
+  /// file, and how many more there were ("a.csv and 2 more").
   Status Fill(MonthHourTable& table, MonthOutcomes& months, LcdInputReporter& reporter) override;
-  /// The file as the user named it and the units of its temperatures:
-  /// "FILE (degrees F)" or "FILE (degrees C converted to F)".
+  /// The files as the user named them and the units of their temperatures:
+  /// "FILE (degrees F)", "FILE, FILE2 (degrees C converted to F)".
   InputDescription Describe() const override;
 
   /// The units the last Fill used (kUnknown before a first row).
   TemperatureUnits units() const { return state_.units; }
 
  private:
-  std::string path_;
+  std::vector<std::string> paths_;
   LcdCsvOptions options_;
   CsvStream stream_;
   LcdCsvState state_;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <utility>
+#include <string>
 
 #include "text/free_form.h"
 
@@ -11,11 +12,21 @@ namespace kestrin {
 
 namespace {
 
-// The columns the reading needs, in the order of kColumnNames.
+// The columns the reading needs, in the order of the names below.
 enum Column { kStation, kDate, kReportType, kTemperature, kHumidity, kColumnCount };
 
-constexpr std::array<std::string_view, kColumnCount> kColumnNames = {
-    "STATION", "DATE", "REPORT_TYPE", "HourlyDryBulbTemperature", "HourlyRelativeHumidity"};
+using ColumnNames = std::array<std::string_view, kColumnCount>;
+
+constexpr ColumnNames kCurrentColumnNames = {"STATION", "DATE", "REPORT_TYPE",
+                                             "HourlyDryBulbTemperature", "HourlyRelativeHumidity"};
+// The older layout spells the report type's column "REPORTTPYE", and gives
+// the temperature in degrees F and in degrees C side by side.
+constexpr ColumnNames kOlderColumnNames = {"STATION", "DATE", "REPORTTPYE", "HOURLYDRYBULBTEMPF",
+                                           "HOURLYRelativeHumidity"};
+
+const ColumnNames& ColumnNamesOf(LcdCsvLayout layout) {
+  return layout == LcdCsvLayout::kOlder ? kOlderColumnNames : kCurrentColumnNames;
+}
 
 constexpr std::string_view kHourlyReport = "FM-15";
 
@@ -58,9 +69,16 @@ RunFailure CsvFailure(RunFailure::Kind kind, std::int64_t line = 0) {
   return failure;
 }
 
-// Reads the header record and finds the needed columns.
-Status ReadHeader(CsvStream& in, ColumnPlaces& places, LcdInputReporter& reporter) {
-  places.fill(-1);
+// Reads the header record, tells the layout from it and finds the needed
+// columns. The layout is the one of which the header names more of the
+// columns that only it has (report type, temperature, humidity): a file of
+// neither is taken as today's, whose names the missing-column check gives.
+Status ReadHeader(CsvStream& in, ColumnPlaces& places, LcdCsvLayout* layout,
+                  LcdInputReporter& reporter) {
+  ColumnPlaces current;
+  ColumnPlaces older;
+  current.fill(-1);
+  older.fill(-1);
   CsvField field;
   for (std::int64_t index = 0;; ++index) {
     const ReadResult r = in.read_field(&field);
@@ -71,14 +89,24 @@ Status ReadHeader(CsvStream& in, ColumnPlaces& places, LcdInputReporter& reporte
     }
     const std::string_view name = TrimBlanks(field.text);
     for (int c = 0; c < kColumnCount; ++c) {
-      if (places[c] < 0 && !field.truncated && name == kColumnNames[c]) places[c] = index;
+      if (field.truncated) continue;
+      if (current[c] < 0 && name == kCurrentColumnNames[c]) current[c] = index;
+      if (older[c] < 0 && name == kOlderColumnNames[c]) older[c] = index;
     }
     if (field.ends_record) break;
   }
+  int current_only = 0;
+  int older_only = 0;
+  for (int c = kReportType; c < kColumnCount; ++c) {
+    current_only += current[c] >= 0 ? 1 : 0;
+    older_only += older[c] >= 0 ? 1 : 0;
+  }
+  *layout = older_only > current_only ? LcdCsvLayout::kOlder : LcdCsvLayout::kCurrent;
+  places = *layout == LcdCsvLayout::kOlder ? older : current;
   for (int c = 0; c < kColumnCount; ++c) {
     if (places[c] < 0) {
       RunFailure failure = CsvFailure(RunFailure::Kind::kCsvColumnMissing);
-      failure.text.store(kColumnNames[c]);
+      failure.text.store(ColumnNamesOf(*layout)[c]);
       return AbandonAfter(reporter.Failed(failure));
     }
   }
@@ -106,7 +134,8 @@ ReadResult ReadRow(CsvStream& in, const ColumnPlaces& places, RowFields& row, bo
   return ReadResult::ok;
 }
 
-void AddValue(ValueKind kind, double value, int day, ValueCounts& counts, HourValueSums& sums) {
+void AddValue(ValueKind kind, double value, int day, ValueCounts& counts, HourValueSums& sums,
+              std::uint32_t& days) {
   // The table holds single-precision numbers: a value beyond the largest of
   // them (in degrees F) could only reach the output as "inf", so it counts
   // as missing.
@@ -118,7 +147,7 @@ void AddValue(ValueKind kind, double value, int day, ValueCounts& counts, HourVa
       ++counts.used;
       sums.sum += value;
       ++sums.count;
-      sums.days |= std::uint32_t{1} << (day - 1);
+      days |= std::uint32_t{1} << (day - 1);
       break;
     case ValueKind::kSuspect:
       ++counts.suspect;
@@ -129,66 +158,157 @@ void AddValue(ValueKind kind, double value, int day, ValueCounts& counts, HourVa
   }
 }
 
-// Checks the station and year of one row (the record on `line_number`)
-// against the first row, which fixes them and the units.
-Status CheckRow(std::string_view station, const LcdDate& date, std::int64_t line_number,
+// Checks the station of one row (the record on `line_number` of
+// `file_name`) against the first row of the run, which fixes it and the
+// units.
+Status CheckRow(std::string_view station, std::string_view file_name, std::int64_t line_number,
                 const LcdCsvOptions& options, LcdCsvState& state, LcdInputReporter& reporter) {
-  if (state.year == 0) {
+  if (state.station_line == 0) {
     state.station.store(station);
-    state.year = date.year;
+    state.station_file.store(file_name);
+    state.station_line = line_number;
     const bool given = options.units != TemperatureUnits::kUnknown;
-    state.units = given ? options.units : UnitsOfStation(station);
+    // The older layout's temperature column is the one in degrees F.
+    state.units = given                                  ? options.units
+                  : state.layout == LcdCsvLayout::kOlder ? TemperatureUnits::kFahrenheit
+                                                         : UnitsOfStation(station);
     if (state.units == TemperatureUnits::kUnknown) {
       RunFailure failure = CsvFailure(RunFailure::Kind::kCsvStationWithoutUnits);
       failure.text.store(station);
       return AbandonAfter(reporter.Failed(failure));
     }
-    return reporter.Units(station, state.units, given);
+    return reporter.Units(station, state.units, given, state.layout);
   }
   if (station != state.station.trimmed()) {
     RunFailure failure = CsvFailure(RunFailure::Kind::kCsvSecondStation, line_number);
+    failure.file.store(file_name);
     failure.text.store(station);
+    failure.other_file.store(state.station_file.trimmed());
     failure.other_text.store(state.station.trimmed());
-    return AbandonAfter(reporter.Failed(failure));
-  }
-  if (date.year != state.year) {
-    RunFailure failure = CsvFailure(RunFailure::Kind::kCsvSecondYear, line_number);
-    failure.number = date.year;
-    failure.other_number = state.year;
+    failure.other_number = state.station_line;
     return AbandonAfter(reporter.Failed(failure));
   }
   return Status::Ok();
 }
 
-// Adds the temperature and the humidity of an FM-15 report to the hour of
-// its month.
-void AddReport(const RowFields& row, const LcdDate& date, LcdCsvState& state) {
-  LcdCsvMonth& month = state.months[static_cast<std::size_t>(date.month - 1)];
+// The report types of `types` with their rows, "FM-12: 2843, SOD: 118", or
+// "none".
+std::string ReportTypesText(const ReportTypeCounts& types) {
+  if (types.count == 0 && types.others == 0) return "none";
+  std::string text;
+  for (int i = 0; i < types.count; ++i) {
+    const ReportTypeCounts::Entry& entry = types.entries[static_cast<std::size_t>(i)];
+    if (i > 0) text += ", ";
+    text += std::string(entry.type.trimmed()) + ": " + std::to_string(entry.rows);
+  }
+  if (types.others > 0) text += ", " + std::to_string(types.others) + " of Other Types";
+  return text;
+}
+
+// Counts one row of `type` (trimmed) among the report types of the run.
+void CountReportType(std::string_view type, ReportTypeCounts& types) {
+  if (type.size() > decltype(ReportTypeCounts::Entry::type)::kCapacity) {
+    ++types.others;
+    return;
+  }
+  for (int i = 0; i < types.count; ++i) {
+    ReportTypeCounts::Entry& entry = types.entries[static_cast<std::size_t>(i)];
+    if (entry.type.trimmed() == type) {
+      ++entry.rows;
+      return;
+    }
+  }
+  if (types.count == ReportTypeCounts::kCapacity) {
+    ++types.others;
+    return;
+  }
+  ReportTypeCounts::Entry& entry = types.entries[static_cast<std::size_t>(types.count++)];
+  entry.type.store(type);
+  entry.rows = 1;
+}
+
+// The place of `year` among the years of the run, taken when it is new;
+// -1 when all places are taken by other years.
+int YearIndex(int year, LcdCsvState& state) {
+  // Files hold their rows in time order: the year of the last report is
+  // nearly always the one asked for again.
+  for (int i = state.year_count - 1; i >= 0; --i) {
+    if (state.years[static_cast<std::size_t>(i)].year == year) return i;
+  }
+  if (state.year_count == kMaxLcdCsvYears) return -1;
+  LcdCsvYear& entry = state.years[static_cast<std::size_t>(state.year_count)];
+  entry.year = year;
+  return state.year_count++;
+}
+
+// The minute of its year at which a report of `date` was made.
+int MinuteOfYear(const LcdDate& date) {
+  int day_of_year = date.day - 1;
+  for (int m = 1; m < date.month; ++m) day_of_year += DaysInMonth(date.year, m);
+  return (day_of_year * 24 + date.hour) * 60 + date.minute;
+}
+
+// Adds the temperature and the humidity of an FM-15 report (the record on
+// `line_number`) to the hour of its month, unless a report of the same
+// DATE was read before.
+Status AddReport(const RowFields& row, const LcdDate& date, std::int64_t line_number,
+                 LcdCsvState& state, LcdInputReporter& reporter) {
+  const int year_index = YearIndex(date.year, state);
+  if (year_index < 0) {
+    RunFailure failure = CsvFailure(RunFailure::Kind::kCsvTooManyYears, line_number);
+    failure.number = date.year;
+    return AbandonAfter(reporter.Failed(failure));
+  }
+  LcdCsvYear& year = state.years[static_cast<std::size_t>(year_index)];
+  const auto minute = static_cast<std::size_t>(MinuteOfYear(date));
+  std::uint64_t& word = year.minutes_read[minute / 64];
+  const std::uint64_t bit = std::uint64_t{1} << (minute % 64);
+  if ((word & bit) != 0) {
+    ++state.file.already_read;
+    return Status::Ok();
+  }
+  word |= bit;
+  ++state.file.reports;
+  const auto m = static_cast<std::size_t>(date.month - 1);
+  LcdCsvMonth& month = state.months[m];
+  LcdCsvYearMonth& days = year.months[m];
+  days.has_reports = true;
   const auto hour = static_cast<std::size_t>(date.hour);
   ++month.reports;
   double temperature = 0;
   const ValueKind t_kind = ClassifyLcdValue(row.value(kTemperature), &temperature);
   if (state.units == TemperatureUnits::kCelsius) temperature = temperature * 9.0 / 5.0 + 32.0;
-  AddValue(t_kind, temperature, date.day, month.temperature, month.temperature_hours[hour]);
+  AddValue(t_kind, temperature, date.day, month.temperature, month.temperature_hours[hour],
+           days.temperature_days[hour]);
   double humidity = 0;
   const ValueKind h_kind = ClassifyLcdValue(row.value(kHumidity), &humidity);
-  AddValue(h_kind, humidity, date.day, month.humidity, month.humidity_hours[hour]);
+  AddValue(h_kind, humidity, date.day, month.humidity, month.humidity_hours[hour],
+           days.humidity_days[hour]);
+  return Status::Ok();
 }
 
-// Takes one row (the record on `line_number`): checks it against the first
-// and adds it to its month when it is an FM-15 report.
-Status TakeRow(const RowFields& row, std::int64_t line_number, const LcdCsvOptions& options,
-               LcdCsvState& state, LcdInputReporter& reporter) {
+// Takes one row (the record on `line_number` of `file_name`): checks it
+// against the first row of the run, counts it, and adds it to its month
+// when it is an FM-15 report.
+Status TakeRow(const RowFields& row, std::string_view file_name, std::int64_t line_number,
+               const LcdCsvOptions& options, LcdCsvState& state, LcdInputReporter& reporter) {
   const std::string_view date_text = row.value(kDate);
   LcdDate date;
-  if (!ParseLcdDate(date_text, &date)) {
+  if (!ParseLcdDate(date_text, &date, state.layout)) {
     RunFailure failure = CsvFailure(RunFailure::Kind::kCsvBadDate, line_number);
     failure.text.store(date_text);
+    failure.value = state.layout == LcdCsvLayout::kOlder ? 1 : 0;
     return AbandonAfter(reporter.Failed(failure));
   }
-  Status s = CheckRow(row.value(kStation), date, line_number, options, state, reporter);
-  if (s.ok() && row.value(kReportType) == kHourlyReport) AddReport(row, date, state);
-  return s;
+  Status s = CheckRow(row.value(kStation), file_name, line_number, options, state, reporter);
+  if (!s.ok()) return s;
+  LcdCsvFileCounts& file = state.file;
+  if (file.rows++ == 0) file.first_date.store(date_text);
+  file.last_date.store(date_text);
+  const std::string_view type = row.value(kReportType);
+  CountReportType(type, state.types);
+  if (type == kHourlyReport) return AddReport(row, date, line_number, state, reporter);
+  return Status::Ok();
 }
 
 }  // namespace
@@ -232,10 +352,11 @@ int DaysInMonth(int year, int month) {
   return month == 2 && leap ? 29 : kDays[static_cast<std::size_t>(month - 1)];
 }
 
-bool ParseLcdDate(std::string_view text, LcdDate* date) {
-  // YYYY-MM-DDTHH:MM, then optionally :SS.
+bool ParseLcdDate(std::string_view text, LcdDate* date, LcdCsvLayout layout) {
+  // YYYY-MM-DD, the separator of the layout, HH:MM, then optionally :SS.
+  const char separator = layout == LcdCsvLayout::kOlder ? ' ' : 'T';
   if (text.size() != 16 && text.size() != 19) return false;
-  if (text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':') return false;
+  if (text[4] != '-' || text[7] != '-' || text[10] != separator || text[13] != ':') return false;
   std::int32_t year = 0;
   std::int32_t month = 0;
   std::int32_t day = 0;
@@ -250,32 +371,76 @@ bool ParseLcdDate(std::string_view text, LcdDate* date) {
   if (text.size() == 19 && (text[16] != ':' || !parse_digits(text.substr(17, 2), &second))) {
     return false;
   }
-  const LcdDate d{year, month, day, hour};
+  const LcdDate d{year, month, day, hour, minute};
   if (d.year < 1 || d.month < 1 || d.month > 12 || d.day < 1 ||
-      d.day > DaysInMonth(d.year, d.month) || d.hour > 23 || minute > 59 || second > 59) {
+      d.day > DaysInMonth(d.year, d.month) || d.hour > 23 || d.minute > 59 || second > 59) {
     return false;
   }
   *date = d;
   return true;
 }
 
-Status ReadLcdCsv(CsvStream& in, const LcdCsvOptions& options, LcdCsvState& state,
-                  LcdInputReporter& reporter) {
+void ResetLcdCsvState(LcdCsvState& state) {
+  state.station.clear();
+  state.station_file.clear();
+  state.station_line = 0;
+  state.units = TemperatureUnits::kUnknown;
+  state.layout = LcdCsvLayout::kCurrent;
+  state.months.fill(LcdCsvMonth{});
+  // Only the years in use hold anything.
+  for (int i = 0; i < state.year_count; ++i) {
+    LcdCsvYear& year = state.years[static_cast<std::size_t>(i)];
+    year.year = 0;
+    year.months.fill(LcdCsvYearMonth{});
+    year.minutes_read.fill(0);
+  }
+  state.year_count = 0;
+  state.types = ReportTypeCounts{};
+  state.file = LcdCsvFileCounts{};
+}
+
+MonthTally TallyLcdCsvMonth(const LcdCsvState& state, int month) {
+  const auto m = static_cast<std::size_t>(month - 1);
+  const LcdCsvMonth& counts = state.months[m];
+  MonthTally tally;
+  tally.reports = counts.reports;
+  for (std::size_t h = 0; h < kHoursPerDay; ++h) {
+    tally.temperature[h].sum = counts.temperature_hours[h].sum;
+    tally.temperature[h].count = counts.temperature_hours[h].count;
+    tally.humidity[h].sum = counts.humidity_hours[h].sum;
+    tally.humidity[h].count = counts.humidity_hours[h].count;
+  }
+  for (int i = 0; i < state.year_count; ++i) {
+    const LcdCsvYear& year = state.years[static_cast<std::size_t>(i)];
+    const LcdCsvYearMonth& days = year.months[m];
+    if (!days.has_reports) continue;
+    tally.days_possible += DaysInMonth(year.year, month);
+    for (std::size_t h = 0; h < kHoursPerDay; ++h) {
+      tally.temperature[h].days += std::popcount(days.temperature_days[h]);
+      tally.humidity[h].days += std::popcount(days.humidity_days[h]);
+    }
+  }
+  return tally;
+}
+
+Status ReadLcdCsv(CsvStream& in, std::string_view file_name, const LcdCsvOptions& options,
+                  LcdCsvState& state, LcdInputReporter& reporter) {
+  state.file = LcdCsvFileCounts{};
   ColumnPlaces places;
-  Status s = ReadHeader(in, places, reporter);
+  Status s = ReadHeader(in, places, &state.layout, reporter);
   if (!s.ok()) return s;
   RowFields row;
   for (;;) {
     bool blank = false;
     const ReadResult r = ReadRow(in, places, row, &blank);
-    if (r == ReadResult::end) return Status::Ok();
+    if (r == ReadResult::end) return reporter.CsvFileCounts(file_name, state.file);
     if (r == ReadResult::error) {
       if (!in.unclosed_quote()) return in.failure();
       return AbandonAfter(
           reporter.Failed(CsvFailure(RunFailure::Kind::kCsvQuoteNotClosed, in.record_line())));
     }
     if (blank) continue;
-    s = TakeRow(row, in.record_line(), options, state, reporter);
+    s = TakeRow(row, file_name, in.record_line(), options, state, reporter);
     if (!s.ok()) return s;
   }
 }
@@ -292,21 +457,7 @@ Status ReportLcdCsvMonthCounts(const LcdCsvState& state, LcdInputReporter& repor
 
 void TallyLcdCsvMonths(const LcdCsvState& state, MonthTallies& tallies) {
   for (int m = 1; m <= kMonths; ++m) {
-    const LcdCsvMonth& month = state.months[static_cast<std::size_t>(m - 1)];
-    MonthTally& tally = tallies[static_cast<std::size_t>(m - 1)];
-    tally = MonthTally{};
-    tally.reports = month.reports;
-    if (month.reports == 0) continue;
-    tally.days_possible = DaysInMonth(state.year, m);
-    for (std::size_t h = 0; h < kHoursPerDay; ++h) {
-      for (const auto& [sums, value] :
-           {std::pair{&month.temperature_hours[h], &tally.temperature[h]},
-            std::pair{&month.humidity_hours[h], &tally.humidity[h]}}) {
-        value->sum = sums->sum;
-        value->count = sums->count;
-        value->days = std::popcount(sums->days);
-      }
-    }
+    tallies[static_cast<std::size_t>(m - 1)] = TallyLcdCsvMonth(state, m);
   }
 }
 
@@ -319,7 +470,9 @@ Status FillTableFromLcdCsv(const LcdCsvState& state, const LcdCsvOptions& option
   for (const LcdCsvMonth& month : state.months) any_reports = any_reports || month.reports > 0;
   // A table of initial rows only is nothing a user asked for.
   if (!any_reports) {
-    return AbandonAfter(reporter.Failed(CsvFailure(RunFailure::Kind::kCsvNoHourlyReport)));
+    RunFailure failure = CsvFailure(RunFailure::Kind::kCsvNoHourlyReport);
+    failure.text.store(ReportTypesText(state.types));
+    return AbandonAfter(reporter.Failed(failure));
   }
   MonthTallies tallies;
   TallyLcdCsvMonths(state, tallies);

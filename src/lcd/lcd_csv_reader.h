@@ -1,18 +1,24 @@
-// Today's NCEI LCD CSV files (one station and one year of observations) in,
-// the MOVES month-hour table out.
+// NCEI LCD CSV files (observations of one station) in, the MOVES
+// month-hour table out.
 //
-// Two layouts are read: the first CSV version (degrees F, STATION of 11
-// digits) and version 2 (degrees C, STATION a GHCN identifier such as
-// USW00014939). Columns are found by their header names; where a name
-// repeats, the first column of that name counts. Only the routine hourly
-// reports (REPORT_TYPE "FM-15") are used. Their DATE is local standard time
-// "YYYY-MM-DDTHH:MM:SS": the report belongs to month MM and to MOVES hour
-// HH + 1. Each hour of a month gets the mean of its dry-bulb temperatures
-// (degrees F) and of its relative humidities; a value too large for the
-// table's single-precision numbers counts as missing. The reader writes no
-// file: it reports what it meets through the LcdInputReporter it is given,
-// and a check that fails as one RunFailure (reporter.Failed) whose `file` is
-// left blank for the caller to name.
+// Three layouts are read. Today's two: the first CSV version (degrees F,
+// STATION of 11 digits) and version 2 (degrees C, STATION a GHCN identifier
+// such as USW00014939), with the columns STATION, DATE, REPORT_TYPE,
+// HourlyDryBulbTemperature and HourlyRelativeHumidity and a DATE of
+// "YYYY-MM-DDTHH:MM:SS". And the layout Climate Data Online used before
+// them: STATION ("WBAN:26442"), DATE ("2007-03-06 16:53"), REPORTTPYE (so
+// spelled), HOURLYDRYBULBTEMPF (degrees F) and HOURLYRelativeHumidity. The
+// header tells the layout. Columns are found by their header names; where a
+// name repeats, the first column of that name counts. Only the routine
+// hourly reports (report type "FM-15") are used. Their DATE is local
+// standard time: the report belongs to its month and to MOVES hour HH + 1.
+// Each hour of a month gets the mean of its dry-bulb temperatures (degrees
+// F) and of its relative humidities, pooled over every year and every file
+// read; a value too large for the table's single-precision numbers counts
+// as missing. The reader writes no file: it reports what it meets through
+// the LcdInputReporter it is given, and a check that fails as one
+// RunFailure (reporter.Failed) whose `file` is left blank for the caller to
+// name, unless it is another file of the run.
 #pragma once
 
 #include <array>
@@ -56,23 +62,27 @@ ValueKind ClassifyLcdValue(std::string_view text, double* number);
 
 struct LcdDate {
   int year = 0;
-  int month = 0;  // 1 to 12
-  int day = 0;    // 1 to the days of the month
-  int hour = 0;   // 0 to 23
+  int month = 0;   // 1 to 12
+  int day = 0;     // 1 to the days of the month
+  int hour = 0;    // 0 to 23
+  int minute = 0;  // 0 to 59
 };
 
-/// Reads "YYYY-MM-DDTHH:MM:SS" (the seconds may be left out). False unless
-/// the date exists in the calendar and the time is within 00:00 to 23:59.
-bool ParseLcdDate(std::string_view text, LcdDate* date);
+/// Reads "YYYY-MM-DDTHH:MM:SS" (the seconds may be left out) for kCurrent,
+/// "YYYY-MM-DD HH:MM" (the seconds may be given) for kOlder. False unless
+/// the date exists in the calendar, the year is 1 to 9999 and the time is
+/// within 00:00 to 23:59.
+bool ParseLcdDate(std::string_view text, LcdDate* date,
+                  LcdCsvLayout layout = LcdCsvLayout::kCurrent);
 
 /// Days of `month` (1 to 12) in `year` of the Gregorian calendar.
 int DaysInMonth(int year, int month);
 
-/// What one value (temperature or humidity) of one month and hour has had.
+/// What one value (temperature or humidity) of one month and hour has had,
+/// over every year.
 struct HourValueSums {
   double sum = 0;
   std::int32_t count = 0;
-  std::uint32_t days = 0;  // bit d - 1 set: a value was used on day d
 };
 
 struct ValueCounts {
@@ -82,40 +92,111 @@ struct ValueCounts {
 };
 
 struct LcdCsvMonth {
-  std::int64_t reports = 0;  // FM-15 rows of the month
+  std::int64_t reports = 0;  // FM-15 reports of the month, over every year
   ValueCounts temperature;
   ValueCounts humidity;
   std::array<HourValueSums, kHoursPerDay> temperature_hours{};
   std::array<HourValueSums, kHoursPerDay> humidity_hours{};
 };
 
-/// Everything one read of an LCD CSV file gathers. Fixed size whatever the
-/// file size.
-struct LcdCsvState {
-  FixedText<CsvStream::kFieldCapacity> station;         // of the first row
-  int year = 0;                                         // of the first row; 0 before it
-  TemperatureUnits units = TemperatureUnits::kUnknown;  // the units used
-  std::array<LcdCsvMonth, kMonths> months{};
+/// How many distinct years the reports of one run may come from. Every
+/// year takes a fixed place in LcdCsvState (about 70 KB).
+inline constexpr int kMaxLcdCsvYears = 50;
+/// Minutes of a leap year: the places of the bitmap that tells which FM-15
+/// reports of a year were already read.
+inline constexpr int kMinutesPerLeapYear = 366 * 24 * 60;
+
+/// One month of one year: on which days each hour had a used value (bit
+/// d - 1 set: on day d), and whether the month had any FM-15 report.
+struct LcdCsvYearMonth {
+  std::array<std::uint32_t, kHoursPerDay> temperature_days{};
+  std::array<std::uint32_t, kHoursPerDay> humidity_days{};
+  bool has_reports = false;
 };
 
-/// Reads the whole file from `in` (opened at its first byte) into `state`
-/// (which must be as default-constructed), reporting the units when the
-/// first row fixes the station.
+/// One year that the reports come from.
+struct LcdCsvYear {
+  int year = 0;
+  std::array<LcdCsvYearMonth, kMonths> months{};
+  /// Bit (minute of the year) set: an FM-15 report of that DATE was read.
+  /// The station is one for the run, so the minute alone tells a report
+  /// read before (two files that overlap) from a new one.
+  std::array<std::uint64_t, (kMinutesPerLeapYear + 63) / 64> minutes_read{};
+};
+
+/// The report types of a run and how many rows each had: the answer to a
+/// file without FM-15 reports. Fixed size; the types beyond its capacity
+/// are counted together.
+struct ReportTypeCounts {
+  static constexpr int kCapacity = 16;
+  struct Entry {
+    FixedText<12> type;  // trimmed; a longer type counts in `others`
+    std::int64_t rows = 0;
+  };
+  std::array<Entry, kCapacity> entries{};
+  int count = 0;            // entries in use, in the order first met
+  std::int64_t others = 0;  // rows of types that have no entry
+};
+
+/// What one file gave: for the record that lists the files of a run.
+struct LcdCsvFileCounts {
+  std::int64_t rows = 0;          // records after the header, blank lines left out
+  std::int64_t reports = 0;       // FM-15 reports taken from this file
+  std::int64_t already_read = 0;  // FM-15 reports an earlier file (or line) gave
+  FixedText<CsvStream::kFieldCapacity> first_date;  // DATE of the first row, as written
+  FixedText<CsvStream::kFieldCapacity> last_date;   // DATE of the last row, as written
+};
+
+/// Everything the reading of one run's LCD CSV files gathers. Fixed size
+/// whatever the files' sizes (about 3.5 MB, most of it the minutes of
+/// kMaxLcdCsvYears years): keep it in a context on the heap, and start
+/// each run with ResetLcdCsvState.
+struct LcdCsvState {
+  FixedText<CsvStream::kFieldCapacity> station;         // of the first row
+  FileNameText station_file;                            // the file of that row
+  std::int64_t station_line = 0;                        // and its line
+  TemperatureUnits units = TemperatureUnits::kUnknown;  // the units used
+  LcdCsvLayout layout = LcdCsvLayout::kCurrent;         // of the file being read
+  std::array<LcdCsvMonth, kMonths> months{};
+  std::array<LcdCsvYear, kMaxLcdCsvYears> years{};
+  int year_count = 0;  // entries of `years` in use, in the order first met
+  ReportTypeCounts types;
+  LcdCsvFileCounts file;  // of the file being read, or read last
+};
+
+/// Empties `state` for a new run, in place (it is too large for a copy on
+/// the stack).
+void ResetLcdCsvState(LcdCsvState& state);
+
+/// The tally of `month` (1 to 12) of what `state` has read: its reports
+/// and, for each hour and value, the sum and count of the used values and
+/// the days that had one, over every year with reports in the month.
+/// `days_possible` is the days of the month summed over those years (three
+/// Januaries: 93).
+MonthTally TallyLcdCsvMonth(const LcdCsvState& state, int month);
+
+/// Reads the whole file `file_name` (its bare name, for the records) from
+/// `in` (opened at its first byte) into `state`, which holds what the
+/// earlier files of the run gave (ResetLcdCsvState before the first).
+/// The first row of the run fixes the station and the units. An FM-15
+/// report whose DATE an earlier report of the run had already is counted in
+/// state.file.already_read and not used again. After the last record,
+/// reports state.file (FileCounts).
 /// Returns Ok after the last record; Abandoned after reporting the check
-/// that failed (reporter.Failed): a column the reading needs (STATION, DATE, REPORT_TYPE,
-/// HourlyDryBulbTemperature, HourlyRelativeHumidity) is not in the header,
-/// a row names another station or year than the first row, a DATE is not a
-/// date, the station identifier implies no units and `options.units` gives
-/// none, or the file ends inside a quoted field; an I/O failure otherwise.
-Status ReadLcdCsv(CsvStream& in, const LcdCsvOptions& options, LcdCsvState& state,
-                  LcdInputReporter& reporter);
+/// that failed (reporter.Failed): a column the reading needs is not in the header, a row
+/// names another station than the first row of the run, a DATE is not a
+/// date of the layout, a row brings one year more than kMaxLcdCsvYears, the
+/// station identifier implies no units and neither `options.units` nor the
+/// layout gives any, or the file ends inside a quoted field; an I/O failure
+/// otherwise.
+Status ReadLcdCsv(CsvStream& in, std::string_view file_name, const LcdCsvOptions& options,
+                  LcdCsvState& state, LcdInputReporter& reporter);
 
 /// Reports the counts of each month that has FM-15 rows, in month order.
 Status ReportLcdCsvMonthCounts(const LcdCsvState& state, LcdInputReporter& reporter);
 
-/// The tally of each month that the judging of the months sees: its FM-15
-/// reports, the days of the month in the file's year, and for each hour and
-/// value the sum and count of the values used and the days with one.
+/// The tally of each month that the judging of the months sees
+/// (TallyLcdCsvMonth of each).
 void TallyLcdCsvMonths(const LcdCsvState& state, MonthTallies& tallies);
 
 /// Fills the table month by month. When the file had no FM-15 row, reports

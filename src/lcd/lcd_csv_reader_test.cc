@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -63,17 +64,18 @@ struct Conversion {
   RunFailure failure;
 };
 
-// Converts the file at `csv_path`, writing the two files into a fresh
-// directory; `old_output`, when given, is there as KESTRIN.Output.CSV before.
-Conversion ConvertFile(const std::string& csv_path, LcdCsvOptions options = {},
-                       std::string_view old_output = {}) {
+// Converts the files at `csv_paths`, in that order, writing the two files
+// into a fresh directory; `old_output`, when given, is there as
+// KESTRIN.Output.CSV before.
+Conversion ConvertFiles(const std::vector<std::string>& csv_paths, LcdCsvOptions options = {},
+                        std::string_view old_output = {}) {
   ScopedTempDir out;
   if (!old_output.empty()) WriteFileBytes(out.path() / "KESTRIN.Output.CSV", old_output);
   auto ctx = std::make_unique<RunContext>(SystemFileSystem());
   SetZone(ctx->table, kZone);
   ctx->directory = out.directory();
   ctx->display_directory = ctx->directory;
-  const auto input = std::make_unique<LcdCsvInput>(ctx->file_system, csv_path, options);
+  const auto input = std::make_unique<LcdCsvInput>(ctx->file_system, csv_paths, options);
   test::CapturedConsole console;
   Conversion c;
   c.status = RunConversion(*ctx, *input, console.console);
@@ -87,6 +89,11 @@ Conversion ConvertFile(const std::string& csv_path, LcdCsvOptions options = {},
     c.log = SplitLines(c.log_bytes);
   }
   return c;
+}
+
+Conversion ConvertFile(const std::string& csv_path, LcdCsvOptions options = {},
+                       std::string_view old_output = {}) {
+  return ConvertFiles({csv_path}, options, old_output);
 }
 
 Conversion ConvertText(std::string_view csv, LcdCsvOptions options = {},
@@ -341,6 +348,13 @@ TEST(LcdCsvConversionTest, SuspectAndMissingValuesAreLeftOutAndCounted) {
             "Used, 1 Suspect, 2 Missing");
 }
 
+// One FM-15 report on 1 January of each of `years` years from 1975 on.
+std::string ManyYears(int years) {
+  std::string csv(kHeader);
+  for (int y = 0; y < years; ++y) csv += Row("72219013874", Date(1975 + y, 1, 1, 0), "1", "1");
+  return csv;
+}
+
 TEST(LcdCsvConversionTest, AbandonsWithTheRecordThatSaysWhy) {
   const std::string january = MonthRows("72219013874", 2021, 1, 1);
   struct Case {
@@ -357,10 +371,8 @@ TEST(LcdCsvConversionTest, AbandonsWithTheRecordThatSaysWhy) {
        std::string(kHeader) + january + Row("USW00014939", Date(2021, 1, 1, 23, 59), "", "", "SOD"),
        "Error: >1 Stations in File USW00014939 72219013874 at Line 26. Only One Station "
        "Allowed"},
-      {"another year",
-       std::string(kHeader) + Row("72219013874", Date(2021, 12, 31, 23), "1", "1") +
-           Row("72219013874", Date(2022, 1, 1, 0), "1", "1"),
-       "Error: Multiple Years in File 2022 2021 at Line 3. Only One Year Allowed"},
+      {"reports of one year more than the run can keep", ManyYears(kMaxLcdCsvYears + 1),
+       "Error: Reports of More Than 50 Years: 2025 at Line 52. At Most 50 Years Allowed"},
       {"a date that is not one",
        std::string(kHeader) + january + Row("72219013874", "2021-02-30T01:52:00", "1", "1"),
        "Error: Bad DATE '2021-02-30T01:52:00' at Line 26. Expected YYYY-MM-DDTHH:MM:SS"},
@@ -373,11 +385,14 @@ TEST(LcdCsvConversionTest, AbandonsWithTheRecordThatSaysWhy) {
        "Error: Quoted Field Not Closed at End of File. Its Record Starts at Line 26"},
       // Nothing to make a table of: no FM-15 row at all.
       {"header only", std::string(kHeader),
-       "Error: No FM-15 Report in File. Only Routine Hourly Reports Are Used"},
+       "Error: No FM-15 Report in File. Report Types Found: none. KESTRIN Averages Only the "
+       "Routine Hourly Reports (FM-15) That US Stations Send"},
       {"only daily and other reports",
        std::string(kHeader) + Row("72219013874", Date(2021, 1, 1, 23, 59), "", "", "SOD  ") +
-           Row("72219013874", Date(2021, 1, 2, 0, 52), "1", "1", "FM-16"),
-       "Error: No FM-15 Report in File. Only Routine Hourly Reports Are Used"},
+           Row("72219013874", Date(2021, 1, 2, 0, 52), "1", "1", "FM-16") +
+           Row("72219013874", Date(2021, 1, 2, 1, 52), "1", "1", "FM-16"),
+       "Error: No FM-15 Report in File. Report Types Found: SOD: 1, FM-16: 2. KESTRIN Averages "
+       "Only the Routine Hourly Reports (FM-15) That US Stations Send"},
   };
   const std::string old_output = "an earlier output\r\n";
   for (const Case& c : cases) {
@@ -465,10 +480,11 @@ TEST(LcdCsvConversionTest, EveryHourNeedsBothValuesOnEnoughDays) {
       continue;
     }
     EXPECT_TRUE(result.status.abandoned()) << label;
-    // Counts of the month, then every month's reason in month order.
-    ASSERT_EQ(result.log.size(), 3u + 12u + 1u) << label;
-    EXPECT_EQ(result.log[2u + static_cast<std::size_t>(c.month)], c.record) << label;
-    EXPECT_EQ(result.log[c.month == 1 ? 4 : 3], c.month == 1
+    // Counts of the file and of the month, then every month's reason in
+    // month order.
+    ASSERT_EQ(result.log.size(), 4u + 12u + 1u) << label;
+    EXPECT_EQ(result.log[3u + static_cast<std::size_t>(c.month)], c.record) << label;
+    EXPECT_EQ(result.log[c.month == 1 ? 5 : 4], c.month == 1
                                                     ? "Month 02 Left Out: No FM-15 Reports"
                                                     : "Month 01 Left Out: No FM-15 Reports")
         << label;
@@ -483,7 +499,7 @@ TEST(LcdCsvConversionTest, EveryHourNeedsBothValuesOnEnoughDays) {
     const Conversion filled = ConvertText(csv, options);
     EXPECT_TRUE(filled.status.ok()) << label;
     EXPECT_EQ(OutputRow(filled.output, c.month, c.short_hour + 1), row) << label;
-    ASSERT_EQ(filled.log.size(), 4u) << label;
+    ASSERT_EQ(filled.log.size(), 5u) << label;
     const int hour = c.short_hour + 1;
     const std::string value = c.humidity ? "60.00" : "40.00";
     char record[160];
@@ -506,7 +522,409 @@ TEST(LcdCsvConversionTest, OnlyMonthsWithHourlyReportsAreFilled) {
   ASSERT_TRUE(c.status.ok()) << c.status.ToString();
   EXPECT_EQ(OutputRow(c.output, 2, 24), "02, 131210,24,63.0, 83.");
   EXPECT_EQ(OutputRow(c.output, 3, 1), "00, 131210,00, 0.0,  0.");
-  EXPECT_EQ(c.log.size(), 3u);
+  EXPECT_EQ(c.log.size(), 4u);
+}
+
+// ---------------------------------------------------------------------------
+// The older layout.
+
+TEST(LcdCsvValuesTest, OlderLayoutDatesHaveABlankAndNoSeconds) {
+  struct Case {
+    std::string text;
+    LcdCsvLayout layout;
+    bool ok;
+    LcdDate date;
+  };
+  const Case cases[] = {
+      {"2007-03-06 16:53", LcdCsvLayout::kOlder, true, {2007, 3, 6, 16, 53}},
+      {"2007-03-06 16:53:00", LcdCsvLayout::kOlder, true, {2007, 3, 6, 16, 53}},
+      {"2008-02-29 23:59", LcdCsvLayout::kOlder, true, {2008, 2, 29, 23, 59}},
+      {"2007-02-29 12:00", LcdCsvLayout::kOlder, false, {}},
+      {"2007-03-06T16:53", LcdCsvLayout::kOlder, false, {}},
+      {"2007-03-06 16:53", LcdCsvLayout::kCurrent, false, {}},
+      {"2007-03-06T16:53:00", LcdCsvLayout::kCurrent, true, {2007, 3, 6, 16, 53}},
+      {"2007-03-06 24:00", LcdCsvLayout::kOlder, false, {}},
+      {"2007-03-06 16:5", LcdCsvLayout::kOlder, false, {}},
+  };
+  for (const Case& c : cases) {
+    LcdDate date;
+    ASSERT_EQ(ParseLcdDate(c.text, &date, c.layout), c.ok) << c.text;
+    if (!c.ok) continue;
+    EXPECT_EQ(date.year, c.date.year) << c.text;
+    EXPECT_EQ(date.month, c.date.month) << c.text;
+    EXPECT_EQ(date.day, c.date.day) << c.text;
+    EXPECT_EQ(date.hour, c.date.hour) << c.text;
+    EXPECT_EQ(date.minute, c.date.minute) << c.text;
+  }
+}
+
+// One observation, to be written in either layout.
+struct Report {
+  int day;
+  int hour;
+  int minute;
+  std::string temperature;  // degrees F, as written
+  std::string humidity;
+  std::string type;
+};
+
+// The reports of a full January 2007: one FM-15 report an hour with values
+// that vary by day and hour, some suspect or missing, a special report now
+// and then, and a daily summary at the end of each day.
+std::vector<Report> JanuaryReports() {
+  std::vector<Report> reports;
+  for (int d = 1; d <= 31; ++d) {
+    for (int h = 0; h < 24; ++h) {
+      std::string t = std::to_string(20 + (d * 7 + h * 3) % 23);
+      std::string rh = std::to_string(40 + (d * 5 + h) % 57);
+      if ((d + h) % 17 == 0) t = "M";
+      if ((d * h) % 29 == 3) rh += "s";
+      reports.push_back({d, h, 53, t, rh, "FM-15"});
+      if (h % 6 == 2) reports.push_back({d, h, 20, "99", "99", "FM-16"});
+    }
+    reports.push_back({d, 23, 59, "", "", "SOD  "});
+  }
+  return reports;
+}
+
+// `reports` as today's first CSV version: the needed columns among others.
+std::string InCurrentLayout(const std::vector<Report>& reports) {
+  std::string csv =
+      "STATION,DATE,REPORT_TYPE,SOURCE,HourlyDryBulbTemperature,HourlyDewPointTemperature,"
+      "HourlyRelativeHumidity\n";
+  for (const Report& r : reports) {
+    csv += "72219026442," + Date(2007, 1, r.day, r.hour, r.minute) + "," + r.type + ",7," +
+           r.temperature + ",," + r.humidity + "\n";
+  }
+  return csv;
+}
+
+// `reports` as the older layout writes them, with the columns around the
+// needed ones that it has (the degrees C beside the degrees F).
+std::string InOlderLayout(const std::vector<Report>& reports) {
+  std::string csv =
+      "STATION,STATION_NAME,ELEVATION,LATITUDE,LONGITUDE,DATE,REPORTTPYE,HOURLYSKYCONDITIONS,"
+      "HOURLYDRYBULBTEMPF,HOURLYDRYBULBTEMPC,HOURLYDewPointTempF,HOURLYRelativeHumidity,"
+      "DAILYAverageDryBulbTemp\n";
+  for (const Report& r : reports) {
+    char date[32];
+    std::snprintf(date, sizeof date, "2007-01-%02d %02d:%02d", r.day, r.hour, r.minute);
+    csv += "WBAN:26442,\"VALDEZ, AK US\",29,61.1303,-146.3517," + std::string(date) + "," + r.type +
+           ",FEW:02 35," + r.temperature + ",-1.1,20," + r.humidity + ",\n";
+  }
+  return csv;
+}
+
+TEST(LcdCsvOlderLayoutTest, GivesTheSameTableAsTheSameReportsInTodaysLayout) {
+  const std::vector<Report> reports = JanuaryReports();
+  const Conversion current = ConvertText(InCurrentLayout(reports));
+  const Conversion older = ConvertText(InOlderLayout(reports));
+  ASSERT_TRUE(current.status.ok()) << current.log.back();
+  ASSERT_TRUE(older.status.ok()) << older.log.back();
+  EXPECT_EQ(older.output, current.output);
+  EXPECT_NE(OutputRow(older.output, 1, 1), "00, 131210,00, 0.0,  0.");
+  // The same records, but for the units, which name the layout.
+  ASSERT_EQ(older.log.size(), current.log.size());
+  EXPECT_EQ(older.log[1],
+            "Units: degrees F (station WBAN:26442, older CSV layout, HOURLYDRYBULBTEMPF)");
+  EXPECT_EQ(current.log[1], "Units: degrees F (station 72219026442, first CSV version)");
+  for (std::size_t i = 2; i < older.log.size(); ++i) {
+    std::string expected = current.log[i];
+    // The file record quotes the DATE as the file writes it.
+    for (std::size_t at = 0; (at = expected.find('T', at)) != std::string::npos;) {
+      if (at > 0 && std::isdigit(static_cast<unsigned char>(expected[at - 1]))) {
+        expected.replace(at, 1, " ");
+        expected.erase(at + 6, 3);  // ":00"
+      }
+      ++at;
+    }
+    EXPECT_EQ(older.log[i], expected);
+  }
+  EXPECT_EQ(older.log[2],
+            "File station.csv: 899 Rows from 2007-01-01 00:53 to 2007-01-31 23:59; 744 FM-15 "
+            "Reports Used, 0 Already Read");
+}
+
+TEST(LcdCsvOlderLayoutTest, ChecksAsTodaysLayoutDoes) {
+  const std::string header =
+      "STATION,DATE,REPORTTPYE,HOURLYDRYBULBTEMPF,HOURLYDRYBULBTEMPC,HOURLYRelativeHumidity\n";
+  struct Case {
+    std::string name;
+    std::string csv;
+    std::string record;
+  };
+  const Case cases[] = {
+      {"today's DATE in the older layout",
+       header + "WBAN:26442,2007-03-06T16:53:00,FM-15,37,3,75\n",
+       "Error: Bad DATE '2007-03-06T16:53:00' at Line 2. Expected YYYY-MM-DD HH:MM"},
+      {"no humidity column",
+       "STATION,DATE,REPORTTPYE,HOURLYDRYBULBTEMPF,HOURLYRelativeHumidit\n"
+       "WBAN:26442,2007-03-06 16:53,FM-15,37,75\n",
+       "Error: Column HOURLYRelativeHumidity Not in File Header"},
+      {"the degrees C column alone",
+       "STATION,DATE,REPORTTPYE,HOURLYDRYBULBTEMPC,HOURLYRelativeHumidity\n"
+       "WBAN:26442,2007-03-06 16:53,FM-15,3,75\n",
+       "Error: Column HOURLYDRYBULBTEMPF Not in File Header"},
+      {"another station",
+       header + "WBAN:26442,2007-03-06 16:53,FM-15,37,3,75\n" +
+           "WBAN:26443,2007-03-06 17:53,FM-15,37,3,75\n",
+       "Error: >1 Stations in File WBAN:26443 WBAN:26442 at Line 3. Only One Station Allowed"},
+  };
+  for (const Case& c : cases) {
+    const Conversion result = ConvertText(c.csv, Coverage(0));
+    EXPECT_TRUE(result.status.abandoned()) << c.name;
+    ASSERT_FALSE(result.log.empty()) << c.name;
+    EXPECT_EQ(result.log.back(), c.record) << c.name;
+  }
+}
+
+TEST(LcdCsvOlderLayoutTest, TheValdezSampleHasTooFewReports) {
+  // Three months of daily summaries, with two FM-15 reports on 6 March.
+  const Conversion c = ConvertFile(test::Utf8(kSamples / "valdez-2007-older-layout.csv"));
+  EXPECT_TRUE(c.status.abandoned());
+  // The counts, then every month's reason, then the end: no month written.
+  ASSERT_EQ(c.log.size(), 4u + 12u + 1u) << c.log_bytes;
+  EXPECT_EQ(c.log[1],
+            "Units: degrees F (station WBAN:26442, older CSV layout, HOURLYDRYBULBTEMPF)");
+  EXPECT_EQ(c.log[2],
+            "File valdez-2007-older-layout.csv: 92 Rows from 2007-01-01 23:59 to 2007-03-31 "
+            "23:59; 2 FM-15 Reports Used, 0 Already Read");
+  EXPECT_EQ(c.log[3],
+            "Month 03: 2 FM-15 Reports; Temperature 2 Used, 0 Suspect, 0 Missing; Humidity 2 "
+            "Used, 0 Suspect, 0 Missing");
+  EXPECT_EQ(c.log[4], "Month 01 Left Out: No FM-15 Reports");
+  EXPECT_EQ(c.log[6].substr(0, 79),
+            "Month 03 Left Out: Hours Short of 24 of 31 Days: 01 (Temperature 0, Humidity 0)");
+  EXPECT_EQ(c.log.back(),
+            "Error: No Month Written. Every Hour of a Month Needs a Temperature and a Humidity on "
+            "At Least 75% of Its Days");
+  // Its two reports, 37 F at 75 % and 37 F at 70 %, are hours 17 and 18:
+  // even at no coverage the other hours of March have no value to average.
+  const Conversion all =
+      ConvertFile(test::Utf8(kSamples / "valdez-2007-older-layout.csv"), Coverage(0));
+  EXPECT_TRUE(all.status.abandoned());
+  ASSERT_EQ(all.log.size(), c.log.size());
+  EXPECT_NE(all.log[6].find(", 16 (Temperature 0, Humidity 0), 19 ("), std::string::npos)
+      << all.log[6];
+}
+
+// ---------------------------------------------------------------------------
+// Several files.
+
+std::vector<std::string> SplitSampleLine(std::string_view line);
+
+// The lines of `text`, each with its line end.
+std::vector<std::string> LinesWithEnds(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    lines.push_back(text.substr(start, end - start));
+    start = end;
+  }
+  return lines;
+}
+
+TEST(LcdCsvSeveralFilesTest, OverlappingPartsGiveTheTableOfTheWholeFile) {
+  const fs::path whole = kSamples / "lincoln-2023-v2-partial.csv";
+  const std::vector<std::string> lines = LinesWithEnds(ReadFileBytes(whole));
+  ASSERT_GT(lines.size(), 1900u);
+  // Rows 1 to 1200 and 801 to the end: 400 rows in both.
+  ScopedTempDir dir;
+  std::string first = lines[0];
+  std::string second = lines[0];
+  std::int64_t overlap_reports = 0;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (i <= 1200) first += lines[i];
+    if (i > 800) second += lines[i];
+    if (i > 800 && i <= 1200 && lines[i].find(",FM-15,") != std::string::npos) ++overlap_reports;
+  }
+  ASSERT_GT(overlap_reports, 100);
+  WriteFileBytes(dir.path() / "part-1.csv", first);
+  WriteFileBytes(dir.path() / "part-2.csv", second);
+
+  const Conversion one = ConvertFile(test::Utf8(whole), Coverage(0));
+  ASSERT_TRUE(one.status.ok()) << one.log.back();
+  // In either order.
+  for (const auto& order : {std::vector<std::string>{"part-1.csv", "part-2.csv"},
+                            std::vector<std::string>{"part-2.csv", "part-1.csv"}}) {
+    const Conversion parts = ConvertFiles({dir.file(order[0]), dir.file(order[1])}, Coverage(0));
+    ASSERT_TRUE(parts.status.ok()) << order[0] << ": " << parts.log.back();
+    EXPECT_EQ(parts.output, one.output) << order[0];
+    // The month records are those of the whole file.
+    const auto months = [](const std::vector<std::string>& log) {
+      std::vector<std::string> kept;
+      for (const std::string& line : log) {
+        if (line.starts_with("Month ")) kept.push_back(line);
+      }
+      return kept;
+    };
+    EXPECT_EQ(months(parts.log), months(one.log)) << order[0];
+    // The second file's record counts the reports the first one had.
+    std::string second_record;
+    for (const std::string& line : parts.log) {
+      if (line.starts_with("File " + order[1])) second_record = line;
+    }
+    EXPECT_TRUE(second_record.ends_with(" " + std::to_string(overlap_reports) + " Already Read"))
+        << second_record;
+  }
+}
+
+TEST(LcdCsvSeveralFilesTest, AReportCountsOnceWhereverItRepeats) {
+  // 02:52 of 1 January comes twice in a.csv and again in b.csv; only its
+  // first reading counts. 02:10 is another report of the same hour.
+  const std::string a = std::string(kHeader) + Row("72219013874", Date(2021, 1, 1, 2), "10", "40") +
+                        Row("72219013874", Date(2021, 1, 1, 2), "90", "90");
+  const std::string b = std::string(kHeader) + Row("72219013874", Date(2021, 1, 1, 2), "70", "70") +
+                        Row("72219013874", Date(2021, 1, 1, 2, 10), "20", "50") +
+                        Row("72219013874", Date(2021, 1, 1, 2), "", "", "SOD  ");
+  ScopedTempDir dir;
+  WriteFileBytes(dir.path() / "a.csv", a);
+  WriteFileBytes(dir.path() / "b.csv", b);
+  const Conversion c = ConvertFiles({dir.file("a.csv"), dir.file("b.csv")}, Coverage(0));
+  // Hours without reports stop the run; the records before tell the counts.
+  ASSERT_GE(c.log.size(), 6u);
+  EXPECT_EQ(c.log[2],
+            "File a.csv: 2 Rows from 2021-01-01T02:52:00 to 2021-01-01T02:52:00; 1 FM-15 Reports "
+            "Used, 1 Already Read");
+  EXPECT_EQ(c.log[3].substr(0, 25), "Reading File: b.csv      ");
+  EXPECT_EQ(c.log[4],
+            "File b.csv: 3 Rows from 2021-01-01T02:52:00 to 2021-01-01T02:52:00; 1 FM-15 Reports "
+            "Used, 1 Already Read");
+  EXPECT_EQ(c.log[5],
+            "Month 01: 2 FM-15 Reports; Temperature 2 Used, 0 Suspect, 0 Missing; Humidity 2 Used, "
+            "0 Suspect, 0 Missing");
+}
+
+// A value of the reports of the three-year test: varies with year, day and
+// hour, and is missing now and then.
+std::string PooledValue(int base, int year, int day, int hour) {
+  // Hour 6 (the one the cases make short) has all its values.
+  if (hour != 5 && (year + day * 3 + hour) % 19 == 0) return "M";
+  const int tenths = base * 10 + (year % 7) * 13 + (day * 11 + hour * 7) % 97;
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+TEST(LcdCsvSeveralFilesTest, YearsArePooledMonthByMonth) {
+  // Januaries 2019, 2020 and 2021, and February 2020 (29 days) and 2021
+  // (28): 2019 in one file, 2020 and 2021 in another. Hour 6 of January
+  // 2021 has its temperature on `days_2021` days only.
+  struct Case {
+    int days_2021;
+    int percent;
+    std::string record;  // empty: January is written; else January's record
+  };
+  const Case cases[] = {
+      // 31 + 31 + 8 = 70 of 93 days is 75.3 %; 69 is 74.2 %.
+      {8, 75, ""},
+      {7, 75,
+       "Month 01 Left Out: Hours Short of 70 of 93 Days: 06 (Temperature 69). --fill-gaps 1 Would "
+       "Write It"},
+      {0, 66, ""},
+      {0, 67,
+       "Month 01 Left Out: Hours Short of 63 of 93 Days: 06 (Temperature 62). --fill-gaps 1 Would "
+       "Write It"},
+  };
+  for (const Case& c : cases) {
+    ScopedTempDir dir;
+    std::string files[2] = {std::string(kHeader), std::string(kHeader)};
+    // Sums of the used values of each month and hour, made here.
+    std::map<std::pair<int, int>, std::pair<double, int>> t_sums;
+    std::map<std::pair<int, int>, std::pair<double, int>> rh_sums;
+    for (int year : {2019, 2020, 2021}) {
+      for (int month : {1, 2}) {
+        if (month == 2 && year == 2019) continue;
+        for (int d = 1; d <= DaysInMonth(year, month); ++d) {
+          for (int h = 0; h < 24; ++h) {
+            std::string t = PooledValue(30, year, d, h);
+            const std::string rh = PooledValue(50, year, d + 1, h);
+            if (year == 2021 && month == 1 && h == 5 && d > c.days_2021) t = "M";
+            const auto add = [](const std::string& text, auto& sums, std::pair<int, int> key) {
+              if (text == "M") return;
+              sums[key].first += std::stod(text);
+              ++sums[key].second;
+            };
+            add(t, t_sums, {month, h + 1});
+            add(rh, rh_sums, {month, h + 1});
+            files[year == 2019 ? 0 : 1] += Row("72219013874", Date(year, month, d, h), t, rh);
+          }
+        }
+      }
+    }
+    WriteFileBytes(dir.path() / "2019.csv", files[0]);
+    WriteFileBytes(dir.path() / "2020-2021.csv", files[1]);
+    const Conversion result =
+        ConvertFiles({dir.file("2019.csv"), dir.file("2020-2021.csv")}, Coverage(c.percent));
+    const std::string label = std::to_string(c.days_2021) + " days at " + std::to_string(c.percent);
+    ASSERT_FALSE(result.log.empty()) << label;
+    ASSERT_TRUE(result.status.ok()) << label << ": " << result.log.back();
+    if (!c.record.empty()) {
+      // January is left out; February is written all the same.
+      EXPECT_EQ(result.log.back(), c.record) << label;
+      EXPECT_EQ(OutputRow(result.output, 1, 6), "00, 131210,00, 0.0,  0.") << label;
+    }
+    for (int month : {1, 2}) {
+      if (month == 1 && !c.record.empty()) continue;
+      for (int h = 1; h <= 24; ++h) {
+        const auto& [t_sum, t_count] = t_sums[{month, h}];
+        const auto& [rh_sum, rh_count] = rh_sums[{month, h}];
+        const std::vector<std::string> f = SplitSampleLine(OutputRow(result.output, month, h));
+        ASSERT_EQ(f.size(), 5u) << label;
+        EXPECT_EQ(std::stoi(f[0]), month) << label;
+        EXPECT_EQ(std::stoi(f[2]), h) << label;
+        EXPECT_NEAR(std::stod(f[3]), t_sum / t_count, 0.05 + 1e-4)
+            << label << " " << month << "/" << h;
+        EXPECT_NEAR(std::stod(f[4]), rh_sum / rh_count, 0.5 + 1e-4)
+            << label << " " << month << "/" << h;
+      }
+    }
+    EXPECT_EQ(OutputRow(result.output, 3, 1), "00, 131210,00, 0.0,  0.") << label;
+  }
+}
+
+TEST(LcdCsvSeveralFilesTest, FilesOfAnotherStationAreRefused) {
+  ScopedTempDir dir;
+  WriteFileBytes(dir.path() / "a.csv", std::string(kHeader) + MonthRows("72219013874", 2021, 1, 1));
+  WriteFileBytes(dir.path() / "b.csv",
+                 std::string(kHeader) + "\n" + MonthRows("USW00014939", 2021, 1, 1));
+  const Conversion c = ConvertFiles({dir.file("a.csv"), dir.file("b.csv")}, Coverage(0));
+  EXPECT_TRUE(c.status.abandoned());
+  ASSERT_FALSE(c.log.empty());
+  const std::string record =
+      "Error: >1 Stations in Run USW00014939 at b.csv Line 3, 72219013874 at a.csv Line 2. Only "
+      "One Station Allowed";
+  EXPECT_EQ(c.log.back(), record);
+  // The run's failure holds both files and lines.
+  EXPECT_EQ(c.failure.kind, RunFailure::Kind::kCsvSecondStation);
+  EXPECT_EQ(c.failure.file.trimmed(), "b.csv");
+  EXPECT_EQ(c.failure.line, 3);
+  EXPECT_EQ(c.failure.other_file.trimmed(), "a.csv");
+  EXPECT_EQ(c.failure.other_number, 2);
+  EXPECT_TRUE(c.output.empty());
+}
+
+TEST(LcdCsvSeveralFilesTest, AFileWithoutHourlyReportsSaysWhichTypesItHas) {
+  // A station outside the US sends synoptic reports (FM-12), not FM-15.
+  std::string csv(kHeader);
+  int synoptic = 0;
+  for (int d = 1; d <= 31; ++d) {
+    for (int h = 0; h < 24; h += 3) {
+      csv += Row("CA006158355", Date(2021, 1, d, h, 0), "-3.1", "80", "FM-12");
+      ++synoptic;
+    }
+    csv += Row("CA006158355", Date(2021, 1, d, 23, 59), "", "", "SOD  ");
+  }
+  csv += Row("CA006158355", Date(2021, 1, 31, 23, 59), "", "", "SOM  ");
+  const Conversion c = ConvertText(csv);
+  EXPECT_TRUE(c.status.abandoned());
+  ASSERT_FALSE(c.log.empty());
+  EXPECT_EQ(c.log.back(), "Error: No FM-15 Report in File. Report Types Found: FM-12: " +
+                              std::to_string(synoptic) +
+                              ", SOD: 31, SOM: 1. KESTRIN Averages Only the Routine Hourly "
+                              "Reports (FM-15) That US Stations Send");
+  EXPECT_EQ(c.failure.kind, RunFailure::Kind::kCsvNoHourlyReport);
+  EXPECT_EQ(c.failure.text.trimmed(), "FM-12: " + std::to_string(synoptic) + ", SOD: 31, SOM: 1");
 }
 
 // ---------------------------------------------------------------------------
@@ -655,7 +1073,7 @@ TEST(LcdCsvSamplesTest, ShortFebruaryIsLeftOutNamingEveryShortHour) {
   // January is written all the same.
   const Conversion c = ConvertFile(test::Utf8(path));
   EXPECT_TRUE(c.status.ok()) << c.status.ToString();
-  ASSERT_EQ(c.log.size(), 5u);
+  ASSERT_EQ(c.log.size(), 6u);
   EXPECT_EQ(c.log.back(), record);
   EXPECT_EQ(OutputRow(c.output, 1, 24).substr(0, 14), "01, 131210,24,");
   EXPECT_EQ(OutputRow(c.output, 2, 1), "00, 131210,00, 0.0,  0.");

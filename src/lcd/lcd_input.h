@@ -18,7 +18,16 @@
 namespace kestrin {
 
 enum class TemperatureUnits { kUnknown, kFahrenheit, kCelsius };
+
+/// Which columns and which DATE form an LCD CSV file has, as its header
+/// tells.
+enum class LcdCsvLayout {
+  kCurrent,  // REPORT_TYPE, HourlyDryBulbTemperature, "2020-01-07T13:52:00"
+  kOlder,    // REPORTTPYE, HOURLYDRYBULBTEMPF (degrees F), "2007-03-06 16:53"
+};
+
 struct LcdCsvMonth;
+struct LcdCsvFileCounts;
 
 /// What a reader reports while it reads, for the run to record in its own
 /// words. The reader says what it met; the implementation decides where each
@@ -35,9 +44,14 @@ class LcdInputReporter {
   virtual Status HeaderLineEcho(std::string_view line_text) = 0;
   /// An LCD ASCII summary line that was taken, to be copied.
   virtual Status SummaryLineEcho(std::string_view line_text) = 0;
-  /// The first row of an LCD CSV file fixed the station and the units:
-  /// `given` when the options chose them, not the station identifier.
-  virtual Status Units(std::string_view station, TemperatureUnits units, bool given) = 0;
+  /// The first row of the LCD CSV files fixed the station and the units:
+  /// `given` when the options chose them, not the station identifier or the
+  /// layout.
+  virtual Status Units(std::string_view station, TemperatureUnits units, bool given,
+                       LcdCsvLayout layout) = 0;
+  /// The LCD CSV file `file_name` has been read to its end, and gave
+  /// `counts`.
+  virtual Status CsvFileCounts(std::string_view file_name, const LcdCsvFileCounts& counts) = 0;
   /// The FM-15 reports of `month` (1 to 12) of an LCD CSV file and what
   /// their values were.
   virtual Status MonthCounts(int month, const LcdCsvMonth& counts) = 0;

@@ -55,8 +55,9 @@ TEST(LcdCsvInputTest, ReportsInOrderAndNamesTheFileOnce) {
   };
   // The day without its hour 24: March is short, and no month is written;
   // every month says why, then the failure.
-  std::vector<std::string> short_march = {reading, units,
-                                          "MonthCounts 3 reports 23 temperature 23 humidity 23"};
+  std::vector<std::string> short_march = {
+      reading, units, "CsvFileCounts station.csv rows 23 reports 23 already read 0",
+      "MonthCounts 3 reports 23 temperature 23 humidity 23"};
   for (int m = 1; m <= 12; ++m) {
     short_march.push_back(
         "MonthLeftOut " + std::to_string(m) + " state " +
@@ -72,26 +73,28 @@ TEST(LcdCsvInputTest, ReportsInOrderAndNamesTheFileOnce) {
        0,
        true,
        State::kWritten,
-       {reading, units, "MonthCounts 3 reports 24 temperature 24 humidity 24"}},
+       {reading, units, "CsvFileCounts station.csv rows 24 reports 24 already read 0",
+        "MonthCounts 3 reports 24 temperature 24 humidity 24"}},
       {"a column missing",
        "STATION,DATE,HourlyDryBulbTemperature,HourlyRelativeHumidity\n" + MarchDay("50"),
        0,
        false,
        State::kNoData,
        {reading, Failed(Kind::kCsvColumnMissing, "station.csv", 0, "REPORT_TYPE")}},
-      {"a second year on line 3",
+      {"a second station on line 3",
        std::string(kHeader) + "72219013874,2021-12-31T23:52:00,FM-15,1,1\n" +
-           "72219013874,2022-01-01T00:52:00,FM-15,1,1\n",
+           "72219013875,2022-01-01T00:52:00,FM-15,1,1\n",
        0,
        false,
        State::kNoData,
-       {reading, units, Failed(Kind::kCsvSecondYear, "station.csv", 3, "")}},
+       {reading, units, Failed(Kind::kCsvSecondStation, "station.csv", 3, "72219013875")}},
       {"no FM-15 report",
        std::string(kHeader) + "72219013874,2021-01-01T23:59:00,SOD  ,,\n",
        0,
        false,
        State::kNoData,
-       {reading, units, Failed(Kind::kCsvNoHourlyReport, "station.csv", 0, "")}},
+       {reading, units, "CsvFileCounts station.csv rows 1 reports 0 already read 0",
+        Failed(Kind::kCsvNoHourlyReport, "station.csv", 0, "SOD: 1")}},
       {"one hour short", without_hour_24, 0, false, State::kShort, short_march},
       // Hour 24 lies between hour 23 (50) and hour 1 (50).
       {"one hour short, filled",
@@ -99,7 +102,8 @@ TEST(LcdCsvInputTest, ReportsInOrderAndNamesTheFileOnce) {
        1,
        true,
        State::kWritten,
-       {reading, units, "MonthCounts 3 reports 23 temperature 23 humidity 23",
+       {reading, units, "CsvFileCounts station.csv rows 23 reports 23 already read 0",
+        "MonthCounts 3 reports 23 temperature 23 humidity 23",
         "ValueFilled 3 hour 24 temperature 50.000000", "ValueFilled 3 hour 24 humidity 60.000000"}},
   };
   for (const Case& c : cases) {
@@ -108,7 +112,8 @@ TEST(LcdCsvInputTest, ReportsInOrderAndNamesTheFileOnce) {
     LcdCsvOptions options;
     options.min_coverage_percent = 0;
     options.fill_gaps = c.fill_gaps;
-    auto input = std::make_unique<LcdCsvInput>(fs, "in/station.csv", options);
+    auto input =
+        std::make_unique<LcdCsvInput>(fs, std::vector<std::string>{"in/station.csv"}, options);
     RecordingReporter reporter;
     MonthHourTable table;
     MonthOutcomes months;
@@ -135,7 +140,8 @@ TEST(LcdCsvInputTest, WrittenMonthsCarryTheirReportsAndDays) {
   fs.AddFile("in/station.csv", std::string(kHeader) + MarchDay("50") + second);
   LcdCsvOptions options;
   options.min_coverage_percent = 5;  // 5 % of 31 days: 2 days
-  auto input = std::make_unique<LcdCsvInput>(fs, "in/station.csv", options);
+  auto input =
+      std::make_unique<LcdCsvInput>(fs, std::vector<std::string>{"in/station.csv"}, options);
   RecordingReporter reporter;
   MonthHourTable table;
   MonthOutcomes months;

@@ -70,18 +70,21 @@ struct RunFailure {
     // The file ends inside a quoted field of the record that starts on
     // `line`.
     kCsvQuoteNotClosed,
-    // The DATE of the record on `line` is `text`, which is no date.
+    // The DATE of the record on `line` is `text`, which is no date of the
+    // file's layout (value 1: the older layout, 0: today's).
     kCsvBadDate,
     // The station `text` of the first row implies no units, and none were
     // given.
     kCsvStationWithoutUnits,
-    // The record on `line` names station `text`; the first row named
-    // `other_text`.
+    // The record on `line` of `file` names station `text`; the first row of
+    // the run, on line `other_number` of `other_file` (the same file or an
+    // earlier one), named `other_text`.
     kCsvSecondStation,
-    // The record on `line` is of year `number`; the first row of
-    // `other_number`.
-    kCsvSecondYear,
-    // The file has no FM-15 report.
+    // The record on `line` is of year `number`, one more than the run can
+    // keep (kMaxLcdCsvYears).
+    kCsvTooManyYears,
+    // The files have no FM-15 report. text: the report types they have,
+    // with their rows ("FM-12: 2843, SOD: 118"), or "none".
     kCsvNoHourlyReport,
     // No month could be written: in every month with reports some hour had
     // a temperature or a humidity on fewer than `percent` % of its days (or

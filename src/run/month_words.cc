@@ -63,17 +63,33 @@ std::string DescribeMonthLeftOut(int month, const MonthOutcome& outcome) {
     }
     if (!first_run) text += ", ";
     first_run = false;
-    text += last == h ? "hour " + TwoDigits(h) : "hours " + TwoDigits(h) + "-" + TwoDigits(last);
+    // Appended piece by piece: g++ 12 at -O2 warns wrongly (-Wrestrict) on a
+    // literal + std::string temporary here.
+    text += last == h ? "hour " : "hours ";
+    text += TwoDigits(h);
+    if (last != h) {
+      text += '-';
+      text += TwoDigits(last);
+    }
     if (short_values == 1) text += " temperature";
     if (short_values == 2) text += " humidity";
-    text += " on " + std::to_string(low);
-    if (high > low) text += "-" + std::to_string(high);
+    text += " on ";
+    text += std::to_string(low);
+    if (high > low) {
+      text += '-';
+      text += std::to_string(high);
+    }
     h = last + 1;
   }
-  text += " of " + std::to_string(outcome.days_possible) + " days (" +
-          std::to_string(outcome.days_needed) + " needed";
+  text += " of ";
+  text += std::to_string(outcome.days_possible);
+  text += " days (";
+  text += std::to_string(outcome.days_needed);
+  text += " needed";
   if (outcome.fill_gaps_needed > 0) {
-    text += "; --fill-gaps " + std::to_string(outcome.fill_gaps_needed) + " would write it";
+    text += "; --fill-gaps ";
+    text += std::to_string(outcome.fill_gaps_needed);
+    text += " would write it";
   }
   return text + ")";
 }

@@ -82,18 +82,39 @@ Status RunLogReporter::SummaryLineEcho(std::string_view line_text) {
   return WriteLcdLineEcho(log_, line_text);
 }
 
-Status RunLogReporter::Units(std::string_view station, TemperatureUnits units, bool given) {
+Status RunLogReporter::Units(std::string_view station, TemperatureUnits units, bool given,
+                             LcdCsvLayout layout) {
   LineLayout line;
   line.text(units == TemperatureUnits::kCelsius ? "Units: degrees C converted to degrees F"
                                                 : "Units: degrees F")
       .text(" (station ")
       .text(station);
+  if (layout == LcdCsvLayout::kOlder) line.text(", older CSV layout");
   if (given) {
     line.text(", as given by --units ").text(units == TemperatureUnits::kCelsius ? "C" : "F");
+  } else if (layout == LcdCsvLayout::kOlder) {
+    line.text(", HOURLYDRYBULBTEMPF");
   } else {
     line.text(units == TemperatureUnits::kCelsius ? ", version 2" : ", first CSV version");
   }
   line.text(")");
+  return log_.write_line(line.view());
+}
+
+Status RunLogReporter::CsvFileCounts(std::string_view file_name, const LcdCsvFileCounts& counts) {
+  LineLayout line;
+  line.text("File ").text(file_name).text(": ").integer(counts.rows, 1).text(" Rows");
+  if (counts.rows > 0) {
+    line.text(" from ")
+        .text(counts.first_date.trimmed())
+        .text(" to ")
+        .text(counts.last_date.trimmed());
+  }
+  line.text("; ")
+      .integer(counts.reports, 1)
+      .text(" FM-15 Reports Used, ")
+      .integer(counts.already_read, 1)
+      .text(" Already Read");
   return log_.write_line(line.view());
 }
 
@@ -135,7 +156,7 @@ LineLayout CsvCheckRecord(const RunFailure& f) {
           .text(f.text.trimmed())
           .text("' at Line ")
           .integer(f.line, 1)
-          .text(". Expected YYYY-MM-DDTHH:MM:SS");
+          .text(f.value == 1 ? ". Expected YYYY-MM-DD HH:MM" : ". Expected YYYY-MM-DDTHH:MM:SS");
       break;
     case Kind::kCsvStationWithoutUnits:
       line.text("Error: Station '")
@@ -143,25 +164,46 @@ LineLayout CsvCheckRecord(const RunFailure& f) {
           .text("' Is Neither 11 Digits Nor a GHCN Identifier. Give --units F or C");
       break;
     case Kind::kCsvSecondStation:
-      line.text("Error: >1 Stations in File ")
-          .text(f.text.trimmed())
-          .skip()
-          .text(f.other_text.trimmed())
-          .text(" at Line ")
-          .integer(f.line, 1)
-          .text(". Only One Station Allowed");
+      if (f.other_file.trimmed().empty() || f.other_file.trimmed() == f.file.trimmed()) {
+        line.text("Error: >1 Stations in File ")
+            .text(f.text.trimmed())
+            .skip()
+            .text(f.other_text.trimmed())
+            .text(" at Line ")
+            .integer(f.line, 1);
+      } else {
+        line.text("Error: >1 Stations in Run ")
+            .text(f.text.trimmed())
+            .text(" at ")
+            .text(f.file.trimmed())
+            .text(" Line ")
+            .integer(f.line, 1)
+            .text(", ")
+            .text(f.other_text.trimmed())
+            .text(" at ")
+            .text(f.other_file.trimmed())
+            .text(" Line ")
+            .integer(f.other_number, 1);
+      }
+      line.text(". Only One Station Allowed");
       break;
-    case Kind::kCsvSecondYear:
-      line.text("Error: Multiple Years in File ")
+    case Kind::kCsvTooManyYears:
+      line.text("Error: Reports of More Than ")
+          .integer(kMaxLcdCsvYears, 1)
+          .text(" Years: ")
           .integer(f.number, 4)
-          .skip()
-          .integer(f.other_number, 4)
           .text(" at Line ")
           .integer(f.line, 1)
-          .text(". Only One Year Allowed");
+          .text(". At Most ")
+          .integer(kMaxLcdCsvYears, 1)
+          .text(" Years Allowed");
       break;
     case Kind::kCsvNoHourlyReport:
-      line.text("Error: No FM-15 Report in File. Only Routine Hourly Reports Are Used");
+      line.text("Error: No FM-15 Report in File. Report Types Found: ")
+          .text(f.text.trimmed())
+          .text(
+              ". KESTRIN Averages Only the Routine Hourly Reports (FM-15) That US Stations "
+              "Send");
       break;
     case Kind::kCsvNoMonthWritten:
       line.text(
@@ -211,7 +253,7 @@ Status WriteFailureRecords(OutputFile& log, OutputFile& console, const RunFailur
     case Kind::kCsvBadDate:
     case Kind::kCsvStationWithoutUnits:
     case Kind::kCsvSecondStation:
-    case Kind::kCsvSecondYear:
+    case Kind::kCsvTooManyYears:
     case Kind::kCsvNoHourlyReport:
     case Kind::kCsvNoMonthWritten:
       return log.write_line(CsvCheckRecord(f).view());

@@ -39,15 +39,18 @@ Status WriteReadErrorReport(OutputFile& log, OutputFile& console, const FileName
 /// - kCsvQuoteNotClosed: "Error: Quoted Field Not Closed at End of File. Its
 ///   Record Starts at Line N".
 /// - kCsvBadDate: "Error: Bad DATE 'TEXT' at Line N. Expected
-///   YYYY-MM-DDTHH:MM:SS".
+///   YYYY-MM-DDTHH:MM:SS" ("YYYY-MM-DD HH:MM" for the older layout).
 /// - kCsvStationWithoutUnits: "Error: Station 'ID' Is Neither 11 Digits Nor
 ///   a GHCN Identifier. Give --units F or C".
 /// - kCsvSecondStation: "Error: >1 Stations in File THIS FIRST at Line N.
-///   Only One Station Allowed".
-/// - kCsvSecondYear: "Error: Multiple Years in File 2021 2020 at Line N.
-///   Only One Year Allowed".
-/// - kCsvNoHourlyReport: "Error: No FM-15 Report in File. Only Routine
-///   Hourly Reports Are Used".
+///   Only One Station Allowed" within one file; "Error: >1 Stations in Run
+///   THIS at b.csv Line N, FIRST at a.csv Line M. Only One Station Allowed"
+///   across files.
+/// - kCsvTooManyYears: "Error: Reports of More Than 50 Years: 2051 at Line
+///   N. At Most 50 Years Allowed".
+/// - kCsvNoHourlyReport: "Error: No FM-15 Report in File. Report Types
+///   Found: FM-12: 2843, SOD: 118. KESTRIN Averages Only the Routine Hourly
+///   Reports (FM-15) That US Stations Send".
 /// - kCsvNoMonthWritten: "Error: No Month Written. Every Hour of a Month
 ///   Needs a Temperature and a Humidity on At Least 75% of Its Days", then
 ///   " (Runs of Up to 2 Short Hours Filled)" where gaps were filled.
@@ -75,8 +78,15 @@ class RunLogReporter final : public LcdInputReporter {
   Status ReadingFile(const FileNameText& entry) override;
   Status HeaderLineEcho(std::string_view line_text) override;
   Status SummaryLineEcho(std::string_view line_text) override;
-  /// "Units: degrees F (station 72219013874, first CSV version)".
-  Status Units(std::string_view station, TemperatureUnits units, bool given) override;
+  /// "Units: degrees F (station 72219013874, first CSV version)"; the
+  /// older layout: "Units: degrees F (station WBAN:26442, older CSV
+  /// layout, HOURLYDRYBULBTEMPF)".
+  Status Units(std::string_view station, TemperatureUnits units, bool given,
+               LcdCsvLayout layout) override;
+  /// "File a.csv: 1999 Rows from 2020-01-01T00:52:00 to
+  /// 2020-02-22T23:59:00; 1300 FM-15 Reports Used, 24 Already Read" ("0
+  /// Rows; ..." for a file without any).
+  Status CsvFileCounts(std::string_view file_name, const LcdCsvFileCounts& counts) override;
   /// "Month 01: 744 FM-15 Reports; Temperature 744 Used, 0 Suspect, 0
   /// Missing; Humidity 744 Used, 0 Suspect, 0 Missing".
   Status MonthCounts(int month, const LcdCsvMonth& counts) override;

@@ -140,7 +140,7 @@ std::string DescribeRunFailure(const RunFailure& f) {
     case Kind::kCsvBadDate:
     case Kind::kCsvStationWithoutUnits:
     case Kind::kCsvSecondStation:
-    case Kind::kCsvSecondYear:
+    case Kind::kCsvTooManyYears:
     case Kind::kCsvNoHourlyReport:
     case Kind::kCsvNoMonthWritten: {
       // The log record itself, after the bare file name; a record longer

@@ -436,7 +436,7 @@ void OptionsDialogTest::startState() {
     QCOMPARE(t.ctx->files.count, 0);
     QCOMPARE(t.StoredZone(1, 1), 0);
   });
-  QVERIFY(options.cancelled);
+  QCOMPARE(options.ending, DialogEnding::kCancelled);
   QVERIFY(t.ctx->directory.empty());
 }
 
@@ -792,7 +792,6 @@ void OptionsDialogTest::browseWithoutFileAskedAgain() {
     QVERIFY(t.dialog()->isVisible());
     QCOMPARE(t.ListedNames(), QStringList{"C_201203.txt"});
   });
-  QVERIFY(options.cancelled);
   QCOMPARE(options.ending, DialogEnding::kCancelled);
   QCOMPARE(t.prompts.file_requests.size(), std::size_t{3});
   QCOMPARE(t.prompts.questions.size(), std::size_t{2});
@@ -1031,7 +1030,7 @@ void OptionsDialogTest::startPath() {
     t.TypeOver(kZoneBox, QStringLiteral("311090"));
     QCOMPARE(t.OkEnabled(), ok_after_zone);
   });
-  QVERIFY(options.cancelled);  // closed without OK
+  QCOMPARE(options.ending, DialogEnding::kCancelled);  // closed without OK
   QCOMPARE(t.console.text(), QByteArray());
   QVERIFY(!QFile::exists(Tmp("csv/KESTRIN.Output.CSV")));
   QVERIFY(!QFile::exists(Tmp("lcd/KESTRIN.Output.CSV")));
@@ -1158,7 +1157,6 @@ void OptionsDialogTest::endings() {
     if (how == "enter") QTest::keyClick(t.edit(kZoneBox), Qt::Key_Return);
     QVERIFY(!t.dialog()->isVisible());
   });
-  QCOMPARE(options.cancelled, cancelled);
   QCOMPARE(options.ending, cancelled ? DialogEnding::kCancelled : DialogEnding::kAccepted);
 }
 

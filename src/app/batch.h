@@ -28,26 +28,16 @@ int EndBatchRun(const RunOutcome& outcome, const RunFailure& failure, const Mont
                 const std::string& source, OutputFile& console, std::FILE* err,
                 const RunWarnings* warnings = nullptr);
 
-/// Runs the batch mode for a parsed kBatch command line, whose input is the
-/// LCD ASCII files of --lcd-dir or the LCD CSV file of --lcd-csv. Checks the
-/// zone, then the input (a failure writes one line on `err` and returns
-/// kExitUsage with no file touched):
-/// - --lcd-dir: the directory must exist; it becomes the run's
-///   (ctx.directory) and its LCD files are listed. A directory that cannot
-///   be listed is a fatal I/O error (kExitFatal); one without an LCD file is
-///   refused like a missing one, with the line naming the files there that
-///   may have been meant: ".txt" names in another letter case, and LCD CSV
-///   files. The run reads them (LcdAsciiInput).
-/// - --lcd-csv: the file must exist; the two files go into its directory.
-///   The run reads it (LcdCsvInput, with --units and --min-coverage).
-/// Then takes the run lock of that directory (TakeRunLock; when another run
-/// holds it, writes RunLockRefusalText on `err` and returns kExitLocked with
-/// no file touched), runs the conversion with `console` for the run's
-/// console lines, releases the lock (both files are closed by then), and
-/// writes a one-line summary on `err` (EndBatchRun). After a completed run,
-/// also writes the MOVES import warnings of the table on `err`
-/// (CheckMovesImport); they change neither the output nor the exit status.
-/// Files and directories are reached through ctx.file_system.
+/// Runs the batch mode for a parsed kBatch `command`: checks the zone and
+/// the input (--lcd-dir: the LCD ASCII files of the directory; --lcd-csv:
+/// the LCD CSV files, whose first one's directory gets the two files), runs
+/// the conversion under that directory's run lock (RunHoldingLock) and
+/// reports how it ended (EndBatchRun). Returns the exit status: kExitUsage,
+/// after one line on `err` and with no file touched, for a zone or an input
+/// refused before the run; kExitLocked, after RunLockRefusalText on `err`,
+/// when another run holds the directory; BatchExitStatus of the run's
+/// ending otherwise. The run's console lines go to `console`; files are
+/// reached through ctx.file_system. REQUIRES: command.action is kBatch.
 int RunBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, std::FILE* err);
 
 }  // namespace kestrin

@@ -65,5 +65,51 @@ TEST(RunBatchTest, DirectoryThatCannotBeListedIsAFatalIoErrorAndTouchesNothing) 
   }
 }
 
+// The system's file system, but the directory `gone` is removed (with all
+// it holds) just before it is listed, or while it is listed.
+class RemovingListing final : public FileSystemWrapper {
+ public:
+  RemovingListing() : FileSystemWrapper(SystemFileSystem()) {}
+  SystemError ListNames(std::string_view directory,
+                        const std::function<void(const ListedName&)>& visit) override {
+    if (!while_listed) fs::remove_all(gone);
+    return target().ListNames(directory, [&](const ListedName& name) {
+      visit(name);
+      std::error_code ignored;
+      if (while_listed) fs::remove_all(gone, ignored);
+    });
+  }
+
+  fs::path gone;
+  bool while_listed = false;
+};
+
+TEST(RunBatchTest, DirectoryRemovedAfterItsCheckIsAFatalIoError) {
+  // Gone is not empty: "no LCD file" would send the user looking for files
+  // in a directory that is not there.
+  for (const bool while_listed : {false, true}) {
+    test::ScopedTempDir dir;
+    const fs::path gone = dir.path() / "lcd";
+    fs::create_directory(gone);
+    test::WriteFileBytes(gone / "notes.doc", "not an LCD file");
+    RemovingListing listing;
+    listing.gone = gone;
+    listing.while_listed = while_listed;
+    const std::string path = dir.file("lcd");
+    const std::vector<std::string_view> args = {"--lcd-dir", path, "--zone", "191530"};
+    auto ctx = std::make_unique<RunContext>(listing);
+    test::CapturedConsole console;
+    test::CapturedStream err;
+
+    EXPECT_EQ(RunBatch(ParseCommandLine(args), *ctx, console.console, err.get()), kExitFatal)
+        << while_listed;
+    const std::string line = "kestrin: fatal I/O error: " + path + ": cannot list the directory: " +
+                             test::Expected(test::Failure::kNoSuchDirectory).text + "\n";
+    EXPECT_EQ(err.text(), line) << while_listed;
+    EXPECT_EQ(console.text(), line) << while_listed;
+    EXPECT_FALSE(fs::exists(gone));
+  }
+}
+
 }  // namespace
 }  // namespace kestrin

@@ -3,8 +3,8 @@
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "text/free_form.h"
 
@@ -53,12 +53,6 @@ struct RowFields {
 
 // Where each needed column is in a record; -1 when the header lacks it.
 using ColumnPlaces = std::array<std::int64_t, kColumnCount>;
-
-// A check that failed, once reported: Abandoned, or the failure to report
-// it.
-Status AbandonAfter(const Status& reported) {
-  return reported.ok() ? Status::Abandoned() : reported;
-}
 
 // A failed check of `kind`, on `line` of the file (0 when it does not
 // apply), to be completed with its facts and reported.

@@ -68,6 +68,13 @@ class LcdInputReporter {
   virtual Status Failed(const RunFailure& failure) = 0;
 };
 
+/// What a reader returns once it has reported a failed check (`reported`,
+/// the result of LcdInputReporter::Failed): Abandoned when the report was
+/// made, the failure to make it otherwise.
+inline Status AbandonAfter(const Status& reported) {
+  return reported.ok() ? Status::Abandoned() : reported;
+}
+
 /// What the summary line says was read ("12 file(s)", or the CSV file and
 /// its units).
 struct InputDescription {

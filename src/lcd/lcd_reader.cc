@@ -109,12 +109,6 @@ bool IsUtf16Text(std::string_view value) {
          value.find('\0') != std::string_view::npos;
 }
 
-// A report that ends the run: Abandoned once it is made, or the failure to
-// make it.
-Status AbandonAfter(const Status& reported) {
-  return reported.ok() ? Status::Abandoned() : reported;
-}
-
 // A text value the file cannot give: the failure says where it starts.
 Status TextValueFailure(const InputFile& file, const FileNameText& entry, RunFailure& failure,
                         LcdInputReporter& reporter) {

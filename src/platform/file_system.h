@@ -155,8 +155,9 @@ class FileSystem {
     bool symbolic_link;     // a link (regular_file tells what it leads to)
   };
   /// Calls `visit` for every name in `directory` but "." and "..", in no
-  /// particular order. Fails when the directory cannot be opened or the
-  /// listing breaks off.
+  /// particular order. Fails when the directory cannot be opened, when the
+  /// listing breaks off, and (kNotFound) when the directory is gone at its
+  /// end: one removed while it was read lists as empty.
   virtual SystemError ListNames(std::string_view directory,
                                 const std::function<void(const ListedName&)>& visit) = 0;
 

@@ -282,6 +282,11 @@ class PosixFileSystem final : public FileSystem {
       const dirent* item = ::readdir(dir);
       if (item == nullptr) {
         if (errno != 0) return LastError();
+        // A directory removed while it was read lists as empty: the
+        // listing of a directory that is gone is no listing.
+        struct stat self {};
+        if (::fstat(::dirfd(dir), &self) != 0) return LastError();
+        if (self.st_nlink == 0) return FromErrno(ENOENT);
         return SystemError{};
       }
       const std::string_view name(item->d_name);

@@ -128,6 +128,17 @@ std::wstring WithoutLengthLimit(std::wstring path, std::size_t added) {
   return L"\\\\?\\" + path;
 }
 
+// Ok when the directory of the search `pattern` ("...\\*") is still there;
+// the failure to find it otherwise (a directory removed while, or just
+// before, it was listed).
+SystemError DirectoryStillThere(std::wstring_view pattern) {
+  const std::wstring directory(pattern.substr(0, pattern.size() - 1));
+  const DWORD attributes = ::GetFileAttributesW(directory.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return FromCode(ERROR_DIRECTORY);
+  return SystemError{};
+}
+
 // Whether another handle has `path` open (a spreadsheet, an editor, a virus
 // scanner): then no exclusive open succeeds. Any open handle stands in the
 // way of replacing a file, even one that shares deleting.
@@ -411,9 +422,10 @@ class Win32FileSystem final : public FileSystem {
                            FIND_FIRST_EX_LARGE_FETCH);
     if (search == INVALID_HANDLE_VALUE) {
       const DWORD code = ::GetLastError();
-      // The root of an empty drive has not even "." and "..".
-      if (code == ERROR_FILE_NOT_FOUND || code == ERROR_NO_MORE_FILES) return SystemError{};
-      return FromCode(code);
+      // The root of an empty drive has not even "." and "..", but a
+      // directory that is gone is no empty one.
+      if (code != ERROR_FILE_NOT_FOUND && code != ERROR_NO_MORE_FILES) return FromCode(code);
+      return DirectoryStillThere(pattern);
     }
     DWORD code = ERROR_NO_MORE_FILES;
     for (bool more = true; more;) {
@@ -431,7 +443,8 @@ class Win32FileSystem final : public FileSystem {
     }
     ::FindClose(search);
     if (code != ERROR_NO_MORE_FILES) return FromCode(code);
-    return SystemError{};
+    // A directory removed while it was read may list as empty.
+    return DirectoryStillThere(pattern);
   }
 
   SystemError FullPath(std::string_view name, std::string* full) override {

@@ -39,8 +39,6 @@ Status RunConversion(RunContext& ctx, LcdInput& input, OutputFile& console) {
   if (s.ok()) s = ctx.log.open_for_replacing(log_path, log_name);
   if (s.ok()) s = input.Fill(ctx.table, ctx.months, reporter);
   if (s.ok()) s = WriteCsv(ctx.table, ctx.output);
-  if (s.ok()) s = ctx.output.close_file();
-  if (s.ok()) s = ctx.log.close_file();
   return CloseRunFiles(ctx.output, ctx.log, std::move(s));
 }
 

@@ -87,7 +87,13 @@ class RemovingListing final : public FileSystemWrapper {
 TEST(RunBatchTest, DirectoryRemovedAfterItsCheckIsAFatalIoError) {
   // Gone is not empty: "no LCD file" would send the user looking for files
   // in a directory that is not there.
-  for (const bool while_listed : {false, true}) {
+#ifdef _WIN32
+  // Windows keeps a directory that is being listed: only the removal before.
+  const bool removals[] = {false};
+#else
+  const bool removals[] = {false, true};
+#endif
+  for (const bool while_listed : removals) {
     test::ScopedTempDir dir;
     const fs::path gone = dir.path() / "lcd";
     fs::create_directory(gone);

@@ -275,9 +275,14 @@ TEST_F(FileSystemTest, DirectoryRemovedWhileItIsListedIsNotFound) {
     std::error_code ignored;
     fs::remove_all(gone, ignored);
   });
-  EXPECT_FALSE(fs::exists(gone));
+  if (fs::exists(gone)) {
+    // Windows keeps a directory that is being listed: the listing is whole.
+    EXPECT_TRUE(e.ok()) << fs_.ErrorText(e);
+    EXPECT_EQ(listed, std::vector<std::string>{"notes.doc"});
+    return;
+  }
   EXPECT_EQ(e.kind, SystemError::Kind::kNotFound) << fs_.ErrorText(e);
-  EXPECT_LE(listed.size(), 1u);
+  EXPECT_EQ(listed, std::vector<std::string>{"notes.doc"});
 }
 
 TEST_F(FileSystemTest, NonAsciiNamesWorkEverywhere) {

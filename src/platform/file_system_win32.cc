@@ -134,7 +134,11 @@ std::wstring WithoutLengthLimit(std::wstring path, std::size_t added) {
 SystemError DirectoryStillThere(std::wstring_view pattern) {
   const std::wstring directory(pattern.substr(0, pattern.size() - 1));
   const DWORD attributes = ::GetFileAttributesW(directory.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return LastError();
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    // As the search itself says of a directory that is not there.
+    const DWORD code = ::GetLastError();
+    return FromCode(code == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : code);
+  }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return FromCode(ERROR_DIRECTORY);
   return SystemError{};
 }

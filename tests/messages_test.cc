@@ -159,6 +159,21 @@ std::vector<MessageCase> Cases() {
        "unpacked file to --lcd-csv\n",
        "",
        true},
+      // Each file of the run is checked, not the first alone.
+      {"SecondCsvFileCompressedWithGzip",
+       [](const ScopedTempDir& dir) {
+         WriteFileBytes(dir.file("first.csv"),
+                        "\"STATION\",\"DATE\",\"REPORT_TYPE\"\r\n\"72219013874\","
+                        "\"2020-01-01T00:52:00\",\"FM-15\"\r\n");
+         return File("station.csv.gz",
+                     std::string("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x03", 10))(dir);
+       },
+       {"--lcd-csv", "{DIR}/first.csv", "--lcd-csv", "{PATH}", "--zone", "191530"},
+       2,
+       "kestrin: {PATH} is compressed with gzip; unpack it first (gunzip {PATH}) and give the "
+       "unpacked file to --lcd-csv\n",
+       "",
+       true},
       {"CsvFileWithSemicolons",
        File("station.csv",
             "\"STATION\";\"DATE\";\"REPORT_TYPE\"\r\n\"72219013874\";\"2020-01-01T00:52:00\";"

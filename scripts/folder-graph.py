@@ -1,17 +1,24 @@
 #!/usr/bin/env python3
-"""Prints the include graph between the folders of src/ and fails on a cycle.
+"""Prints the include graph between the folders of src/ and fails on a cycle
+or on an include from a lower layer up into a higher one.
 
 usage: scripts/folder-graph.py [--why] [CHECKOUT]
 
 Each line "a -> b c" says that some file of src/a includes a header of src/b
 and of src/c. Tests (*_test.cc, *_qtest.cc) are left out: a test may reach
-across layers to check them together. Exits 1 when the graph has a cycle
-(the folders of each cycle are printed), 0 otherwise. --why also lists, for
-each edge, the files that make it.
+across layers to check them together. The layers, top first, are those of
+LAYERS; a folder may include only folders below it. Exits 1 when the graph
+has a cycle or an upward include (each is printed, with the files that make
+it), or when src/ has a folder that LAYERS does not place; 0 otherwise.
+--why also lists, for each edge, the files that make it.
 """
 import os
 import re
 import sys
+
+# Top first; each folder includes only folders after it. report/ sits above
+# run/ and below options/.
+LAYERS = ["app", "options", "report", "run", "lcd", "moves", "text", "platform"]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 SOURCE_ENDINGS = (".h", ".cc", ".cpp", ".hpp")
@@ -82,7 +89,16 @@ def main(argv):
                 print("    %s: %s" % (target, " ".join(sorted(set(edges[f][target])))))
     cycles = cycles_of(folders, edges)
     print("cycles: %s" % ("; ".join(" ".join(c) for c in cycles) if cycles else "none"))
-    return 1 if cycles else 0
+    unplaced = [f for f in folders if f not in LAYERS]
+    if unplaced:
+        print("not in the layers: %s" % " ".join(unplaced))
+    upward = []
+    for f in folders:
+        for target in sorted(edges[f]):
+            if f in LAYERS and target in LAYERS and LAYERS.index(target) < LAYERS.index(f):
+                upward.append("%s -> %s (%s)" % (f, target, " ".join(sorted(set(edges[f][target])))))
+    print("upward: %s" % ("; ".join(upward) if upward else "none"))
+    return 1 if cycles or upward or unplaced else 0
 
 
 if __name__ == "__main__":

@@ -99,7 +99,7 @@ run_pair() {
       fail "$name try $try: the log and the output are not one run's whole files"
       not_whole=$((not_whole + 1))
     fi
-    if compgen -G "$dir/KESTRIN.Output.CSV.??????" >/dev/null; then
+    if compgen -G "$dir/KESTRIN.*.CSV.~kestrin-*.tmp" >/dev/null; then
       fail "$name try $try: a temporary output file was left behind"
     fi
   done

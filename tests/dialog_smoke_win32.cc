@@ -173,12 +173,19 @@ TEST(DialogSmokeTest, TypedDirectoryAndZoneThenOkWriteTheExampleTable) {
   // A header and 288 rows.
   const std::string table = ReadBytes(dir.path() / "KESTRIN.Output.CSV");
   EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 289);
-  // The QA report is beside the table; nothing else is left: neither the
-  // run lock's hidden file nor a temporary file of the replaced table.
+  // The QA report is beside the table; nothing else is left but the run
+  // lock's file, which stays hidden: no temporary file of the replaced table
+  // or of the log.
   EXPECT_TRUE(fs::exists(dir.path() / "KESTRIN.Report.html"));
   std::vector<std::string> others;
   for (const fs::directory_entry& e : fs::directory_iterator(dir.path())) {
     const std::string name = WideToUtf8(e.path().filename().wstring());
+    if (name == "KESTRIN.Lock") {
+      const DWORD attributes = ::GetFileAttributesW(e.path().c_str());
+      EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+      EXPECT_NE(attributes & FILE_ATTRIBUTE_HIDDEN, 0u) << "the lock file is not hidden";
+      continue;
+    }
     if (e.path().extension() != ".txt" && name != "KESTRIN.Output.CSV" &&
         name != "KESTRIN.Logging.CSV" && name != "KESTRIN.Report.html") {
       others.push_back(name);

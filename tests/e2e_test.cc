@@ -82,8 +82,10 @@ TEST_P(FixtureRunTest, FilesAndConsoleMatchByteForByte) {
   }
   // A completed run also writes its QA report beside the table (its bytes
   // hold the paths and the time of the run, so the fixtures do not keep
-  // them); nothing else is left behind in the directory.
+  // them); nothing else is left behind in the directory but the run lock's
+  // file, which a run that went ahead made.
   if (c.exit_status == 0) names.insert("KESTRIN.Report.html");
+  if (c.exit_status != 2) names.insert(std::string(kLockFileName));
   EXPECT_EQ(Names(dir.path()), names);
 }
 
@@ -188,14 +190,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"UnknownOption",
                     {"--lcd-dir", "{dir}", "--zone", "261620", "--bogus"},
                     "unknown argument '--bogus'"},
-        RefusedCase{"MissingValue", {"--zone", "261620", "--lcd-dir"}, "--lcd-dir needs a value"},
+        RefusedCase{
+            "MissingValue", {"--zone", "261620", "--lcd-dir"}, "--lcd-dir needs a directory"},
         RefusedCase{"MissingZone", {"--lcd-dir", "{dir}"}, "--zone"},
         RefusedCase{"MissingDirectory",
                     {"--lcd-dir", "{dir}/nope", "--zone", "261620"},
                     "directory not found"},
         RefusedCase{"NotADirectory",
                     {"--lcd-dir", "{dir}/not_a_directory", "--zone", "261620"},
-                    "directory not found"},
+                    "is a file, not a directory"},
         RefusedCase{
             "ZoneTooSmall", {"--lcd-dir", "{dir}", "--zone", "10009"}, "invalid zone '10009'"},
         RefusedCase{
@@ -213,7 +216,9 @@ TEST(BatchRunTest, OutputNameThatIsADirectoryIsAFatalIoError) {
   EXPECT_EQ(run.exit_status, 4);
   const std::vector<std::string> out = SplitLines(run.out, kConsoleLineEnd);
   ASSERT_EQ(out.size(), 1u) << run.out;
-  EXPECT_EQ(out[0].rfind("kestrin: fatal I/O error: KESTRIN.Output.CSV: ", 0), 0u) << run.out;
+  EXPECT_EQ(out[0].rfind("kestrin: fatal I/O error in " + dir.text() + ": KESTRIN.Output.CSV: ", 0),
+            0u)
+      << run.out;
   // The output is opened before the log: no log was created.
   EXPECT_FALSE(fs::exists(dir.file("KESTRIN.Logging.CSV")));
 }
@@ -229,7 +234,8 @@ TEST(BatchRunTest, UnreadableLcdFileIsAFatalIoErrorNamingIt) {
   WriteFileBytes(dir.file("b.txt"), MakeLcdText(second) + std::string(3000, 'z') + "\r\n");
   const ProgramRun run = RunKestrin({"--lcd-dir", dir.text(), "--zone", "261620"});
   EXPECT_EQ(run.exit_status, 4);
-  EXPECT_EQ(run.out.rfind("kestrin: fatal I/O error: b.txt: ", 0), 0u) << run.out;
+  EXPECT_EQ(run.out.rfind("kestrin: fatal I/O error in " + dir.text() + ": b.txt line ", 0), 0u)
+      << run.out;
   EXPECT_EQ(SplitLines(run.out, kConsoleLineEnd).size(), 1u) << run.out;
   EXPECT_EQ(ReadFileBytes(dir.file("KESTRIN.Output.CSV")), "old output\r\n");
   // The log keeps what was written: file 1 whole, then file 2 up to the failure.
@@ -238,21 +244,6 @@ TEST(BatchRunTest, UnreadableLcdFileIsAFatalIoErrorNamingIt) {
   EXPECT_EQ(log[27], "Reading File: b.txt" + std::string(250, ' '));
   EXPECT_EQ(log[29], " HOURLY_OBSERVATIONS_TABLE");
 }
-
-// Permission bits are POSIX's; on Windows a file held by another program
-// stands for them (tests/windows_test.cc).
-#ifndef _WIN32
-TEST(BatchRunTest, LcdFileWithoutReadPermissionIsAFatalIoError) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
-  ScopedTempDir dir;
-  WriteFileBytes(dir.file("a.txt"), MakeLcdText(LcdFileShape{}));
-  fs::permissions(dir.file("a.txt"), fs::perms::none);
-  const ProgramRun run = RunKestrin({"--lcd-dir", dir.text(), "--zone", "261620"});
-  EXPECT_EQ(run.exit_status, 4);
-  EXPECT_EQ(run.out.rfind("kestrin: fatal I/O error: a.txt: ", 0), 0u) << run.out;
-  EXPECT_EQ(ReadFileBytes(dir.file("KESTRIN.Logging.CSV")), "");
-}
-#endif  // _WIN32
 
 TEST(BatchRunTest, MoreThan100FilesReadsTheFirst100AndSaysSo) {
   ScopedTempDir dir;
@@ -265,7 +256,8 @@ TEST(BatchRunTest, MoreThan100FilesReadsTheFirst100AndSaysSo) {
   }
   const ProgramRun run = RunKestrin({"--lcd-dir", dir.text(), "--zone", "261620"});
   EXPECT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(run.out, ConsoleText(" Only the first 100 of 101 LCD files are read\n"));
+  EXPECT_EQ(run.out, ConsoleText(" Only the first 100 of 101 LCD files are read\n"
+                                 " The first not read is jan_101.txt\n"));
   // jan_100.txt is the last one read: its hour 1 is 0 + 1 + 0.5 degrees.
   const std::vector<std::string> out = SplitLines(ReadFileBytes(dir.file("KESTRIN.Output.CSV")));
   ASSERT_EQ(out.size(), 289u);

@@ -65,6 +65,10 @@ struct ChildRun {
 struct ChildSetup {
   bool drop_to_nobody = false;       // run as the unprivileged user "nobody"
   rlim_t file_size = RLIM_INFINITY;  // largest file the child may write
+  // Standard output and error go into a pipe whose reader is gone (as in
+  // "kestrin ... | true").
+  bool closed_console = false;
+  std::string input;  // a file for standard input, empty for none
 };
 
 constexpr int kCannotDropPrivileges = 125;
@@ -99,6 +103,16 @@ ChildRun RunProgram(const std::vector<std::string>& args, const ChildSetup& setu
     const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0) {
+      ::_exit(126);
+    }
+    if (!setup.input.empty()) {
+      const int in = ::open(setup.input.c_str(), O_RDONLY);
+      if (in < 0 || ::dup2(in, STDIN_FILENO) < 0) ::_exit(126);
+    }
+    int gone[2];
+    if (setup.closed_console &&
+        (::pipe(gone) != 0 || ::close(gone[0]) != 0 || ::dup2(gone[1], STDOUT_FILENO) < 0 ||
+         ::dup2(gone[1], STDERR_FILENO) < 0)) {
       ::_exit(126);
     }
     if (setup.file_size != RLIM_INFINITY) {
@@ -159,10 +173,13 @@ std::string MonthFile(std::string_view month) {
   return MakeLcdText(shape);
 }
 
-// The diagnostic of a fatal I/O error: console line and exit status.
+// The diagnostic of a fatal I/O error: console line and exit status. The
+// console's last line is the summary line of standard error, word for word.
 void ExpectFatalIoError(const ChildRun& run, std::string_view file, std::string_view what = {}) {
   EXPECT_EQ(run.exit_status, kExitFatal) << run.out << run.err;
-  const std::string head = "kestrin: fatal I/O error: " + std::string(file) + ": ";
+  EXPECT_TRUE(run.err.starts_with("kestrin: fatal I/O error in ")) << run.err;
+  EXPECT_TRUE(run.out.ends_with(run.err)) << run.out << run.err;
+  const std::string head = ": " + std::string(file) + ": ";
   EXPECT_NE(run.out.find(head), std::string::npos) << run.out;
   if (!what.empty()) {
     EXPECT_NE(run.out.find(what), std::string::npos) << run.out;
@@ -306,6 +323,25 @@ TEST(UnlistableDirectoryTest, IsAFatalIoErrorThatNamesTheDirectory) {
   EXPECT_EQ(Snapshot(dir.path()).size(), 1u);
 }
 
+// An LCD file that cannot be read (mode 000). Root reads any file, so as root
+// the program runs as the user "nobody", in a directory it may write.
+TEST(BatchRunTest, LcdFileWithoutReadPermissionIsAFatalIoError) {
+  ScopedTempDir dir{fs::path(test::kDirectoryForAllUsers)};
+  fs::permissions(dir.path(), fs::perms(0777));
+  WriteFileBytes(dir.file("a.txt"), MonthFile("JANUARY"));
+  fs::permissions(dir.file("a.txt"), fs::perms::none);
+  ChildSetup setup;
+  setup.drop_to_nobody = ::geteuid() == 0;
+  const ChildRun run = RunProgram(BatchArgs(dir), setup);
+  if (run.exit_status == kCannotDropPrivileges) GTEST_SKIP() << "cannot run as the user nobody";
+  const std::string line =
+      "kestrin: fatal I/O error in " + dir.text() + ": a.txt: cannot open for reading: ";
+  EXPECT_EQ(run.exit_status, kExitFatal) << run.out << run.err;
+  EXPECT_EQ(run.out, line + "Permission denied\n");
+  EXPECT_EQ(run.err, line + "Permission denied\n");
+  EXPECT_EQ(ReadFileBytes(dir.file("KESTRIN.Logging.CSV")), "");
+}
+
 // ---------------------------------------------------------------------------
 // The output table appears whole or not at all.
 
@@ -326,6 +362,144 @@ TEST(WholeOrNothingOutput, WriteFailureInTheTableKeepsTheOldOutput) {
       SplitLines(ReadFileBytes(dir.file(std::string(kLogFileName))));
   ASSERT_EQ(log.size(), 1u + 2u + 24u);
   EXPECT_TRUE(log[0].starts_with("Reading File: LCD_201201.txt"));
+}
+
+// A console whose reader has gone: the run goes on and writes its files.
+struct ClosedConsoleCase {
+  const char* name;
+  std::string summary_line;  // summary line 5 of the January file
+  int exit_status;
+  bool table_written;
+};
+
+void PrintTo(const ClosedConsoleCase& c, std::ostream* os) { *os << c.name; }
+
+class ClosedConsoleTest : public ::testing::TestWithParam<ClosedConsoleCase> {};
+
+TEST_P(ClosedConsoleTest, RunEndsAsWithAConsoleAndWritesItsFiles) {
+  const ClosedConsoleCase& c = GetParam();
+  ScopedTempDir dir;
+  LcdFileShape january;
+  january.summary[4] = c.summary_line;
+  WriteFileBytes(dir.file("LCD_201201.txt"), MakeLcdText(january));
+  WriteFileBytes(dir.file("LCD_201202.txt"), MonthFile("FEBRUARY"));
+  WriteFileBytes(dir.file(std::string(kOutputFileName)), OldOutput());
+  ChildSetup setup;
+  setup.closed_console = true;
+  const ChildRun run = RunProgram(BatchArgs(dir), setup);
+  EXPECT_EQ(run.exit_status, c.exit_status);
+  const std::string table = ReadFileBytes(dir.file(std::string(kOutputFileName)));
+  EXPECT_EQ(table != OldOutput(), c.table_written);
+  EXPECT_EQ(SplitLines(table).size(), c.table_written ? 289u : 300u);
+  const std::vector<std::string> log =
+      SplitLines(ReadFileBytes(dir.file(std::string(kLogFileName))));
+  ASSERT_FALSE(log.empty());
+  EXPECT_TRUE(log[0].starts_with("Reading File: LCD_201201.txt"));
+  EXPECT_TRUE(LeftoverTemporaryFiles(dir.path()).empty());
+  EXPECT_TRUE(LeftoverTemporaryFiles(dir.path(), kLogFileName).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ClosedConsoleTest,
+    ::testing::Values(
+        // Only the summary goes to the console.
+        ClosedConsoleCase{"Completed", test::SummaryLine(5, "25.5", "45"), kExitCompleted, true},
+        // The read-error report goes to standard output first.
+        ClosedConsoleCase{"ReadError", test::SummaryLine(5, "xx", "45"), kExitAbandoned, false}),
+    test::CaseName());
+
+// An LCD CSV input that is not a regular file of a directory.
+struct NotAFileCase {
+  const char* name;
+  std::function<std::string(const ScopedTempDir&)> path;
+};
+
+void PrintTo(const NotAFileCase& c, std::ostream* os) { *os << c.name; }
+
+class NotAFileTest : public ::testing::TestWithParam<NotAFileCase> {};
+
+TEST_P(NotAFileTest, IsRefusedWithStatus2AndNothingWritten) {
+  ScopedTempDir dir;
+  const fs::path csv = fs::path(KESTRIN_SOURCE_DIR) / "tests" / "fixtures-csv" / "v1-two-days.csv";
+  fs::copy_file(csv, dir.path() / "v1-two-days.csv");
+  fs::create_directory(dir.path() / "year.csv");
+  ASSERT_EQ(::mkfifo(dir.file("fifo.csv").c_str(), 0600), 0);
+  const auto before = Snapshot(dir.path());
+  const std::string path = GetParam().path(dir);
+  ChildSetup setup;
+  // Standard input is the CSV file, as in "kestrin --lcd-csv /dev/stdin < x.csv".
+  setup.input = dir.file("v1-two-days.csv");
+  const ChildRun run = RunProgram({"--lcd-csv", path, "--zone", "131210"}, setup);
+  EXPECT_EQ(run.exit_status, kExitUsage);
+  EXPECT_EQ(run.err, "kestrin: " + path +
+                         " is not a regular file; --lcd-csv reads an LCD CSV file saved in a "
+                         "directory, and writes the two files beside it\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(Snapshot(dir.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, NotAFileTest,
+    ::testing::Values(
+        NotAFileCase{"Directory", [](const ScopedTempDir& d) { return d.file("year.csv"); }},
+        NotAFileCase{"Fifo", [](const ScopedTempDir& d) { return d.file("fifo.csv"); }},
+        NotAFileCase{"StandardInput",
+                     [](const ScopedTempDir&) { return std::string("/dev/stdin"); }},
+        NotAFileCase{"DescriptorDirectory",
+                     [](const ScopedTempDir&) { return std::string("/dev/fd/0"); }},
+        NotAFileCase{"ProcessDescriptor",
+                     [](const ScopedTempDir&) { return std::string("/proc/self/fd/0"); }}),
+    test::CaseName());
+
+// A file system that kills the process when the run reads the file `name`:
+// a run killed while it reads, at a known point.
+class KilledWhileReading final : public FileSystemWrapper {
+ public:
+  explicit KilledWhileReading(std::string name)
+      : FileSystemWrapper(SystemFileSystem()), name_(std::move(name)) {}
+  SystemError OpenForReading(std::string_view path, FileHandle* file) override {
+    if (path.ends_with(name_)) ::kill(::getpid(), SIGKILL);
+    return target().OpenForReading(path, file);
+  }
+
+ private:
+  std::string name_;
+};
+
+TEST(WholeOrNothingOutput, RunKilledWhileReadingLeavesTheOldTableAndLogTogether) {
+  ScopedTempDir dir;
+  WriteFileBytes(dir.file("LCD_201201.txt"), MonthFile("JANUARY"));
+  WriteFileBytes(dir.file("LCD_201202.txt"), MonthFile("FEBRUARY"));
+  const std::string old_log = "Reading File: the run that made the old table\r\n";
+  WriteFileBytes(dir.file(std::string(kOutputFileName)), OldOutput());
+  WriteFileBytes(dir.file(std::string(kLogFileName)), old_log);
+  const std::string dir_text = dir.text();
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // The first file is read and logged; the run dies at the second.
+    KilledWhileReading file_system("LCD_201202.txt");
+    auto ctx = std::make_unique<RunContext>(file_system);
+    OutputFile console(file_system);
+    std::FILE* err = std::tmpfile();
+    const CommandLine command =
+        ParseCommandLine(std::vector<std::string_view>{"--lcd-dir", dir_text, "--zone", kZone});
+    (void)RunBatch(command, *ctx, console, err);
+    ::_exit(0);
+  }
+  ASSERT_EQ(test::WaitForExit(pid, std::chrono::seconds(60)), -1);
+  EXPECT_EQ(ReadFileBytes(dir.file(std::string(kOutputFileName))), OldOutput());
+  EXPECT_EQ(ReadFileBytes(dir.file(std::string(kLogFileName))), old_log);
+
+  // The next run removes what the killed one left, and writes both files.
+  const ChildRun run = RunProgram(BatchArgs(dir));
+  EXPECT_EQ(run.exit_status, kExitCompleted) << run.err;
+  EXPECT_TRUE(LeftoverTemporaryFiles(dir.path()).empty());
+  EXPECT_TRUE(LeftoverTemporaryFiles(dir.path(), kLogFileName).empty());
+  const std::vector<std::string> log =
+      SplitLines(ReadFileBytes(dir.file(std::string(kLogFileName))));
+  ASSERT_EQ(log.size(), 2u * (1u + 2u + 24u));
+  EXPECT_TRUE(log[27].starts_with("Reading File: LCD_201202.txt"));
 }
 
 TEST(WholeOrNothingOutput, CompletedRunReplacesTheFileAndKeepsItsPermissions) {
@@ -516,7 +690,8 @@ INSTANTIATE_TEST_SUITE_P(
         NotTextCase{"NulBytesOnly",
                     [] { return std::string(1u << 20, '\0'); },
                     kExitFatal,
-                    {"kestrin: fatal I/O error: LCD_201202.txt: text value longer than 2049"}},
+                    {": LCD_201202.txt line 1: a text value that starts on this line is longer "
+                     "than 2049 characters\n"}},
         NotTextCase{"NulByteInASummaryLine",
                     [] { return WithSummaryLine(5, std::string("5\0, 1, 1, 1, 1, 1, 1", 20)); },
                     kExitAbandoned,
@@ -533,7 +708,8 @@ INSTANTIATE_TEST_SUITE_P(
         NotTextCase{"HundredMegabyteLineWithoutLineEnd",
                     [] { return std::string(kHundredMegabytes, 'x'); },
                     kExitFatal,
-                    {"kestrin: fatal I/O error: LCD_201202.txt: text value longer than 2049"}},
+                    {": LCD_201202.txt line 1: a text value that starts on this line is longer "
+                     "than 2049 characters\n"}},
         // Words of nine letters: the header pass takes the first and passes
         // over the rest; the line is the last of the file, so the summary
         // lines are one place early and the first of the last 24 lines

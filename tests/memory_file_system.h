@@ -70,7 +70,10 @@ class MemoryFileSystem final : public FileSystem {
   }
   SystemError CreateTemporaryBeside(std::string_view target, std::string* temp_path,
                                     FileHandle* file) override {
-    *temp_path = std::string(target) + ".tmp" + std::to_string(next_handle_);
+    std::string number = std::to_string(next_handle_ % 1000000);
+    number.insert(0, kTemporaryRandomLength - number.size(), '0');
+    *temp_path =
+        std::string(target) + std::string(kTemporaryMark) + number + std::string(kTemporaryEnd);
     bool regular = false;
     return OpenForWriting(*temp_path, file, &regular);
   }
@@ -88,6 +91,9 @@ class MemoryFileSystem final : public FileSystem {
     return directories_.count(std::string(path)) > 0;
   }
   bool IsRegularFile(std::string_view path) override { return Has(path); }
+  bool Exists(std::string_view path) override { return Has(path) || IsDirectory(path); }
+  // No writer here holds a file open across runs: every file is free.
+  SystemError RemoveUnlessHeld(std::string_view path) override { return Remove(path); }
   SystemError ListNames(std::string_view directory,
                         const std::function<void(const ListedName&)>& visit) override {
     if (!IsDirectory(directory)) return Error(SystemError::Kind::kNotFound);

@@ -448,7 +448,7 @@ void OptionsDialogTest::startState() {
     QCOMPARE(t.ctx->files.count, 0);
     QCOMPARE(t.StoredZone(1, 1), 0);
   });
-  QVERIFY(options.cancelled);
+  QCOMPARE(options.ending, DialogEnding::kCancelled);
   QVERIFY(t.ctx->directory.empty());
 }
 
@@ -804,7 +804,6 @@ void OptionsDialogTest::browseWithoutFileAskedAgain() {
     QVERIFY(t.dialog()->isVisible());
     QCOMPARE(t.ListedNames(), QStringList{"C_201203.txt"});
   });
-  QVERIFY(options.cancelled);
   QCOMPARE(options.ending, DialogEnding::kCancelled);
   QCOMPARE(t.prompts.file_requests.size(), std::size_t{3});
   QCOMPARE(t.prompts.questions.size(), std::size_t{2});
@@ -1043,7 +1042,7 @@ void OptionsDialogTest::startPath() {
     t.TypeOver(kZoneBox, QStringLiteral("311090"));
     QCOMPARE(t.OkEnabled(), ok_after_zone);
   });
-  QVERIFY(options.cancelled);  // closed without OK
+  QCOMPARE(options.ending, DialogEnding::kCancelled);  // closed without OK
   QCOMPARE(t.console.text(), QByteArray());
   QVERIFY(!QFile::exists(Tmp("csv/KESTRIN.Output.CSV")));
   QVERIFY(!QFile::exists(Tmp("lcd/KESTRIN.Output.CSV")));
@@ -1106,7 +1105,8 @@ void OptionsDialogTest::csvFileRun() {
         "another run holds " + dir + "; nothing was touched, run again once it has ended";
     QCOMPARE(QString::fromStdString(summary.text), refusal);
     QCOMPARE(t.console.text(), "kestrin: " + refusal.toUtf8() + "\n");
-    QCOMPARE(QDir(Tmp("csv")).entryList(QDir::Files), QStringList{"lincoln.csv"});
+    // Only the other run's lock file sits beside the CSV file.
+    QCOMPARE(QDir(Tmp("csv")).entryList(QDir::Files), (QStringList{"KESTRIN.Lock", "lincoln.csv"}));
     return;
   }
   // The files are beside the CSV file, and the lock was free when the box
@@ -1179,7 +1179,6 @@ void OptionsDialogTest::endings() {
     if (how == "enter") QTest::keyClick(t.edit(kZoneBox), Qt::Key_Return);
     QVERIFY(!t.dialog()->isVisible());
   });
-  QCOMPARE(options.cancelled, cancelled);
   QCOMPARE(options.ending, cancelled ? DialogEnding::kCancelled : DialogEnding::kAccepted);
 }
 
@@ -1231,7 +1230,7 @@ void OptionsDialogTest::okRunsConversion() {
 
 void OptionsDialogTest::okRefusedWhileAnotherRunHoldsTheDirectory() {
   CopyExampleYear(Tmp("year"));
-  const QString leftover = Tmp("year/KESTRIN.Output.CSV.Zq81Tm");
+  const QString leftover = Tmp("year/KESTRIN.Output.CSV.~kestrin-Zq81Tm.tmp");
   WriteFile(leftover, "part of a table\r\n");
   auto run_dialog = [this](DialogUnderTest& t) {
     return t.RunMode([&] {

@@ -1,6 +1,8 @@
 // The system part of the tests' helpers on POSIX: private temporary
 // directories from mkdtemp, and the built program started with posix_spawn.
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,6 +12,7 @@
 #include <chrono>
 #include <thread>
 
+#include "as_nobody.h"
 #include "test_util.h"
 
 extern char** environ;
@@ -93,6 +96,51 @@ int WaitForExit(int pid, std::chrono::seconds limit) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::optional<std::string> AsNobody(const std::function<std::string()>& body) {
+  if (::geteuid() != 0) return body();
+  const passwd* entry = ::getpwnam("nobody");
+  const uid_t uid = entry != nullptr ? entry->pw_uid : 65534;
+  const gid_t gid = entry != nullptr ? entry->pw_gid : 65534;
+  int fds[2];
+  if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
+  constexpr int kCannotDrop = 125;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) {
+      ::_exit(kCannotDrop);
+    }
+    std::string result;
+    try {
+      result = body();
+    } catch (...) {
+      ::_exit(1);
+    }
+    for (std::size_t at = 0; at < result.size();) {
+      const ssize_t n = ::write(fds[1], result.data() + at, result.size() - at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) ::_exit(1);
+      at += static_cast<std::size_t>(n);
+    }
+    ::_exit(0);
+  }
+  if (pid < 0) throw std::runtime_error("fork failed");
+  ::close(fds[1]);
+  std::string result;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    result.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fds[0]);
+  const int status = WaitForExit(pid, std::chrono::minutes(2));
+  if (status == kCannotDrop) return std::nullopt;
+  if (status != 0) throw std::runtime_error("the check run as nobody failed");
+  return result;
 }
 
 }  // namespace kestrin::test

@@ -45,6 +45,10 @@ const fs::path kCsvFixtures = fs::path(KESTRIN_SOURCE_DIR) / "tests" / "fixtures
 constexpr const char* kFixture = "three_months";
 constexpr const char* kSummary =
     "from 3 file(s); months filled: 01 02 03; months missing: 04 05 06 07 08 09 10 11 12";
+// The fixture's NOTES.TXT is named before the summary line: a ".TXT" name is
+// not read, in any letter case of the system.
+constexpr const char* kNotesNotRead =
+    "kestrin: NOTES.TXT is not read: rename it to end in lower-case \".txt\"";
 
 void CopyInput(const fs::path& dir) {
   for (const fs::directory_entry& e : fs::directory_iterator(kFixtures / kFixture / "input")) {
@@ -74,13 +78,14 @@ std::string Joined(const std::string& typed, std::string_view name) {
   return typed + (ends_in_separator ? "" : "\\") + std::string(name);
 }
 
-// Names in `dir` that start with the output's name and a point: temporary
-// files that a run left behind.
+// Names in `dir` that start with the output's or the log's name and a point:
+// temporary files that a run left behind. (The lock file stays.)
 std::vector<std::string> Leftovers(const fs::path& dir) {
   std::vector<std::string> names;
   for (const fs::directory_entry& e : fs::directory_iterator(dir)) {
     const std::string name = test::Utf8(e.path().filename());
-    if (name.starts_with(std::string(kOutputFileName) + ".") || name == "KESTRIN.Lock") {
+    if (name.starts_with(std::string(kOutputFileName) + ".") ||
+        name.starts_with(std::string(kLogFileName) + ".")) {
       names.push_back(name);
     }
   }
@@ -111,9 +116,11 @@ TEST(WindowsOutputTest, SecondRunReplacesAnOlderLongerOutputByteForByte) {
 
   run = RunKestrin(args);
   ASSERT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(run.err.substr(0, run.err.find('\r')),
-            "kestrin: wrote " + Joined(dir.text(), kOutputFileName) + " " + kSummary +
-                "; report: " + Joined(dir.text(), "KESTRIN.Report.html"));
+  const std::vector<std::string> err = SplitLines(run.err, test::kConsoleLineEnd);
+  ASSERT_GE(err.size(), 2u) << run.err;
+  EXPECT_EQ(err[0], kNotesNotRead);
+  EXPECT_EQ(err[1], "kestrin: wrote " + Joined(dir.text(), kOutputFileName) + " " + kSummary +
+                        "; report: " + Joined(dir.text(), "KESTRIN.Report.html"));
   EXPECT_EQ(ReadFileBytes(output), ExpectedFile(kOutputFileName));
   EXPECT_EQ(ReadFileBytes(log), ExpectedFile(kLogFileName));
   EXPECT_GT(fs::last_write_time(output), day_ago);
@@ -148,8 +155,9 @@ TEST_P(TypedDirectoryTest, RunWritesTheFixturesFilesAndNamesThemAsTyped) {
   EXPECT_EQ(ReadFileBytes(dir / kLogFileName), ExpectedFile(kLogFileName));
   EXPECT_EQ(run.out, ConsoleText(ExpectedFile("stdout.txt")));
   const std::vector<std::string> err = SplitLines(run.err, test::kConsoleLineEnd);
-  ASSERT_FALSE(err.empty());
-  EXPECT_EQ(err[0], "kestrin: wrote " + Joined(typed, kOutputFileName) + " " + kSummary +
+  ASSERT_GE(err.size(), 2u) << run.err;
+  EXPECT_EQ(err[0], kNotesNotRead);
+  EXPECT_EQ(err[1], "kestrin: wrote " + Joined(typed, kOutputFileName) + " " + kSummary +
                         "; report: " + Joined(typed, "KESTRIN.Report.html"));
   // Nothing went into the directory the program started in.
   EXPECT_EQ(test::Snapshot(parent.path()).size(), 1u);
@@ -213,8 +221,9 @@ TEST(WindowsPathTest, NonAsciiDirectoryAndFileNamesPassThroughTheCommandLine) {
   EXPECT_NE(log.find("\r\nReading File: " + accented + " "), std::string::npos) << log;
   // Standard error shows the directory in UTF-8, as it was given.
   const std::vector<std::string> err = SplitLines(run.err, test::kConsoleLineEnd);
-  ASSERT_FALSE(err.empty());
-  EXPECT_EQ(err[0], "kestrin: wrote " + Joined(typed, kOutputFileName) + " " + kSummary +
+  ASSERT_GE(err.size(), 2u) << run.err;
+  EXPECT_EQ(err[0], kNotesNotRead);
+  EXPECT_EQ(err[1], "kestrin: wrote " + Joined(typed, kOutputFileName) + " " + kSummary +
                         "; report: " + Joined(typed, "KESTRIN.Report.html"));
 }
 
@@ -294,9 +303,10 @@ TEST_P(HeldOutputTest, IsAFatalIoErrorThatNamesItAndKeepsItsContent) {
   holder.Release();
   EXPECT_EQ(run.exit_status, kExitFatal) << run.out << run.err;
   const std::string what = std::string(GetParam().what) + ": " + HeldText();
-  EXPECT_EQ(run.out, ConsoleText("kestrin: fatal I/O error: KESTRIN.Output.CSV: " + what + "\n"));
-  EXPECT_EQ(run.err, ConsoleText("kestrin: fatal I/O error in " + dir.text() +
-                                 ": KESTRIN.Output.CSV: " + what + "\n"));
+  const std::string line =
+      "kestrin: fatal I/O error in " + dir.text() + ": KESTRIN.Output.CSV: " + what + "\n";
+  EXPECT_EQ(run.out, ConsoleText(line));
+  EXPECT_EQ(run.err, ConsoleText(std::string(kNotesNotRead) + "\n" + line));
   EXPECT_EQ(ReadFileBytes(dir.path() / kOutputFileName), old_output);
   EXPECT_EQ(Leftovers(dir.path()), std::vector<std::string>{});
 }
@@ -321,8 +331,8 @@ TEST(HeldLcdFileTest, IsAFatalIoErrorThatNamesIt) {
   const ProgramRun run = RunKestrin({"--lcd-dir", dir.text(), "--zone", "261620"});
   holder.Release();
   EXPECT_EQ(run.exit_status, kExitFatal) << run.err;
-  EXPECT_EQ(run.out, ConsoleText("kestrin: fatal I/O error: a.txt: cannot open for reading: " +
-                                 HeldText() + "\n"));
+  EXPECT_EQ(run.out, ConsoleText("kestrin: fatal I/O error in " + dir.text() +
+                                 ": a.txt: cannot open for reading: " + HeldText() + "\n"));
   EXPECT_EQ(ReadFileBytes(dir.path() / kLogFileName), "");
 }
 
@@ -483,6 +493,70 @@ TEST(DeepDirectoryDialogTest, TakenByItsShortNameAndRunThroughTheDialog) {
             ExpectedFile(kLogFileName));
   ctx.reset();
   EXPECT_TRUE(RemoveTree(Unlimited(base.text() + "\\monthly-lcd-files-level-101")));
+}
+
+// ---------------------------------------------------------------------------
+// Paths over 260 characters.
+
+// The manifest that kestrin.exe carries.
+std::string ManifestOfProgram() {
+  const HMODULE exe = ::LoadLibraryExW(fs::path(KESTRIN_BINARY).c_str(), nullptr,
+                                       LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (exe == nullptr) return {};
+  std::string text;
+  const HRSRC found = ::FindResourceW(exe, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  if (found != nullptr) {
+    const HGLOBAL loaded = ::LoadResource(exe, found);
+    const void* bytes = loaded != nullptr ? ::LockResource(loaded) : nullptr;
+    if (bytes != nullptr) {
+      text.assign(static_cast<const char*>(bytes), ::SizeofResource(exe, found));
+    }
+  }
+  ::FreeLibrary(exe);
+  return text;
+}
+
+TEST(LongPathTest, ProgramDeclaresLongPathsAndReadsACsvFileDeeperThan260Characters) {
+  const std::string manifest = ManifestOfProgram();
+  ASSERT_FALSE(manifest.empty());
+  EXPECT_NE(manifest.find("<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/"
+                          "WindowsSettings\">true</longPathAware>"),
+            std::string::npos)
+      << manifest;
+
+  ScopedTempDir base;
+  std::string deep = base.text();
+  for (int level = 1; level <= 8; ++level) {
+    deep += "\\station-csv-files-level-" + std::to_string(100 + level);
+    ASSERT_TRUE(::CreateDirectoryW(Unlimited(deep).c_str(), nullptr)) << ::GetLastError();
+  }
+  const std::string csv = deep + "\\v1-two-days.csv";
+  ASSERT_GT(csv.size(), 260u);
+  ASSERT_TRUE(
+      ::CopyFileW((kCsvFixtures / "v1-two-days.csv").c_str(), Unlimited(csv).c_str(), TRUE));
+  const ProgramRun run = RunKestrin({"--lcd-csv", csv, "--zone", "131210", "--min-coverage=0"});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(ReadFileBytes(fs::path(Unlimited(deep + "\\" + std::string(kOutputFileName)))),
+            ReadFileBytes(kCsvFixtures / "v1-two-days.expected-output.csv"));
+  EXPECT_TRUE(RemoveTree(Unlimited(base.text() + "\\station-csv-files-level-101")));
+}
+
+// A directory named as the run lock's file: the run cannot lock, and says
+// which name is in the way.
+TEST(WindowsLockTest, DirectoryNamedAsTheLockFileIsNamedInTheMessage) {
+  ScopedTempDir dir;
+  WriteFileBytes(dir.file("a.txt"), test::MakeLcdText(test::LcdFileShape{}));
+  fs::create_directory(dir.path() / "KESTRIN.Lock");
+  const ProgramRun run = RunKestrin({"--lcd-dir", dir.text(), "--zone", "191530"});
+  EXPECT_EQ(run.exit_status, 4);
+  const std::string denied = SystemFileSystem().ErrorText(
+      SystemError{SystemError::Kind::kOther, static_cast<int>(ERROR_ACCESS_DENIED)});
+  const std::string line = "kestrin: fatal I/O error: " + dir.text() +
+                           ": cannot lock the directory: its lock file KESTRIN.Lock cannot be "
+                           "opened (" +
+                           denied + "); if a file or directory of that name is there, remove it\n";
+  EXPECT_EQ(run.err, ConsoleText(line));
+  EXPECT_EQ(run.out, ConsoleText(line));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/run_report.h"
+#include "lcd/csv_input_kind.h"
 #include "lcd/lcd_ascii_input.h"
 #include "lcd/lcd_csv_input.h"
 #include "moves/zone_id.h"
@@ -14,14 +15,15 @@
 #include "run/lcd_listing.h"
 #include "run/run_lock.h"
 #include "run/run_summary.h"
+#include "text/fixed_text.h"
 
 namespace kestrin {
 
 namespace {
 
-// Files in `directory` that a user may have meant for the run
-// when the LCD listing took none: names that end in ".txt" in another letter
-// case, and CSV files (not the run's own two). The first of each in byte
+// Files in `directory` that a user may have meant for the run but the LCD
+// listing does not take: names that end in ".txt" in another letter case,
+// and CSV files (not the run's own two). The first of each in byte
 // order, and how many there are.
 struct OtherInputs {
   std::string txt;
@@ -38,7 +40,10 @@ OtherInputs FindOtherInputs(FileSystem& fs, std::string_view directory) {
   // The listing only looks; one that fails gives no hint.
   (void)fs.ListNames(directory, [&](const FileSystem::ListedName& item) {
     if (!item.regular_file) return;
-    if (EndsWithIgnoringCase(item.name, ".txt")) keep_first(found.txt, found.txt_count, item.name);
+    // The listing takes the names that hold ".txt" in lower case.
+    if (EndsWithIgnoringCase(item.name, ".txt") && find_text(item.name, ".txt") == 0) {
+      keep_first(found.txt, found.txt_count, item.name);
+    }
     if (EndsWithIgnoringCase(item.name, ".csv") && item.name != kOutputFileName &&
         item.name != kLogFileName) {
       keep_first(found.csv, found.csv_count, item.name);
@@ -47,23 +52,74 @@ OtherInputs FindOtherInputs(FileSystem& fs, std::string_view directory) {
   return found;
 }
 
+// "X.TXT is not read: rename it to end in lower-case ".txt"", for the
+// ".txt" names in another letter case that the listing passed over.
+std::string NotReadText(const OtherInputs& other) {
+  std::string text = other.txt;
+  if (other.txt_count > 1) {
+    text += " and " + std::to_string(other.txt_count - 1) + " more are not read: rename them";
+  } else {
+    text += " is not read: rename it";
+  }
+  return text + " to end in lower-case \".txt\"";
+}
+
 // The refusal of a directory without an LCD file, and what to do instead.
 std::string NoLcdFileMessage(const CommandLine& command, const OtherInputs& other) {
   std::string line = "kestrin: no .txt LCD file in " + command.lcd_dir;
-  if (other.txt_count > 0) {
-    line += "; " + other.txt;
-    if (other.txt_count > 1) {
-      line += " and " + std::to_string(other.txt_count - 1) + " more are not read: rename them";
-    } else {
-      line += " is not read: rename it";
-    }
-    line += " to end in lower-case \".txt\"";
-  }
+  if (other.txt_count > 0) line += "; " + NotReadText(other);
   if (other.csv_count > 0) {
     line += "; for an LCD CSV file run: kestrin --lcd-csv " + JoinPath(command.lcd_dir, other.csv) +
             " --zone " + command.zone_text;
   }
   return line;
+}
+
+// Why the --lcd-dir of `command` cannot be the run's directory, and what to
+// give instead. Called only after the directory check failed.
+std::string DirectoryRefusal(FileSystem& fs, const CommandLine& command) {
+  const std::string& dir = command.lcd_dir;
+  if (fs.IsRegularFile(dir)) {
+    std::string line = "kestrin: " + dir + " is a file, not a directory";
+    if (EndsWithIgnoringCase(dir, ".csv")) {
+      return line + "; for an LCD CSV file run: kestrin --lcd-csv " + dir + " --zone " +
+             command.zone_text;
+    }
+    return line + "; give the directory that holds the LCD files: kestrin --lcd-dir " +
+           std::string(DirectoryOf(dir)) + " --zone " + command.zone_text;
+  }
+  if (dir.size() >= FileNameText::kCapacity && fs.IsDirectory(dir)) {
+    return "kestrin: the directory path is too long: " + std::to_string(dir.size()) +
+           " characters, at most " + std::to_string(FileNameText::kCapacity - 1) +
+           " are allowed; move the files to a directory with a shorter path: " + dir;
+  }
+  return "kestrin: directory not found: " + dir;
+}
+
+// The refusal of a file given to --lcd-csv that its first bytes show is no
+// LCD CSV file, and what to do with it; empty for one that may be.
+std::string CsvInputRefusal(CsvInputKind kind, const std::string& file,
+                            const CommandLine& command) {
+  const std::string resave = "; save it again as comma-separated UTF-8 and run again";
+  switch (kind) {
+    case CsvInputKind::kCsv:
+      return {};
+    case CsvInputKind::kEmpty:
+      return "kestrin: " + file + " is empty; download the LCD CSV file again";
+    case CsvInputKind::kGzip:
+      return "kestrin: " + file + " is compressed with gzip; unpack it first (gunzip " + file +
+             ") and give the unpacked file to --lcd-csv";
+    case CsvInputKind::kUtf16:
+      return "kestrin: " + file + " is in UTF-16, not UTF-8" + resave;
+    case CsvInputKind::kLcdText:
+      return "kestrin: " + file +
+             " is an LCD ASCII file, not an LCD CSV file; for the monthly .txt files run: "
+             "kestrin --lcd-dir " +
+             std::string(DirectoryOf(file)) + " --zone " + command.zone_text;
+    case CsvInputKind::kSemicolons:
+      return "kestrin: " + file + " separates its fields with semicolons, not commas" + resave;
+  }
+  return {};
 }
 
 // The zone of the command line; an invalid one is refused with one line.
@@ -87,11 +143,12 @@ int RefuseLockedDirectory(const std::string& dir, std::FILE* err) {
 int EndBatchRun(const RunOutcome& outcome, const RunFailure& failure, const MonthHourTable& table,
                 const MonthOutcomes& months, const FilledValues& filled, const std::string& dir,
                 const std::string& source, OutputFile& console, std::FILE* err,
-                std::string_view report_path) {
-  if (outcome.ending == RunOutcome::Ending::kFatalError)
-    ReportFatalIoError(console, outcome.status);
+                const RunWarnings* warnings, std::string_view report_path) {
   std::vector<std::string> lines =
-      RunSummaryLines(outcome, failure, table, months, filled, dir, source);
+      RunSummaryLines(outcome, failure, table, months, filled, dir, source, warnings);
+  // The console line of a fatal error is the summary line itself: one
+  // message in one wording, whichever stream is read.
+  if (outcome.ending == RunOutcome::Ending::kFatalError) (void)console.write_line(lines.front());
   if (outcome.ending == RunOutcome::Ending::kCompleted && !report_path.empty() && !lines.empty()) {
     lines.front() += "; report: " + std::string(report_path);
   }
@@ -119,7 +176,7 @@ BatchInput ChooseLcdFiles(const CommandLine& command, RunContext& ctx, OutputFil
   if (command.lcd_dir.empty() || !fs.IsDirectory(command.lcd_dir) ||
       command.lcd_dir.size() >= FileNameText::kCapacity ||
       !CheckLcdDirectory(fs, {}, command.lcd_dir, &ctx.directory)) {
-    std::fprintf(err, "kestrin: directory not found: %s\n", command.lcd_dir.c_str());
+    std::fprintf(err, "%s\n", DirectoryRefusal(fs, command).c_str());
     b.refused = kExitUsage;
     return b;
   }
@@ -131,6 +188,11 @@ BatchInput ChooseLcdFiles(const CommandLine& command, RunContext& ctx, OutputFil
     std::fprintf(err, "%s\n", line.c_str());
     b.refused = kExitUsage;
     return b;
+  }
+  // A month whose file is named in capitals would be missing without a word.
+  if (b.before.ok()) {
+    const OtherInputs other = FindOtherInputs(fs, ctx.directory);
+    if (other.txt_count > 0) std::fprintf(err, "kestrin: %s\n", NotReadText(other).c_str());
   }
   // With --out-dir, the summary names the output directory: a failure of
   // an LCD file names it with the directory as given.
@@ -147,10 +209,31 @@ BatchInput ChooseLcdFiles(const CommandLine& command, RunContext& ctx, OutputFil
 BatchInput ChooseLcdCsvFiles(const CommandLine& command, RunContext& ctx, std::FILE* err) {
   BatchInput b;
   for (const std::string& file : command.lcd_csv) {
-    if (file.empty() || !ctx.file_system.IsRegularFile(file)) {
+    if (file.empty() || !ctx.file_system.Exists(file)) {
       std::fprintf(err, "kestrin: file not found: %s\n", file.c_str());
       b.refused = kExitUsage;
       return b;
+    }
+    // A directory, a pipe, a device, or what a descriptor holds (/dev/stdin):
+    // the two files would go into the directory of that name.
+    if (!ctx.file_system.IsRegularFile(file)) {
+      std::fprintf(err,
+                   "kestrin: %s is not a regular file; --lcd-csv reads an LCD CSV file saved in "
+                   "a directory, and writes the two files beside it\n",
+                   file.c_str());
+      b.refused = kExitUsage;
+      return b;
+    }
+    // A file that is plainly something else is named for what it is, with
+    // no file touched, before the reader would miss its columns.
+    std::string head;
+    if (const Status s = ReadFileHead(ctx.file_system, file, file, &head); s.ok()) {
+      const std::string refusal = CsvInputRefusal(ClassifyCsvInput(head), file, command);
+      if (!refusal.empty()) {
+        std::fprintf(err, "%s\n", refusal.c_str());
+        b.refused = kExitUsage;
+        return b;
+      }
     }
   }
   b.dir = std::string(DirectoryOf(command.lcd_csv.front()));
@@ -201,8 +284,9 @@ int RunBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, s
     outcome = RunHoldingLock(b.lock_path, b.dir, ctx, *b.input, console, &report);
   }
   if (outcome.ending == RunOutcome::Ending::kLocked) return RefuseLockedDirectory(b.dir, err);
+  const InputDescription description = b.input->Describe();
   return EndBatchRun(outcome, ctx.failure, ctx.table, ctx.months, ctx.filled, b.dir,
-                     b.input->Describe().source, console, err,
+                     description.source, console, err, &description.warnings,
                      report.written() ? report.path() : std::string());
 }
 

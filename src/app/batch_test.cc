@@ -12,99 +12,7 @@
 namespace kestrin {
 namespace {
 
-using Action = CommandLine::Action;
 namespace fs = std::filesystem;
-
-struct CommandCase {
-  std::vector<std::string_view> args;
-  Action action;
-  std::string lcd_dir;
-  std::string zone;
-  std::string error;
-};
-
-class CommandLineTest : public ::testing::TestWithParam<CommandCase> {};
-
-TEST_P(CommandLineTest, Parse) {
-  const CommandCase& c = GetParam();
-  const CommandLine command = ParseCommandLine(c.args);
-  EXPECT_EQ(command.action, c.action);
-  EXPECT_EQ(command.lcd_dir, c.lcd_dir);
-  EXPECT_EQ(command.zone_text, c.zone);
-  EXPECT_EQ(command.error, c.error);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CommandLineTest,
-    ::testing::Values(
-        CommandCase{{}, Action::kDialog, "", "", ""},
-        CommandCase{{"--help"}, Action::kHelp, "", "", ""},
-        CommandCase{{"-h"}, Action::kHelp, "", "", ""},
-        CommandCase{{"--version"}, Action::kVersion, "", "", ""},
-        CommandCase{{"--lcd-dir", "lcd", "--zone", "261620"}, Action::kBatch, "lcd", "261620", ""},
-        CommandCase{{"--zone=10010", "--lcd-dir=/data/lcd files"},
-                    Action::kBatch,
-                    "/data/lcd files",
-                    "10010",
-                    ""},
-        // The zone is checked when the run starts, not here.
-        CommandCase{{"--lcd-dir", "lcd", "--zone", "12a45"}, Action::kBatch, "lcd", "12a45", ""},
-        CommandCase{{"--lcd-dir", "lcd", "--zone", "1", "--help"}, Action::kHelp, "lcd", "1", ""},
-        CommandCase{{"--bogus"}, Action::kUsageError, "", "", "unknown argument '--bogus'"},
-        // A path alone opens the dialog on it (below); among options it is
-        // no argument of theirs.
-        CommandCase{
-            {"lcd", "--zone", "261620"}, Action::kUsageError, "", "", "unknown argument 'lcd'"},
-        CommandCase{{"--zone", "261620", "lcd"},
-                    Action::kUsageError,
-                    "",
-                    "261620",
-                    "unknown argument 'lcd'"},
-        CommandCase{{"-x"}, Action::kUsageError, "", "", "unknown argument '-x'"},
-        CommandCase{{"--lcd-dir"}, Action::kUsageError, "", "", "--lcd-dir needs a value"},
-        CommandCase{
-            {"--lcd-dir", "lcd"}, Action::kUsageError, "lcd", "", "--zone ZONE is required"},
-        CommandCase{{"--zone", "261620"},
-                    Action::kUsageError,
-                    "",
-                    "261620",
-                    "--lcd-dir DIR or --lcd-csv FILE is required"},
-        CommandCase{{"--lcd-dir", "a", "--lcd-dir", "b", "--zone", "261620"},
-                    Action::kUsageError,
-                    "a",
-                    "",
-                    "--lcd-dir given twice"},
-        CommandCase{{"--lcd-dir", "a", "--zone", "261620", "--zone", "261620"},
-                    Action::kUsageError,
-                    "a",
-                    "261620",
-                    "--zone given twice"}));
-
-TEST(CommandLineTest, OnePathAloneOpensTheDialogOnIt) {
-  // As Explorer passes a file or folder dropped on the program, and as the
-  // desktop entry's %f does.
-  struct Case {
-    std::vector<std::string_view> args;
-    Action action;
-    std::string start_path;
-  };
-  const Case cases[] = {
-      {{}, Action::kDialog, ""},
-      {{"lcd"}, Action::kDialog, "lcd"},
-      {{"C:\\LCD\\atlanta 2020.csv"}, Action::kDialog, "C:\\LCD\\atlanta 2020.csv"},
-      {{"/home/user/LCD/lincoln.CSV"}, Action::kDialog, "/home/user/LCD/lincoln.CSV"},
-      {{"does-not-exist"}, Action::kDialog, "does-not-exist"},
-      {{""}, Action::kUsageError, ""},
-      {{"a.csv", "b.csv"}, Action::kUsageError, ""},
-      {{"--lcd-csv", "a.csv"}, Action::kUsageError, ""},
-  };
-  for (const Case& c : cases) {
-    const CommandLine command = ParseCommandLine(c.args);
-    const std::string first = c.args.empty() ? "" : std::string(c.args[0]);
-    EXPECT_EQ(command.action, c.action) << first;
-    EXPECT_EQ(command.start_path, c.start_path) << first;
-  }
-}
 
 // ---------------------------------------------------------------------------
 // A directory that cannot be listed
@@ -154,6 +62,58 @@ TEST(RunBatchTest, DirectoryThatCannotBeListedIsAFatalIoErrorAndTouchesNothing) 
     EXPECT_EQ(err.text(), line);
     EXPECT_EQ(console.text(), line);
     EXPECT_EQ(test::Snapshot(dir.path()), before);
+  }
+}
+
+// The system's file system, but the directory `gone` is removed (with all
+// it holds) just before it is listed, or while it is listed.
+class RemovingListing final : public FileSystemWrapper {
+ public:
+  RemovingListing() : FileSystemWrapper(SystemFileSystem()) {}
+  SystemError ListNames(std::string_view directory,
+                        const std::function<void(const ListedName&)>& visit) override {
+    if (!while_listed) fs::remove_all(gone);
+    return target().ListNames(directory, [&](const ListedName& name) {
+      visit(name);
+      std::error_code ignored;
+      if (while_listed) fs::remove_all(gone, ignored);
+    });
+  }
+
+  fs::path gone;
+  bool while_listed = false;
+};
+
+TEST(RunBatchTest, DirectoryRemovedAfterItsCheckIsAFatalIoError) {
+  // Gone is not empty: "no LCD file" would send the user looking for files
+  // in a directory that is not there.
+#ifdef _WIN32
+  // Windows keeps a directory that is being listed: only the removal before.
+  const bool removals[] = {false};
+#else
+  const bool removals[] = {false, true};
+#endif
+  for (const bool while_listed : removals) {
+    test::ScopedTempDir dir;
+    const fs::path gone = dir.path() / "lcd";
+    fs::create_directory(gone);
+    test::WriteFileBytes(gone / "notes.doc", "not an LCD file");
+    RemovingListing listing;
+    listing.gone = gone;
+    listing.while_listed = while_listed;
+    const std::string path = dir.file("lcd");
+    const std::vector<std::string_view> args = {"--lcd-dir", path, "--zone", "191530"};
+    auto ctx = std::make_unique<RunContext>(listing);
+    test::CapturedConsole console;
+    test::CapturedStream err;
+
+    EXPECT_EQ(RunBatch(ParseCommandLine(args), *ctx, console.console, err.get()), kExitFatal)
+        << while_listed;
+    const std::string line = "kestrin: fatal I/O error: " + path + ": cannot list the directory: " +
+                             test::Expected(test::Failure::kNoSuchDirectory).text + "\n";
+    EXPECT_EQ(err.text(), line) << while_listed;
+    EXPECT_EQ(console.text(), line) << while_listed;
+    EXPECT_FALSE(fs::exists(gone));
   }
 }
 

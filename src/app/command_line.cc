@@ -77,6 +77,17 @@ enum Option {
 constexpr std::array<std::string_view, kOptions> kOptionNames = {
     "--lcd-dir", "--lcd-csv", "--zone", "--units", "--min-coverage", "--fill-gaps", "--out-dir"};
 
+// What each option needs, and the form it takes, for the refusal of an option
+// without its value.
+constexpr std::array<std::string_view, kOptions> kOptionValues = {
+    "a directory: --lcd-dir DIR",
+    "a file: --lcd-csv FILE",
+    "a zone: --zone ZONE",
+    "F or C: --units F|C",
+    "a percentage: --min-coverage PCT",
+    "a number of hours: --fill-gaps N",
+    "a directory: --out-dir OUT"};
+
 // Which options the arguments have given so far.
 using GivenOptions = std::array<bool, kOptions>;
 
@@ -178,7 +189,23 @@ CommandLine WithAction(CommandLine command, CommandLine::Action action) {
   return command;
 }
 
-CommandLine UsageError(CommandLine command, std::string error) {
+// The action of "--help", "-h" or "--version", or kUsageError for any other
+// argument.
+CommandLine::Action ActionWord(std::string_view arg) {
+  if (arg == "--help" || arg == "-h") return CommandLine::Action::kHelp;
+  if (arg == "--version") return CommandLine::Action::kVersion;
+  return CommandLine::Action::kUsageError;
+}
+
+// The usage error `error`, unless an argument asks for the help or the
+// version: those win wherever they stand, also after an argument that does
+// not fit.
+CommandLine UsageError(CommandLine command, std::string error,
+                       std::span<const std::string_view> args) {
+  for (const std::string_view arg : args) {
+    const CommandLine::Action action = ActionWord(arg);
+    if (action != CommandLine::Action::kUsageError) return WithAction(std::move(command), action);
+  }
   command.error = std::move(error);
   return WithAction(std::move(command), CommandLine::Action::kUsageError);
 }
@@ -200,26 +227,32 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
   GivenOptions given{};
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
-    if (arg == "--help" || arg == "-h") return WithAction(std::move(command), Action::kHelp);
-    if (arg == "--version") return WithAction(std::move(command), Action::kVersion);
+    if (ActionWord(arg) != Action::kUsageError)
+      return WithAction(std::move(command), ActionWord(arg));
     OptionArgument taken = SplitOptionArgument(arg);
     const Option option = FindOption(taken.name);
     const std::string name(taken.name);
     if (option == kOptions)
-      return UsageError(std::move(command), "unknown argument '" + std::string(arg) + "'");
+      return UsageError(std::move(command), "unknown argument '" + std::string(arg) + "'", args);
     if (!taken.has_value) {
-      if (i + 1 == args.size()) return UsageError(std::move(command), name + " needs a value");
+      // An option in place of the value means the value was left out
+      // ("--lcd-dir --zone 191530"), not that "--zone" is the directory.
+      if (i + 1 == args.size() || FindOption(SplitOptionArgument(args[i + 1]).name) != kOptions ||
+          ActionWord(args[i + 1]) != Action::kUsageError) {
+        return UsageError(std::move(command), name + " needs " + std::string(kOptionValues[option]),
+                          args);
+      }
       taken.value = args[++i];
     }
     if (given[option] && option != kLcdCsvOption) {
-      return UsageError(std::move(command), name + " given twice");
+      return UsageError(std::move(command), name + " given twice", args);
     }
     given[option] = true;
     std::string error = TakeOptionValue(option, taken.value, command);
-    if (!error.empty()) return UsageError(std::move(command), std::move(error));
+    if (!error.empty()) return UsageError(std::move(command), std::move(error), args);
   }
   std::string error = CheckOptionsTogether(given);
-  if (!error.empty()) return UsageError(std::move(command), std::move(error));
+  if (!error.empty()) return UsageError(std::move(command), std::move(error), args);
   return WithAction(std::move(command), Action::kBatch);
 }
 

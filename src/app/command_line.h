@@ -36,13 +36,15 @@ struct CommandLine {
 /// Reads the arguments (without the program name). No arguments: kDialog.
 /// One argument that does not start with "-": kDialog with that
 /// `start_path`.
-/// "--help" (or "-h") and "--version" win wherever they stand. Each option
-/// takes a value, in the next argument or after "=", and may be given once,
-/// but for --lcd-csv, which may be given again for each further file;
-/// the zone is only kept here (the batch start checks it). The first
-/// argument that does not fit, or a missing or excluded option, gives
-/// kUsageError with the one-line `error`; the options read before it are
-/// kept.
+/// "--help" (or "-h") and "--version" win wherever they stand, also after an
+/// argument that does not fit and in the place of an option's value; the
+/// first of them wins. Each option takes a value, in the next argument or
+/// after "="; an option name in the next argument is not taken as the value.
+/// Each option may be given once, but for --lcd-csv, which is given again
+/// for each further file (kept in `lcd_csv` in the order given); the zone is
+/// only kept here (the batch start checks it). The first argument that does
+/// not fit, or a missing or excluded option, gives kUsageError with the
+/// one-line `error`; the options read before it are kept.
 CommandLine ParseCommandLine(std::span<const std::string_view> args);
 
 /// The text of --help, and of a dialog mode built without the dialog.

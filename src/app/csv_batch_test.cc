@@ -24,104 +24,6 @@ namespace fs = std::filesystem;
 
 const fs::path kFixtures = fs::path(KESTRIN_SOURCE_DIR) / "tests" / "fixtures-csv";
 
-CommandLine Parse(std::vector<std::string_view> args) { return ParseCommandLine(args); }
-
-TEST(CsvBatchCommandLineTest, ReadsTheCsvOptions) {
-  CommandLine c = Parse({"--lcd-csv", "a/b.csv", "--zone", "131210"});
-  ASSERT_EQ(c.action, CommandLine::Action::kBatch) << c.error;
-  EXPECT_EQ(c.lcd_csv, std::vector<std::string>{"a/b.csv"});
-  EXPECT_EQ(c.zone_text, "131210");
-  EXPECT_EQ(c.csv_options.units, TemperatureUnits::kUnknown);
-  EXPECT_EQ(c.csv_options.min_coverage_percent, 75);
-  EXPECT_EQ(c.csv_options.fill_gaps, 0);
-
-  for (const char* hours : {"0", "1", "2", "3"}) {
-    c = Parse({"--lcd-csv", "x.csv", "--fill-gaps", hours, "--zone", "131210"});
-    ASSERT_EQ(c.action, CommandLine::Action::kBatch) << c.error;
-    EXPECT_EQ(c.csv_options.fill_gaps, hours[0] - '0');
-  }
-
-  c = Parse({"--units=c", "--min-coverage", "0", "--zone=131210", "--lcd-csv=x.csv"});
-  ASSERT_EQ(c.action, CommandLine::Action::kBatch) << c.error;
-  EXPECT_EQ(c.csv_options.units, TemperatureUnits::kCelsius);
-  EXPECT_EQ(c.csv_options.min_coverage_percent, 0);
-
-  c = Parse({"--lcd-csv", "x.csv", "--zone", "131210", "--units", "F", "--min-coverage=100"});
-  ASSERT_EQ(c.action, CommandLine::Action::kBatch) << c.error;
-  EXPECT_EQ(c.csv_options.units, TemperatureUnits::kFahrenheit);
-  EXPECT_EQ(c.csv_options.min_coverage_percent, 100);
-
-  // One --lcd-csv for each file, in the order given.
-  c = Parse(
-      {"--lcd-csv", "b/2.csv", "--zone", "131210", "--lcd-csv=a/1.csv", "--lcd-csv", "2.csv"});
-  ASSERT_EQ(c.action, CommandLine::Action::kBatch) << c.error;
-  EXPECT_EQ(c.lcd_csv, (std::vector<std::string>{"b/2.csv", "a/1.csv", "2.csv"}));
-
-  // The directory mode is as it was.
-  c = Parse({"--lcd-dir", "d", "--zone", "131210"});
-  EXPECT_EQ(c.action, CommandLine::Action::kBatch) << c.error;
-  EXPECT_EQ(c.out_dir, "");
-
-  // --out-dir goes with both inputs, and --help lists it.
-  for (const std::string_view input : {"--lcd-dir", "--lcd-csv"}) {
-    c = Parse({input, "x", "--zone", "131210", "--out-dir", "z1"});
-    ASSERT_EQ(c.action, CommandLine::Action::kBatch) << c.error;
-    EXPECT_EQ(c.out_dir, "z1");
-  }
-  EXPECT_NE(UsageText().find("\n  --out-dir OUT "), std::string_view::npos);
-}
-
-TEST(CsvBatchCommandLineTest, RefusesWhatDoesNotFit) {
-  struct Case {
-    std::vector<std::string_view> args;
-    std::string error;
-  };
-  const Case cases[] = {
-      {{"--lcd-csv", "x.csv", "--lcd-dir", "d", "--zone", "131210"},
-       "--lcd-dir and --lcd-csv exclude each other"},
-      {{"--zone", "131210"}, "--lcd-dir DIR or --lcd-csv FILE is required"},
-      {{"--lcd-csv", "x.csv"}, "--zone ZONE is required"},
-      // --lcd-csv alone may be repeated (one for each file).
-      {{"--lcd-csv", "x.csv", "--zone", "131210", "--zone=131210"}, "--zone given twice"},
-      {{"--lcd-csv", "x.csv", "--zone", "131210", "--units", "K"},
-       "--units must be F or C, not 'K'"},
-      {{"--lcd-csv", "x.csv", "--zone", "131210", "--units", "F", "--units", "C"},
-       "--units given twice"},
-      {{"--lcd-csv", "x.csv", "--zone", "131210", "--min-coverage", "101"},
-       "--min-coverage must be a whole number from 0 to 100, not '101'"},
-      {{"--lcd-csv", "x.csv", "--zone", "131210", "--min-coverage", "7.5"},
-       "--min-coverage must be a whole number from 0 to 100, not '7.5'"},
-      {{"--lcd-csv", "x.csv", "--zone", "131210", "--min-coverage", ""},
-       "--min-coverage must be a whole number from 0 to 100, not ''"},
-      {{"--lcd-csv", "x.csv", "--zone", "131210", "--min-coverage"},
-       "--min-coverage needs a value"},
-      {{"--lcd-csv", "x.csv", "--zone", "131210", "--fill-gaps", "4"},
-       "--fill-gaps must be a whole number from 0 to 3, not '4'"},
-      {{"--lcd-csv", "x.csv", "--zone", "131210", "--fill-gaps=01"},
-       "--fill-gaps must be a whole number from 0 to 3, not '01'"},
-      {{"--lcd-csv", "x.csv", "--zone", "131210", "--fill-gaps", "-1"},
-       "--fill-gaps must be a whole number from 0 to 3, not '-1'"},
-      {{"--lcd-csv", "x.csv", "--zone", "131210", "--fill-gaps", ""},
-       "--fill-gaps must be a whole number from 0 to 3, not ''"},
-      {{"--lcd-csv", "x.csv", "--zone", "131210", "--fill-gaps", "1", "--fill-gaps=2"},
-       "--fill-gaps given twice"},
-      {{"--lcd-dir", "d", "--zone", "131210", "--out-dir", "a", "--out-dir=b"},
-       "--out-dir given twice"},
-      {{"--lcd-csv", "x.csv", "--zone", "131210", "--out-dir"}, "--out-dir needs a value"},
-      {{"--lcd-dir", "d", "--zone", "131210", "--units", "F"},
-       "--units, --min-coverage and --fill-gaps go with --lcd-csv only"},
-      {{"--lcd-dir", "d", "--zone", "131210", "--min-coverage", "50"},
-       "--units, --min-coverage and --fill-gaps go with --lcd-csv only"},
-      {{"--lcd-dir", "d", "--zone", "131210", "--fill-gaps", "1"},
-       "--units, --min-coverage and --fill-gaps go with --lcd-csv only"},
-  };
-  for (const Case& c : cases) {
-    const CommandLine command = Parse(c.args);
-    EXPECT_EQ(command.action, CommandLine::Action::kUsageError) << c.error;
-    EXPECT_EQ(command.error, c.error);
-  }
-}
-
 // A copy of a fixture in a fresh directory.
 struct CopiedFixture {
   explicit CopiedFixture(const std::string& name) : path(dir.file(name)) {
@@ -218,7 +120,9 @@ TEST(CsvBatchTest, UsageErrorsTouchNoFile) {
       {{"--lcd-csv", v1.dir.file("none.csv"), "--zone", "131210"},
        "kestrin: file not found: " + v1.dir.file("none.csv") + "\n"},
       {{"--lcd-csv", v1.dir.text(), "--zone", "131210"},
-       "kestrin: file not found: " + v1.dir.text() + "\n"},
+       "kestrin: " + v1.dir.text() +
+           " is not a regular file; --lcd-csv reads an LCD CSV file saved in a directory, and "
+           "writes the two files beside it\n"},
       {{"--lcd-csv", v1.path, "--zone", "131210", "--units", "K"},
        "kestrin: --units must be F or C, not 'K'; try 'kestrin --help'\n"},
   };
@@ -334,8 +238,8 @@ TEST(CsvBatchTest, UnwritableOutputIsAFatalError) {
       RunKestrin({"--lcd-csv", v1.path, "--zone", "131210", "--min-coverage", "0"});
   EXPECT_EQ(run.exit_status, 4);
   EXPECT_NE(
-      run.out.find("kestrin: fatal I/O error: " + InDirectory(v1.dir.text(), "KESTRIN.Output.CSV") +
-                   ": cannot open for writing"),
+      run.out.find("kestrin: fatal I/O error in " + v1.dir.text() + ": " +
+                   InDirectory(v1.dir.text(), "KESTRIN.Output.CSV") + ": cannot open for writing"),
       std::string::npos)
       << run.out;
 }

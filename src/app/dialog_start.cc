@@ -48,12 +48,17 @@ int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx,
                         std::move(request));
   const RunOutcome run =
       RunHoldingLock(ctx.directory, directory, ctx, *input, services.console, &report);
+  const InputDescription description = input->Describe();
   switch (run.ending) {
     case RunOutcome::Ending::kLocked:
       (void)services.console.write_line(RunLockRefusalText(directory));
       break;
     case RunOutcome::Ending::kFatalError:
-      ReportFatalIoError(services.console, run.status);
+      // In the words of the summary box that follows.
+      (void)services.console.write_line(RunSummaryLines(run, ctx.failure, ctx.table, ctx.months,
+                                                        ctx.filled, directory, description.source,
+                                                        &description.warnings)
+                                            .front());
       break;
     case RunOutcome::Ending::kCompleted:
     case RunOutcome::Ending::kAbandoned:
@@ -65,7 +70,7 @@ int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx,
   // before the box waits for the user.
   (void)services.console.flush();
   RunSummary summary = RunSummaryMessage(run, ctx.failure, ctx.table, ctx.months, ctx.filled,
-                                         directory, input->Describe().source);
+                                         directory, description.source, &description.warnings);
   if (run.ending == RunOutcome::Ending::kCompleted && report.written()) {
     // The first line names the report, as the batch mode's does.
     summary.report_path = report.path();

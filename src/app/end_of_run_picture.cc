@@ -1,9 +1,10 @@
 // Draws the message box that ends a dialog run into a PNG file (for the
 // README): copies the LCD files of a directory into a temporary directory,
-// types that directory and a zone into the real options dialog, clicks OK,
-// and grabs the summary box the run ends with.
+// types that directory, under the example path SHOWN_DIRECTORY, and a zone
+// into the real options dialog, clicks OK, and grabs the summary box the run
+// ends with.
 //
-//   kestrin_end_of_run_picture OUT.png LCD_DIRECTORY ZONE
+//   kestrin_end_of_run_picture OUT.png SHOWN_DIRECTORY LCD_DIRECTORY ZONE
 //
 // Runs on any Qt platform; QT_QPA_PLATFORM=offscreen needs no display. The
 // copy is removed at the end, so the LCD directory is left as it was.
@@ -23,6 +24,7 @@
 
 #include "app/dialog_start.h"
 #include "options/qt_dialog_platform.h"
+#include "platform/shown_path_file_system.h"
 
 namespace {
 
@@ -50,20 +52,24 @@ bool CopyLcdFiles(const QString& from, const QString& to) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: kestrin_end_of_run_picture OUT.png LCD_DIRECTORY ZONE\n");
+  if (argc != 5) {
+    std::fprintf(stderr,
+                 "usage: kestrin_end_of_run_picture OUT.png SHOWN_DIRECTORY LCD_DIRECTORY ZONE\n");
     return 2;
   }
   QApplication app(argc, argv);
   const QString out = QString::fromLocal8Bit(argv[1]);
   QTemporaryDir work(QDir::tempPath() + QStringLiteral("/kestrin-XXXXXX"));
   const QString lcd = work.path() + QStringLiteral("/lcd");
-  if (!work.isValid() || !CopyLcdFiles(QString::fromLocal8Bit(argv[2]), lcd)) {
-    std::fprintf(stderr, "kestrin_end_of_run_picture: cannot copy the LCD files of %s\n", argv[2]);
+  if (!work.isValid() || !CopyLcdFiles(QString::fromLocal8Bit(argv[3]), lcd)) {
+    std::fprintf(stderr, "kestrin_end_of_run_picture: cannot copy the LCD files of %s\n", argv[3]);
     return 1;
   }
 
-  kestrin::FileSystem& fs = kestrin::SystemFileSystem();
+  // The run reaches the copy under the example path, and names it so.
+  const QString shown = QString::fromLocal8Bit(argv[2]);
+  kestrin::ShownPathFileSystem fs(kestrin::SystemFileSystem(), shown.toStdString(),
+                                  lcd.toStdString());
   auto ctx = std::make_unique<kestrin::RunContext>(fs);
   kestrin::QtUserPrompts prompts;
   kestrin::OutputFile console(fs);
@@ -82,8 +88,8 @@ int main(int argc, char** argv) {
     QWidget* modal = QApplication::activeModalWidget();
     if (!typed && modal == box.widget()) {
       typed = true;
-      TypeInto(box.control(kestrin::kDirectoryBox), lcd);
-      TypeInto(box.control(kestrin::kZoneBox), QString::fromLocal8Bit(argv[3]));
+      TypeInto(box.control(kestrin::kDirectoryBox), shown);
+      TypeInto(box.control(kestrin::kZoneBox), QString::fromLocal8Bit(argv[4]));
       QTest::mouseClick(box.control(kestrin::kOkButton), Qt::LeftButton);
     } else if (auto* summary = qobject_cast<QMessageBox*>(modal)) {
       saved = summary->grab().save(out, "PNG");

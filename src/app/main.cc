@@ -20,6 +20,8 @@
 #include <windows.h>
 
 #include "platform/utf16_win32.h"
+#else
+#include <csignal>
 #endif
 
 namespace {
@@ -86,6 +88,10 @@ int wmain(int argc, wchar_t** argv) {
 }
 #else
 int main(int argc, char** argv) {
+  // The console is for information: a reader of standard output or error
+  // that has gone away must not end the run. Writes to it then fail with
+  // EPIPE, which the console and the summary lines let pass.
+  std::signal(SIGPIPE, SIG_IGN);
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   return RunProgram(args, argv[0]);
 }

@@ -1,5 +1,7 @@
 #include "lcd/lcd_ascii_input.h"
 
+#include <array>
+
 namespace kestrin {
 
 namespace {
@@ -20,6 +22,9 @@ Status LcdAsciiInput::Fill(MonthHourTable& table, MonthOutcomes& months,
                            LcdInputReporter& reporter) {
   months = MonthOutcomes{};
   failure_ = RunFailure{};
+  warnings_ = RunWarnings{};
+  // The table entry of the file that filled each month, 0 for none yet.
+  std::array<int, kMonths> filled_by{};
   state_.header.month = 0;
   state_.identity.year = 0;
   state_.identity.wban = 0;
@@ -36,11 +41,19 @@ Status LcdAsciiInput::Fill(MonthHourTable& table, MonthOutcomes& months,
     if (s.ok()) s = ReadHourlySummary(file_, entry, state_, reporter, failure_);
     file_.close_file();
     if (!s.ok()) return s;
+    const LongSummaryLines& long_lines = state_.long_lines;
+    if (long_lines.count > 0) {
+      warnings_.AddLongLines(entry, long_lines.first_line, long_lines.first_position,
+                             long_lines.first_values, long_lines.count);
+    }
     // A file that passed both reads has named its month in header line 1.
     const int month = state_.header.month;
     if (month >= 1 && month <= kMonths) {
       FillMonth(table, month, SummaryValues(state_.hours));
       months.month(month).state = MonthOutcome::State::kWritten;
+      int& by = filled_by[static_cast<std::size_t>(month - 1)];
+      if (by != 0) warnings_.AddReplaced(month, files_.entry(by), entry);
+      by = i;
     }
   }
   return Status::Ok();
@@ -56,6 +69,7 @@ InputDescription LcdAsciiInput::Describe() const {
   for (int i = 1; i <= files_.count && i <= kMaxLcdFiles; ++i) {
     d.files.push_back({std::string(files_.entry(i).trimmed()), -1, {}, {}});
   }
+  d.warnings = warnings_;
   return d;
 }
 

@@ -32,9 +32,12 @@ class LcdAsciiInput final : public LcdInput {
   /// For each file in table order: reports "ReadingFile" with its whole
   /// table entry, reads its header and its hourly summary, and fills the
   /// rows of its month (a later file of the same month replaces the earlier
-  /// one's rows), marking the month kWritten.
+  /// one's rows, a warning that names both), marking the month kWritten.
+  /// Summary lines of more than 13 values are warned of, one warning a
+  /// file.
   Status Fill(MonthHourTable& table, MonthOutcomes& months, LcdInputReporter& reporter) override;
-  /// "N file(s)", N the entries of the file table.
+  /// "N file(s)", N the entries of the file table, and the warnings of the
+  /// last Fill.
   InputDescription Describe() const override;
 
  private:
@@ -44,6 +47,7 @@ class LcdAsciiInput final : public LcdInput {
   LcdReadState state_;
   InputFile file_;
   RunFailure failure_;
+  RunWarnings warnings_;
 };
 
 }  // namespace kestrin

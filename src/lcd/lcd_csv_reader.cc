@@ -119,12 +119,6 @@ struct RowMemo {
   std::size_t last_date_size = 0;
 };
 
-// A check that failed, once reported: Abandoned, or the failure to report
-// it.
-Status AbandonAfter(const Status& reported) {
-  return reported.ok() ? Status::Abandoned() : reported;
-}
-
 // A failed check of `kind`, on `line` of the file (0 when it does not
 // apply), to be completed with its facts and reported.
 RunFailure CsvFailure(RunFailure::Kind kind, std::int64_t line = 0) {

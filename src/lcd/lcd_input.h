@@ -10,6 +10,7 @@
 
 #include "lcd/month_judge.h"
 #include "lcd/run_failure.h"
+#include "lcd/run_warnings.h"
 #include "moves/month_hour_table.h"
 #include "moves/month_outcome.h"
 #include "text/fixed_text.h"
@@ -72,6 +73,13 @@ class LcdInputReporter {
   virtual Status Failed(const RunFailure& failure) = 0;
 };
 
+/// What a reader returns once it has reported a failed check (`reported`,
+/// the result of LcdInputReporter::Failed): Abandoned when the report was
+/// made, the failure to make it otherwise.
+inline Status AbandonAfter(const Status& reported) {
+  return reported.ok() ? Status::Abandoned() : reported;
+}
+
 /// One file that a Fill read, as a description of the run lists it.
 struct InputFileFacts {
   std::string name;           // as the "Reading File: " record names it
@@ -96,6 +104,7 @@ struct InputDescription {
   std::vector<int> years;             // the years read, in the order first met
   std::string units;                  // LCD CSV input: the units the temperatures were read in
   std::vector<InputFileFacts> files;  // in the order read
+  RunWarnings warnings;               // what the table does not show (two files of one month...)
 };
 
 /// One kind of LCD input. It owns its read state, its open files and the

@@ -1,5 +1,7 @@
 #include "lcd/lcd_reader.h"
 
+#include <string>
+
 #include "text/free_form.h"
 
 namespace kestrin {
@@ -48,6 +50,20 @@ int FindMonth(std::string_view word) {
   return 0;
 }
 
+int CountSummaryValues(std::string_view line) {
+  constexpr int kMaxCountedValues = 1000;
+  using Kind = FreeFormItem::Kind;
+  FreeFormScanner scanner(line);
+  int values = 0;
+  for (;;) {
+    const Kind kind = scanner.next().kind;
+    if (kind == Kind::kEnd || kind == Kind::kSlash) return values;
+    // A repeat count may stand for billions of values: past a thousand the
+    // count says enough.
+    if (++values == kMaxCountedValues) return values;
+  }
+}
+
 bool ParseHourlyLine(std::string_view line, HourlyRecord& record, HourlyLineFault* fault) {
   using Kind = FreeFormItem::Kind;
   record = HourlyRecord{};
@@ -86,10 +102,11 @@ bool ParseHourlyLine(std::string_view line, HourlyRecord& record, HourlyLineFaul
 
 namespace {
 
-// A report that ends the run: Abandoned once it is made, or the failure to
-// make it.
-Status AbandonAfter(const Status& reported) {
-  return reported.ok() ? Status::Abandoned() : reported;
+// Whether the first value of a file shows UTF-16: its byte-order mark, or
+// the NUL bytes that UTF-16 puts beside every ASCII letter.
+bool IsUtf16Text(std::string_view value) {
+  return value.starts_with("\xFF\xFE") || value.starts_with("\xFE\xFF") ||
+         value.find('\0') != std::string_view::npos;
 }
 
 // A text value the file cannot give: the failure says where it starts.
@@ -220,6 +237,15 @@ Status TakeHeaderLine4(HeaderRead& r) {
   return Status::Ok();
 }
 
+// Whether `text`, a quoted value of the body of the file, is a header line 1
+// of its own: a month name in its first word and a whole number, the year,
+// in its second. Such a line starts another month's file.
+bool IsHeaderLine1(std::string_view text, FieldTable& fields) {
+  SplitFields(text, ' ', fields);
+  std::int32_t year = 0;
+  return FindMonth(fields.entries[0].trimmed()) > 0 && ConvertWord(fields.entries[1], &year);
+}
+
 // Header line `number` (1 to 4), whose text is in state.line.
 Status TakeHeaderLine(HeaderRead& r, int number) {
   if (number == 2 || number == 3) return r.reporter.HeaderLineEcho(r.state.line.view());
@@ -238,15 +264,31 @@ Status ReadLcdHeader(InputFile& file, int index, const FileNameText& entry, LcdR
   int taken = 0;  // header values read, up to 4
   for (;;) {
     bool empty = false;
-    // Header lines 1 to 4 are kept; later values are only checked and passed.
+    // Header lines 1 to 4 are kept; later values are only checked and
+    // passed, but for a quoted one, which may be another header line 1.
     LineText* target = taken < 4 ? &state.line : nullptr;
-    const ReadResult r = file.read_text_value(target, &empty);
+    const ReadResult r = file.read_text_value(target, &empty, &state.line);
     if (r == ReadResult::end) {
       state.header.values = taken;
       return Status::Ok();
     }
     if (r == ReadResult::error) return TextValueFailure(file, entry, failure, reporter);
-    if (taken == 4) continue;
+    if (taken == 4) {
+      if (file.value_quoted() && IsHeaderLine1(state.line.view(), state.fields)) {
+        Fail(failure, RunFailure::Kind::kSecondHeader, entry, file.value_line())
+            .text.store(state.line.trimmed());
+        return ReportReadError(failure, state.header.month, state.line.view(), reporter);
+      }
+      continue;
+    }
+    if (taken == 0 && IsUtf16Text(state.line.view())) {
+      // Neither the log nor the console may get its NUL bytes: the report
+      // shows the value without them.
+      Fail(failure, RunFailure::Kind::kUtf16, entry, 0);
+      std::string shown(state.line.view());
+      std::erase(shown, '\0');
+      return ReportReadError(failure, 13, shown, reporter);
+    }
     ++taken;
     if (empty) state.line.clear();
     Status s = TakeHeaderLine(read, taken);
@@ -278,6 +320,11 @@ void ExplainHourlyFailure(InputFile& file, const FileNameText& entry, const LcdR
       last_blank = trimmed_length(rest.view()) == 0;
     }
   }
+  if (lines == 1 && state.line.view().find('\r') != std::string_view::npos) {
+    // Carriage returns alone end no line: the whole file is one line.
+    Fail(failure, Kind::kNoLineEnds, entry, 0);
+    return;
+  }
   if (first_line == 1 || ended) {
     // The summary would start at the first line: there is no room for the
     // header in front of it.
@@ -306,6 +353,7 @@ Status ReadHourlySummary(InputFile& file, const FileNameText& entry, LcdReadStat
     if (file.step_back_line() == ReadResult::error) return file.failure();
   }
   const std::int64_t first_line = file.line_number();
+  state.long_lines = LongSummaryLines{};
   for (int k = 1; k <= kHoursPerDay; ++k) {
     const std::int64_t line = file.line_number();
     const ReadResult r = file.read_whole_line(state.line);
@@ -320,6 +368,12 @@ Status ReadHourlySummary(InputFile& file, const FileNameText& entry, LcdReadStat
       ExplainHourlyFailure(file, entry, state, k, r == ReadResult::end, first_line, line, fault,
                            failure);
       return ReportReadError(failure, k, state.line.view(), reporter);
+    }
+    const int values = CountSummaryValues(state.line.view());
+    if (values > 13 && state.long_lines.count++ == 0) {
+      state.long_lines.first_line = line;
+      state.long_lines.first_position = k;
+      state.long_lines.first_values = values;
     }
     Status s = reporter.SummaryLineEcho(state.line.view());
     if (!s.ok()) return s;

@@ -48,6 +48,17 @@ struct RunIdentity {
   FileNameText file;  // the table entry of the first file
 };
 
+/// The summary lines of the file just read that hold more than 13 values:
+/// the first of them, and how many there are. Values 14 and later are not
+/// read, but a value that a typo split in two ("45,8" for 45.8) moves every
+/// value after it.
+struct LongSummaryLines {
+  std::int32_t count = 0;
+  std::int64_t first_line = 0;      // line of the file
+  std::int32_t first_position = 0;  // summary line 1 to 24
+  std::int32_t first_values = 0;    // values on it
+};
+
 /// Everything the reader keeps while it reads the files of one run. One
 /// instance per run; nothing in it is allocated.
 struct LcdReadState {
@@ -56,7 +67,12 @@ struct LcdReadState {
   FileHeader header;
   RunIdentity identity;
   HourlyRecords hours;
+  LongSummaryLines long_lines;  // of the file just read
 };
+
+/// How many values the summary line `line` holds: free-form values up to
+/// the end of the line or a slash, empty ones included; at most 1000.
+int CountSummaryValues(std::string_view line);
 
 /// Splits `line` into pieces that end at `separator` (the separator stays at
 /// the end of its piece; a separator right after another one, or in the
@@ -88,7 +104,9 @@ bool ParseHourlyLine(std::string_view line, HourlyRecord& record, HourlyLineFaul
 /// file table, whose table entry is `entry`: reads the file to its end,
 /// reports header lines 2 and 3 for copying, sets state.header, fills
 /// state.identity for the first file and checks every later file against
-/// it.
+/// it. A quoted value after the header that is itself a header line 1 (a
+/// month name, then a year: the files of several months joined into one)
+/// is a read error.
 /// Returns Ok at the end of the file (the file is left there for
 /// ReadHourlySummary); Abandoned after a mismatch or a read error has been
 /// filled into `failure` and reported (reporter.Failed); an I/O failure for
@@ -99,7 +117,8 @@ Status ReadLcdHeader(InputFile& file, int index, const FileNameText& entry, LcdR
 
 /// Reads the hourly summary: steps back over the last 24 lines of `file`
 /// (left at its end by ReadLcdHeader) and reads them into state.hours,
-/// reporting each for copying. Line k must give the hour k.
+/// reporting each for copying. Line k must give the hour k. The lines
+/// with more than 13 values are counted in state.long_lines.
 /// Returns Ok after 24 lines; Abandoned after a read error has been filled
 /// into `failure` and reported (the file ended before line k, line k lacks
 /// a valid hour, temperature or humidity, or its hour is not k); an I/O

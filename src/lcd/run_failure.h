@@ -37,12 +37,22 @@ struct RunFailure {
     kStationMismatch,
     // text: this file's city; other_text: the first file's.
     kCityMismatch,
+    // A second header line 1 (a quoted month, year and city) on `line`, in
+    // the body of the file: months joined into one file. text: that line's
+    // value.
+    kSecondHeader,
     // The file holds no text: nothing but blanks, line ends and a byte-order
     // mark.
     kEmptyFile,
     // number: the lines of the file, too few for a header and the 24 lines
     // of the hourly summary.
     kTooShort,
+    // The file is one line that holds carriage returns: its lines end in a
+    // carriage return alone, which ends no line here.
+    kNoLineEnds,
+    // The file starts with a UTF-16 byte-order mark, or its first value
+    // holds NUL bytes: it is UTF-16, not ASCII or UTF-8.
+    kUtf16,
     // line: the last line of the file, which is empty.
     kTrailingEmptyLine,
     // Summary line `position` gives the hour `number`.

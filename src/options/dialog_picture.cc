@@ -19,6 +19,7 @@
 
 #include "options/options_dialog.h"
 #include "options/qt_dialog_platform.h"
+#include "platform/shown_path_file_system.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   QApplication app(argc, argv);
-  kestrin::FileSystem& fs = kestrin::SystemFileSystem();
+  kestrin::ShownPathFileSystem fs(kestrin::SystemFileSystem(), argv[2], argv[3]);
   auto ctx = std::make_unique<kestrin::RunContext>(fs);
   kestrin::QtUserPrompts prompts;
   kestrin::OutputFile console(fs);

@@ -288,11 +288,27 @@ TEST(Win32DialogTest, OpensAsTheTemplateSays) {
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(::GetWindowLongPtrW(group, GWL_STYLE) & BS_TYPEMASK, BS_GROUPBOX);
     EXPECT_TRUE(SameRect(ClientRect(dialog, group), PixelsOf(dialog, RECT{19, 42, 553, 75})));
-    EXPECT_NE(ChildWithText(dialog,
-                            L"Program reads the NCDC Unedited Hourly Local Climatological "
-                            L"Data (LCD) ASCII data and converts it to MOVES "
-                            L"Temperature/RH CSV Input Format."),
-              nullptr);
+    const HWND description = ChildWithText(dialog,
+                                           L"Program reads the NCDC Unedited Hourly Local "
+                                           L"Climatological Data (LCD) ASCII data and converts "
+                                           L"it to MOVES Temperature/RH CSV Input Format.");
+    ASSERT_NE(description, nullptr);
+    EXPECT_TRUE(
+        SameRect(ClientRect(dialog, description), PixelsOf(dialog, RECT{161, 16, 244, 28})));
+    // Its lines, wrapped at its width in its font, fit its height: no word
+    // is cut off at the bottom.
+    RECT room{};
+    ::GetClientRect(description, &room);
+    RECT needed = room;
+    const HDC dc = ::GetDC(description);
+    const HGDIOBJ old_font = ::SelectObject(dc, font);
+    const std::wstring text = TextOf(description);
+    ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &needed,
+                DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    ::SelectObject(dc, old_font);
+    ::ReleaseDC(description, dc);
+    EXPECT_LE(needed.bottom - needed.top, room.bottom - room.top)
+        << "the description needs " << Describe(needed) << " in " << Describe(room);
   });
   EXPECT_EQ(result, 2);  // closed with the close box
 }

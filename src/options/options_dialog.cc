@@ -182,9 +182,12 @@ std::size_t ShowChosenFile(DialogState& s, std::string_view path, std::string_vi
                            PathParts* parts) {
   FileSystem& fs = s.ctx.file_system;
   std::string full;
-  FileNameText file_name(fs.FullPath(trimmed(path), &full).ok() ? std::string_view(full) : chosen);
+  const bool formed = fs.FullPath(trimmed(path), &full).ok();
+  FileNameText file_name(formed ? std::string_view(full) : chosen);
   left_justify(file_name);
   s.box.SetText(kDirectoryBox, file_name.trimmed());
+  // The full path is formed once; the box may hold only its start.
+  if (formed) return SplitFullPath(full, parts);
   return fs.FullPath(file_name.trimmed(), &full).ok() ? SplitFullPath(full, parts) : 0;
 }
 
@@ -261,7 +264,6 @@ RunOptions ShowOptionsDialog(DialogBox& box, DialogServices& services, RunContex
     state.base_directory = WithFinalSeparator(process_directory);
   }
   box.SetText(kDirectoryBox, " ");
-  box.SetTextLength(kZoneBox, 5);
   box.SetText(kZoneBox, "     ");
   box.SetText(kZoneMessageLabel, kZonePromptText);
   box.Enable(kOkButton, false);
@@ -284,7 +286,6 @@ RunOptions ShowOptionsDialog(DialogBox& box, DialogServices& services, RunContex
 
   RunOptions options;
   if (result == kOkButton) {
-    options.cancelled = false;
     options.ending = DialogEnding::kAccepted;
     options.lcd_csv_file = state.csv_file;
   } else if (result == kEndedByUser || result == kEndedByFailure) {

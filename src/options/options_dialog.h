@@ -46,7 +46,6 @@ enum class DialogEnding {
 /// context's file table, the zone in its month-hour table, and the full path
 /// of the LCD directory in its `directory`.
 struct RunOptions {
-  bool cancelled = true;  // false only when the dialog ended with OK
   DialogEnding ending = DialogEnding::kCancelled;
   Status failure;  // for kFatalError: what failed
   // The full path of the LCD CSV file the directory box named last, when
@@ -54,44 +53,21 @@ struct RunOptions {
   std::string lcd_csv_file;
 };
 
-/// Shows the options dialog `box` (already loaded from its template) until
-/// the user ends it.
-///
-/// While it is open, the user's edits and clicks do the option work in place:
-/// - zone box: the first six characters are the zone identifier; a whole
-///   number from 10010 to 565000 is valid and is written at once into the
-///   zoneID field of every row of ctx.table (the last valid one stays when
-///   the entry turns invalid).
-/// - directory box: the typed directory is checked (CheckLcdDirectory; a
-///   relative one is taken against the last directory found, at first the
-///   process's directory) and, when it exists, becomes ctx.directory and its
-///   LCD files are listed into ctx.files; a failed check leaves ctx.files
-///   empty and ctx.directory as it was. A directory that can be entered but
-///   not listed counts as not found: the status label reads
-///   kDirectoryUnreadableText, the console line
-///   "kestrin: DIR: cannot list the directory: REASON" says why, and
-///   ctx.files stays empty.
-///   A text that names an existing regular file whose name ends in ".csv"
-///   (any letter case; a relative one taken as a directory is) is an LCD
-///   CSV file instead: the status label reads kLcdCsvFileText, the check
-///   counts as found, ctx.files is left empty, ctx.directory and the base of
-///   relative texts stay as they were, and RunOptions::lcd_csv_file names
-///   it if the dialog ends with OK.
-/// - browse button: the file-open dialog, offering the LCD ASCII files
-///   (selected at start), then the LCD CSV files. The chosen file's
-///   directory is shown, checked and listed as for a typed one; a chosen
-///   file whose name ends in ".csv" (any letter case) is shown by its full
-///   path and taken as a typed LCD CSV file is. No file chosen asks
-///   "Terminate Program?": Yes ends the dialog with kProgramEnded, No shows
-///   the file-open dialog again. A chosen file that cannot be opened ends the
-///   dialog with kFatalError.
-/// OK is enabled exactly when the last directory check succeeded and the zone
-/// box holds a valid zone identifier.
-/// A non-empty `start_path` (the path the program was started with) is put
-/// into the directory box before the dialog opens and checked as if typed:
-/// the status label shows the verdict from the start, the zone box starts
-/// as usual.
-/// Files and directories are reached through ctx.file_system.
+/// Runs the options dialog `box` (already loaded from its template)
+/// modally until the user ends it, and returns how it ended. Borrows `box`,
+/// `services` and `ctx` for the call; files are reached through
+/// ctx.file_system.
+/// While it runs, what the user enters takes effect at once: a valid zone is
+/// written into the zoneID of every row of ctx.table (the last valid one
+/// stays); a directory found (CheckLcdDirectory, a relative one against the
+/// last found) becomes ctx.directory and its LCD files are listed into
+/// ctx.files, and one that cannot be listed counts as not found, with the
+/// reason on services.console. A failure to write the console, or to open a
+/// browsed file, ends the dialog with kFatalError and `failure`.
+/// kAccepted is returned only with a valid zone and a found input: a
+/// directory (`lcd_csv_file` empty) or an LCD CSV file (`lcd_csv_file` its
+/// full path, ctx.files empty, ctx.directory as it was). A non-empty
+/// `start_path` is checked as if typed into the directory box.
 RunOptions ShowOptionsDialog(DialogBox& box, DialogServices& services, RunContext& ctx,
                              std::string_view start_path = {});
 

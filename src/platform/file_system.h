@@ -51,8 +51,9 @@ struct SystemError {
     kNotFound,
     kIsDirectory,
     kHeldByAnotherProgram,
-    kLocked,      // LockDirectory: another holder has the lock
-    kCannotLock,  // LockDirectory: the directory is there, the system refused the lock
+    kLocked,          // LockDirectory, RemoveUnlessHeld: another holder has the lock
+    kCannotLock,      // LockDirectory, RemoveUnlessHeld: the system refused the lock
+    kNotRegularFile,  // OpenForWriting: a FIFO without a reader, or another special file
     kOther,
   };
   Kind kind = Kind::kNone;
@@ -60,9 +61,30 @@ struct SystemError {
   bool ok() const { return kind == Kind::kNone; }
 };
 
+/// The name of the file whose lock is the run lock of a directory
+/// (LockDirectory). It stays in the directory once made.
+inline constexpr std::string_view kLockFileName = "KESTRIN.Lock";
+
+/// What CreateTemporaryBeside puts between the target's name and six random
+/// letters or digits, and after them: "KESTRIN.Output.CSV.~kestrin-a1B2c3.tmp".
+/// Nobody names a copy of a file like this.
+inline constexpr std::string_view kTemporaryMark = ".~kestrin-";
+inline constexpr std::string_view kTemporaryEnd = ".tmp";
+inline constexpr std::size_t kTemporaryRandomLength = 6;
+
+/// The one byte that the locks of LockDirectory and CreateTemporaryBeside
+/// cover, on both systems alike, so that a Linux and a Windows program that
+/// share a directory over the network see each other's locks. It lies far
+/// past any content: Windows enforces byte-range locks on reads and writes,
+/// and nobody reads or writes there.
+inline constexpr std::int64_t kLockByteOffset = std::int64_t{1} << 40;
+
 /// What ErrorText says of a file that another program holds open.
 inline constexpr std::string_view kHeldText =
     "another program has the file open; close it there and run again";
+/// What ErrorText says of a name to write that is no regular file.
+inline constexpr std::string_view kNotRegularText =
+    "it is not a regular file but a FIFO or a device; remove it and run again";
 
 class FileSystem {
  public:
@@ -78,7 +100,8 @@ class FileSystem {
 
   /// Opens `path` for writing, creating it when missing, never truncating
   /// it; `*regular` tells whether it is a regular file (not a device or a
-  /// pipe). A pipe without a reader fails at once where the system can say so.
+  /// pipe). A pipe without a reader fails at once (kNotRegularFile) where the
+  /// system can say so.
   /// Binary mode: the caller writes its own line ends.
   virtual SystemError OpenForWriting(std::string_view path, FileHandle* file, bool* regular) = 0;
   /// Writes all `size` bytes or fails.
@@ -91,8 +114,11 @@ class FileSystem {
   virtual SystemError Close(FileHandle* file) = 0;
 
   /// Creates a new, empty, private file in the directory of `target`, named
-  /// `target` followed by "." and six characters, and opens it for writing.
-  /// `target` is first resolved to the file it names (through links).
+  /// `target`, kTemporaryMark, six random letters or digits and
+  /// kTemporaryEnd, and opens it for writing. `target` is first resolved to
+  /// the file it names (through links). The open file holds the lock of
+  /// its kLockByteOffset until it is closed or the process ends (where the
+  /// file system takes locks), so RemoveUnlessHeld leaves it alone.
   virtual SystemError CreateTemporaryBeside(std::string_view target, std::string* temp_path,
                                             FileHandle* file) = 0;
   /// Moves `from` over `to` in one step: `to` then holds `from`'s bytes or
@@ -103,12 +129,25 @@ class FileSystem {
   virtual SystemError Replace(std::string_view from, std::string_view to) = 0;
   /// Removes a file.
   virtual SystemError Remove(std::string_view path) = 0;
+  /// Removes the regular file `path` only when no open file anywhere holds
+  /// the lock of its kLockByteOffset (a file of CreateTemporaryBeside that
+  /// its writer still has open, in this process or another, on this
+  /// computer or another one that shares the directory). kLocked when one
+  /// does; kCannotLock when the file system takes no lock: then nobody can
+  /// tell, and the file stays. A link or anything but a regular file stays
+  /// too (kOther).
+  virtual SystemError RemoveUnlessHeld(std::string_view path) = 0;
 
   /// Whether `path` names an existing directory that this process may
   /// enter: one whose files it can reach by name.
   virtual bool IsDirectory(std::string_view path) = 0;
-  /// Whether `path` names an existing regular file.
+  /// Whether `path` names an existing regular file of a directory. A name
+  /// that stands for a device or for what a descriptor of a process holds is
+  /// not one, even where that is a regular file: "NUL" on Windows,
+  /// /dev/stdin, /dev/fd/N and /proc/PID/fd/N on Linux.
   virtual bool IsRegularFile(std::string_view path) = 0;
+  /// Whether `path` names anything: a file, a directory, a device, a pipe.
+  virtual bool Exists(std::string_view path) = 0;
 
   struct ListedName {
     std::string_view name;  // bare name, UTF-8
@@ -116,8 +155,9 @@ class FileSystem {
     bool symbolic_link;     // a link (regular_file tells what it leads to)
   };
   /// Calls `visit` for every name in `directory` but "." and "..", in no
-  /// particular order. Fails when the directory cannot be opened or the
-  /// listing breaks off.
+  /// particular order. Fails when the directory cannot be opened, when the
+  /// listing breaks off, and (kNotFound) when the directory is gone at its
+  /// end: one removed while it was read lists as empty.
   virtual SystemError ListNames(std::string_view directory,
                                 const std::function<void(const ListedName&)>& visit) = 0;
 
@@ -128,14 +168,15 @@ class FileSystem {
   /// separator stays.
   virtual SystemError FullPath(std::string_view name, std::string* full) = 0;
 
-  /// Takes the advisory run lock of `directory`: held until `*lock` is
-  /// closed or the process ends, whichever comes first. A lock held by
-  /// another holder (another process, or another LockDirectory of this one)
-  /// fails at once with kLocked; a directory that cannot be opened with the
-  /// kind of its failure (kNotFound...); one that the system will not lock
-  /// with kCannotLock. A program started by this process does not inherit
-  /// the lock. Adds no file to the directory that a listing of LCD files
-  /// could take.
+  /// Takes the run lock of `directory`: the lock of kLockByteOffset of the
+  /// file kLockFileName in it, made where missing and left in place, the
+  /// same file and byte on every system. Held until `*lock` is closed or the
+  /// process ends, whichever comes first. A lock held by another holder
+  /// (another process, another LockDirectory of this one, a program of the
+  /// other system on a shared directory) fails at once with kLocked; a
+  /// directory that is not there with kNotFound; a lock file that cannot be
+  /// made or opened, or a file system that takes no lock, with kCannotLock.
+  /// A program started by this process does not inherit the lock.
   virtual SystemError LockDirectory(std::string_view directory, FileHandle* lock) = 0;
 
   /// The system's text for `error` ("Permission denied"), one line, UTF-8;
@@ -184,8 +225,12 @@ class FileSystemWrapper : public FileSystem {
     return target_.Replace(from, to);
   }
   SystemError Remove(std::string_view path) override { return target_.Remove(path); }
+  SystemError RemoveUnlessHeld(std::string_view path) override {
+    return target_.RemoveUnlessHeld(path);
+  }
   bool IsDirectory(std::string_view path) override { return target_.IsDirectory(path); }
   bool IsRegularFile(std::string_view path) override { return target_.IsRegularFile(path); }
+  bool Exists(std::string_view path) override { return target_.Exists(path); }
   SystemError ListNames(std::string_view directory,
                         const std::function<void(const ListedName&)>& visit) override {
     return target_.ListNames(directory, visit);

@@ -1,4 +1,5 @@
-// The file system on POSIX: descriptors, pread, mkostemp, rename, flock.
+// The file system on POSIX: descriptors, pread, mkostemps, rename, and the
+// byte-range locks of open file descriptions (F_OFD_SETLK).
 // getcwd appears here only: FullPath is the one service that reads the
 // process's current directory, and nothing in the program changes it.
 #include <dirent.h>
@@ -63,6 +64,28 @@ bool CPath(std::string_view path, std::string* c_path) {
   return true;
 }
 
+// Takes (F_WRLCK, F_RDLCK) the lock of kLockByteOffset on `fd` without
+// waiting. The lock belongs to the open file description: another open of
+// the same file, in this process or another, conflicts with it as a process
+// would, and it ends when the last descriptor of it is closed. It conflicts
+// with the classic fcntl locks too, which Wine and Samba take for the
+// byte-range locks of Windows programs. 0, or -1 with errno.
+int LockByte(int fd, short type) {
+  struct flock byte {};
+  byte.l_type = type;
+  byte.l_whence = SEEK_SET;
+  byte.l_start = static_cast<off_t>(kLockByteOffset);
+  byte.l_len = 1;
+  int r;
+  do {
+    r = ::fcntl(fd, F_OFD_SETLK, &byte);
+  } while (r != 0 && errno == EINTR);
+  return r;
+}
+
+// Whether a failed LockByte met another holder's lock.
+bool HeldElsewhere(int code) { return code == EAGAIN || code == EACCES; }
+
 int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
   int fd;
   do {
@@ -107,6 +130,7 @@ class PosixFileSystem final : public FileSystem {
     // O_NONBLOCK: a FIFO without a reader fails at once (ENXIO) instead of
     // waiting for one. Writes then block as usual.
     const int fd = OpenRetrying(c_path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK, 0666);
+    if (fd < 0 && errno == ENXIO) return SystemError{SystemError::Kind::kNotRegularFile, ENXIO};
     if (fd < 0) return LastError();
     FileHandle opened(fd);
     const int flags = ::fcntl(fd, F_GETFL);
@@ -161,10 +185,14 @@ class PosixFileSystem final : public FileSystem {
     const std::unique_ptr<char, decltype(&std::free)> real(::realpath(c_path.c_str(), nullptr),
                                                            &std::free);
     if (real == nullptr) return LastError();
-    std::string name = std::string(real.get()) + ".XXXXXX";
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    std::string name = std::string(real.get()) + std::string(kTemporaryMark) +
+                       std::string(kTemporaryRandomLength, 'X') + std::string(kTemporaryEnd);
+    const int fd = ::mkostemps(name.data(), static_cast<int>(kTemporaryEnd.size()), O_CLOEXEC);
     if (fd < 0) return LastError();
     *file = FileHandle(fd);
+    // Where the file system takes no lock, the file stays unlocked; then
+    // RemoveUnlessHeld cannot take the lock either and never removes it.
+    (void)LockByte(fd, F_WRLCK);
     *temp_path = std::move(name);
     return SystemError{};
   }
@@ -195,6 +223,30 @@ class PosixFileSystem final : public FileSystem {
     return SystemError{};
   }
 
+  SystemError RemoveUnlessHeld(std::string_view path) override {
+    std::string c_path;
+    if (!CPath(path, &c_path)) return FromErrno(EINVAL);
+    // O_NONBLOCK: a FIFO of that name must not wait for a writer.
+    const int fd = OpenRetrying(c_path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return LastError();
+    const FileHandle held(fd);
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0) return LastError();
+    if (!S_ISREG(opened.st_mode)) return FromErrno(EINVAL);
+    // A read lock is refused while the writer holds its write lock.
+    if (LockByte(fd, F_RDLCK) != 0) {
+      return SystemError{
+          HeldElsewhere(errno) ? SystemError::Kind::kLocked : SystemError::Kind::kCannotLock,
+          errno};
+    }
+    // The name must still lead to the file that was locked.
+    struct stat named {};
+    if (::lstat(c_path.c_str(), &named) != 0) return LastError();
+    if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) return FromErrno(ESTALE);
+    if (::unlink(c_path.c_str()) != 0) return LastError();
+    return SystemError{};
+  }
+
   bool IsDirectory(std::string_view path) override {
     // Entering a directory takes search permission.
     struct stat info {};
@@ -206,7 +258,13 @@ class PosixFileSystem final : public FileSystem {
   bool IsRegularFile(std::string_view path) override {
     struct stat info {};
     std::string c_path;
-    return Stat(path, &info, &c_path) && S_ISREG(info.st_mode);
+    return Stat(path, &info, &c_path) && S_ISREG(info.st_mode) && !ThroughDescriptors(c_path);
+  }
+
+  bool Exists(std::string_view path) override {
+    struct stat info {};
+    std::string c_path;
+    return Stat(path, &info, &c_path);
   }
 
   SystemError ListNames(std::string_view directory,
@@ -224,6 +282,11 @@ class PosixFileSystem final : public FileSystem {
       const dirent* item = ::readdir(dir);
       if (item == nullptr) {
         if (errno != 0) return LastError();
+        // A directory removed while it was read lists as empty: the
+        // listing of a directory that is gone is no listing.
+        struct stat self {};
+        if (::fstat(::dirfd(dir), &self) != 0) return LastError();
+        if (self.st_nlink == 0) return FromErrno(ENOENT);
         return SystemError{};
       }
       const std::string_view name(item->d_name);
@@ -275,26 +338,63 @@ class PosixFileSystem final : public FileSystem {
   }
 
   SystemError LockDirectory(std::string_view directory, FileHandle* lock) override {
-    // flock on a descriptor of the directory itself: no file is added, and
-    // the lock ends with the descriptor, also when the process dies. A lock
-    // of flock belongs to the open file description, so each call opens the
-    // directory anew: two holders in one process exclude each other as two
-    // processes do. O_CLOEXEC keeps the descriptor, and with it the lock,
-    // out of programs this process starts. On a network file system the
-    // lock is kept by the computer that takes it.
+    // The lock is a byte-range lock of the file KESTRIN.Lock in the
+    // directory, the same as the Windows program takes, so that runs of both
+    // systems on a shared directory exclude each other: Samba and the Linux
+    // clients of CIFS and NFS pass these locks on to the server, and Wine
+    // maps the Windows program's locks onto them. The file is left in place:
+    // removing it would let a run that opened it a moment earlier lock a
+    // file that is no longer the lock. Its name does not end in ".txt".
     std::string c_path;
     if (directory.empty() || !CPath(directory, &c_path)) return FromErrno(EINVAL);
+    const int dir = OpenRetrying(c_path.c_str(), O_PATH | O_DIRECTORY);
+    if (dir < 0) return LastError();
+    const FileHandle dir_held(dir);
+    const std::string name(kLockFileName);
+    // Made readable and writable for all, so that every user who runs in
+    // the directory can take the lock.
+    int fd;
+    do {
+      fd = ::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0) {
+      (void)::fchmod(fd, 0666);
+    } else if (errno == EEXIST) {
+      do {
+        fd = ::openat(dir, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      } while (fd < 0 && errno == EINTR);
+    }
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) return LockDirectoryItself(c_path, lock);
+    if (fd < 0) return SystemError{SystemError::Kind::kCannotLock, errno};
+    FileHandle held(fd);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return SystemError{SystemError::Kind::kCannotLock, errno};
+    if (!S_ISREG(info.st_mode)) return SystemError{SystemError::Kind::kCannotLock, EINVAL};
+    if (LockByte(fd, F_WRLCK) != 0) {
+      return SystemError{
+          HeldElsewhere(errno) ? SystemError::Kind::kLocked : SystemError::Kind::kCannotLock,
+          errno};
+    }
+    *lock = std::move(held);
+    return SystemError{};
+  }
+
+  // Where the lock file cannot be made (a directory this user may not
+  // write into, where the run cannot write its files either): flock on the
+  // directory itself, which keeps out the runs of this computer, so that
+  // the run goes on to say which of its files it cannot write.
+  static SystemError LockDirectoryItself(const std::string& c_path, FileHandle* lock) {
     const int fd = OpenRetrying(c_path.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return LastError();
+    if (fd < 0) return SystemError{SystemError::Kind::kCannotLock, errno};
     FileHandle held(fd);
     int locked;
     do {
       locked = ::flock(fd, LOCK_EX | LOCK_NB);
     } while (locked != 0 && errno == EINTR);
     if (locked != 0) {
-      const SystemError::Kind kind =
-          errno == EWOULDBLOCK ? SystemError::Kind::kLocked : SystemError::Kind::kCannotLock;
-      return SystemError{kind, errno};
+      return SystemError{
+          errno == EWOULDBLOCK ? SystemError::Kind::kLocked : SystemError::Kind::kCannotLock,
+          errno};
     }
     *lock = std::move(held);
     return SystemError{};
@@ -302,6 +402,7 @@ class PosixFileSystem final : public FileSystem {
 
   std::string ErrorText(const SystemError& error) override {
     if (error.kind == SystemError::Kind::kHeldByAnotherProgram) return std::string(kHeldText);
+    if (error.kind == SystemError::Kind::kNotRegularFile) return std::string(kNotRegularText);
     char buffer[256];
     // The GNU strerror_r returns its text, which need not be in `buffer`.
     const char* text = ::strerror_r(error.code, buffer, sizeof buffer);
@@ -312,6 +413,31 @@ class PosixFileSystem final : public FileSystem {
   std::intptr_t StandardOutput() override { return STDOUT_FILENO; }
 
  private:
+  // Whether `path` leads into the descriptor table of a process: through a
+  // directory under /proc (/dev/fd is a link to /proc/self/fd), or through
+  // a link into /proc (/dev/stdin). Such a name stands for whatever the
+  // descriptor holds, and its directory is not where that file lies.
+  static bool ThroughDescriptors(const std::string& path) {
+    std::string current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+      const std::size_t slash = current.rfind('/');
+      const std::string dir = slash == std::string::npos ? "." : current.substr(0, slash + 1);
+      const std::unique_ptr<char, decltype(&std::free)> real(::realpath(dir.c_str(), nullptr),
+                                                             &std::free);
+      if (real == nullptr) return false;
+      if (std::string_view(real.get()).starts_with("/proc/")) return true;
+      struct stat info {};
+      if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return false;
+      char target[PATH_MAX];
+      const ssize_t n = ::readlink(current.c_str(), target, sizeof target - 1);
+      if (n <= 0) return false;
+      const std::string_view link(target, static_cast<std::size_t>(n));
+      if (link.starts_with("/proc/")) return true;
+      current = link.starts_with('/') ? std::string(link) : dir + std::string(link);
+    }
+    return false;
+  }
+
   static bool Stat(std::string_view path, struct stat* info, std::string* c_path) {
     return !path.empty() && CPath(path, c_path) && ::stat(c_path->c_str(), info) == 0;
   }

@@ -1,6 +1,7 @@
 // What only the POSIX file system shows: its directory lock between
 // processes (fork, a killed holder, a program the holder starts), links,
 // permissions.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -10,10 +11,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "as_nobody.h"
 #include "platform/file_system.h"
 #include "test_util.h"
 
@@ -176,15 +179,43 @@ TEST_F(PosixLockTest, ProgramStartedByTheHolderDoesNotKeepTheLock) {
   ::waitpid(pid, &status, 0);
 }
 
-TEST_F(PosixLockTest, LockAddsNoFile) {
+TEST_F(PosixLockTest, LockAddsOnlyItsLockFileWhichStays) {
   ScopedTempDir dir;
   WriteFileBytes(dir.file("LCD_201201.txt"), "a\r\n");
-  const auto before = Snapshot(dir.path());
+  auto expected = Snapshot(dir.path());
+  expected.emplace(expected.begin(), "KESTRIN.Lock", "");
   FileHandle lock;
   ASSERT_EQ(Lock(dir.text(), &lock), Kind::kNone);
-  EXPECT_EQ(Snapshot(dir.path()), before);
+  EXPECT_EQ(Snapshot(dir.path()), expected);
   ASSERT_TRUE(fs_.Close(&lock).ok());
-  EXPECT_EQ(Snapshot(dir.path()), before);
+  EXPECT_EQ(Snapshot(dir.path()), expected);
+  // Every user who runs in the directory can open it to take the lock.
+  EXPECT_EQ(fs::status(dir.path() / "KESTRIN.Lock").permissions(), fs::perms(0666));
+}
+
+TEST_F(PosixLockTest, LockIsTheByteRangeLockThatWindowsProgramsTakeToo) {
+  // A byte-range lock of the kind that Wine and Samba take for a Windows
+  // program (a classic fcntl lock, owned by a process) on the same byte of
+  // the same file keeps the run out, and the run's lock keeps it out.
+  ScopedTempDir dir;
+  const std::string lock_file = dir.file("KESTRIN.Lock");
+  const int fd = ::open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  ASSERT_GE(fd, 0);
+  struct flock byte {};
+  byte.l_type = F_WRLCK;
+  byte.l_whence = SEEK_SET;
+  byte.l_start = static_cast<off_t>(kLockByteOffset);
+  byte.l_len = 1;
+  ASSERT_EQ(::fcntl(fd, F_SETLK, &byte), 0);
+  FileHandle lock;
+  EXPECT_EQ(Lock(dir.text(), &lock), Kind::kLocked);
+  byte.l_type = F_UNLCK;
+  ASSERT_EQ(::fcntl(fd, F_SETLK, &byte), 0);
+  ASSERT_EQ(Lock(dir.text(), &lock), Kind::kNone);
+  byte.l_type = F_WRLCK;
+  EXPECT_EQ(::fcntl(fd, F_SETLK, &byte), -1);
+  EXPECT_TRUE(errno == EAGAIN || errno == EACCES) << errno;
+  ::close(fd);
 }
 
 TEST_F(PosixLockTest, DirectoryThatCannotBeOpenedIsNotFound) {
@@ -235,13 +266,18 @@ TEST(PosixFileSystemTest, ListingTellsLinksFromWhatTheyLeadTo) {
 
 TEST(PosixFileSystemTest, DirectoryThatCannotBeEnteredIsNoDirectoryToUse) {
   // Mode 666: its names can be listed, but no file reached through them.
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
-  ScopedTempDir dir;
+  // Root enters it all the same: the check runs as "nobody".
+  ScopedTempDir dir{std::filesystem::path(test::kDirectoryForAllUsers)};
+  fs::permissions(dir.path(), fs::perms(0755));
   fs::create_directory(dir.path() / "closed");
   fs::permissions(dir.path() / "closed", fs::perms(0666));
-  const bool closed = SystemFileSystem().IsDirectory(dir.file("closed"));
+  const std::optional<std::string> closed = test::AsNobody([&] {
+    return SystemFileSystem().IsDirectory(dir.file("closed")) ? std::string("a directory to use")
+                                                              : std::string("none");
+  });
   fs::permissions(dir.path() / "closed", fs::perms(0755));
-  EXPECT_FALSE(closed);
+  if (!closed) GTEST_SKIP() << "cannot run as the user nobody here";
+  EXPECT_EQ(*closed, "none");
   EXPECT_TRUE(SystemFileSystem().IsDirectory(dir.file("closed")));
 }
 

@@ -5,20 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <ostream>
-#include <random>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "test_util.h"
 
 namespace kestrin {
 namespace {
@@ -30,64 +28,16 @@ static_assert(std::is_same_v<decltype(&FileSystem::ReadAt),
                              SystemError (FileSystem::*)(const FileHandle&, std::int64_t, char*,
                                                          std::size_t, std::size_t*)>);
 
-#ifdef _WIN32
-constexpr char kSeparator = '\\';
-#else
-constexpr char kSeparator = '/';
-#endif
-
-// The file system speaks UTF-8; std::filesystem's narrow strings are in the
-// system's code page on Windows, so paths cross as u8string.
-std::string Utf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
-fs::path FromUtf8(std::string_view text) {
-  return fs::path(std::u8string(text.begin(), text.end()));
-}
-
-std::string FileBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void PutFile(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// A fresh directory under the system's temporary directory, removed with
-// its contents at the end.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::random_device random;
-    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-    for (int attempt = 0;; ++attempt) {
-      path_ = fs::temp_directory_path() /
-              ("kestrin-fs-" + std::to_string(random()) + "-" + std::to_string(now + attempt));
-      if (fs::create_directory(path_)) break;
-    }
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const fs::path& path() const { return path_; }
-  std::string name(std::string_view child) const { return Utf8(path_ / FromUtf8(child)); }
-
- private:
-  fs::path path_;
-};
+using test::FromUtf8;
+using test::kSeparator;
+using test::ReadFileBytes;
+using test::Utf8;
+using test::WriteFileBytes;
 
 class FileSystemTest : public ::testing::Test {
  protected:
   FileSystem& fs_ = SystemFileSystem();
-  ScratchDir dir_;
+  test::ScopedTempDir dir_;
 
   // The bytes from `offset` to the end, read in pieces of `piece` bytes.
   std::string ReadFrom(const FileHandle& file, std::int64_t offset, std::size_t piece) {
@@ -114,9 +64,9 @@ class FileSystemTest : public ::testing::Test {
 };
 
 TEST_F(FileSystemTest, ReadsAtOffsetsUpToTheEnd) {
-  PutFile(dir_.path() / "data.bin", std::string("line 1\r\nline 2\n\0tail", 20));
+  WriteFileBytes(dir_.path() / "data.bin", std::string("line 1\r\nline 2\n\0tail", 20));
   FileHandle file;
-  ASSERT_TRUE(fs_.OpenForReading(dir_.name("data.bin"), &file).ok());
+  ASSERT_TRUE(fs_.OpenForReading(dir_.file("data.bin"), &file).ok());
 
   char buffer[8] = {};
   std::size_t got = 99;
@@ -147,36 +97,36 @@ TEST_F(FileSystemTest, OpenForReadingRefusesDirectoriesAndMissingFiles) {
   EXPECT_NE(directory.code, 0);
   EXPECT_FALSE(file.open());
 
-  const SystemError missing = fs_.OpenForReading(dir_.name("missing.txt"), &file);
+  const SystemError missing = fs_.OpenForReading(dir_.file("missing.txt"), &file);
   EXPECT_EQ(missing.kind, SystemError::Kind::kNotFound);
-  const SystemError missing_dir = fs_.OpenForReading(dir_.name("no-dir/x.txt"), &file);
+  const SystemError missing_dir = fs_.OpenForReading(dir_.file("no-dir/x.txt"), &file);
   EXPECT_EQ(missing_dir.kind, SystemError::Kind::kNotFound);
   EXPECT_FALSE(file.open());
   EXPECT_FALSE(fs_.OpenForReading("", &file).ok());
 }
 
 TEST_F(FileSystemTest, OpenForWritingKeepsTheOldBytesUntilTruncated) {
-  const std::string path = dir_.name("out.csv");
-  PutFile(path, "old content\r\n");
+  const std::string path = dir_.file("out.csv");
+  WriteFileBytes(path, "old content\r\n");
   FileHandle file;
   bool regular = false;
   ASSERT_TRUE(fs_.OpenForWriting(path, &file, &regular).ok());
   EXPECT_TRUE(regular);
-  EXPECT_EQ(FileBytes(path), "old content\r\n");  // opening does not empty it
+  EXPECT_EQ(ReadFileBytes(path), "old content\r\n");  // opening does not empty it
 
   // Writes start at the beginning; Truncate empties the file and goes back
   // to its start. Binary: "\n" stays one byte, "\r\n" two.
   ASSERT_TRUE(fs_.WriteAll(file, "NEW", 3).ok());
-  EXPECT_EQ(FileBytes(path), "NEW content\r\n");
+  EXPECT_EQ(ReadFileBytes(path), "NEW content\r\n");
   ASSERT_TRUE(fs_.Truncate(file).ok());
-  EXPECT_EQ(FileBytes(path), "");
+  EXPECT_EQ(ReadFileBytes(path), "");
   ASSERT_TRUE(fs_.WriteAll(file, "a\r\nb\nc", 6).ok());
   ASSERT_TRUE(fs_.Flush(file).ok());
   ASSERT_TRUE(fs_.Close(&file).ok());
-  EXPECT_EQ(FileBytes(path), "a\r\nb\nc");
+  EXPECT_EQ(ReadFileBytes(path), "a\r\nb\nc");
 
   // A missing file is created, empty.
-  const std::string fresh = dir_.name("fresh.csv");
+  const std::string fresh = dir_.file("fresh.csv");
   ASSERT_TRUE(fs_.OpenForWriting(fresh, &file, &regular).ok());
   EXPECT_TRUE(regular);
   ASSERT_TRUE(fs_.Close(&file).ok());
@@ -185,7 +135,7 @@ TEST_F(FileSystemTest, OpenForWritingKeepsTheOldBytesUntilTruncated) {
 
   // A directory cannot be opened for writing, nor a file in a missing one.
   EXPECT_FALSE(fs_.OpenForWriting(Utf8(dir_.path()), &file, &regular).ok());
-  EXPECT_EQ(fs_.OpenForWriting(dir_.name("no-dir/out.csv"), &file, &regular).kind,
+  EXPECT_EQ(fs_.OpenForWriting(dir_.file("no-dir/out.csv"), &file, &regular).kind,
             SystemError::Kind::kNotFound);
   EXPECT_FALSE(file.open());
 }
@@ -194,22 +144,24 @@ TEST_F(FileSystemTest, WritesAllOfALargeBuffer) {
   // More than one pipe or cache page, with every byte value.
   std::string bytes(1 << 20, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 256);
-  WriteThrough(dir_.name("big.bin"), bytes);
-  EXPECT_EQ(FileBytes(dir_.path() / "big.bin"), bytes);
+  WriteThrough(dir_.file("big.bin"), bytes);
+  EXPECT_EQ(ReadFileBytes(dir_.path() / "big.bin"), bytes);
 }
 
 TEST_F(FileSystemTest, TemporaryFileBesideTheTargetReplacesIt) {
-  const std::string target = dir_.name("KESTRIN.Output.CSV");
-  PutFile(target, "old\r\n");
+  const std::string target = dir_.file("KESTRIN.Output.CSV");
+  WriteFileBytes(target, "old\r\n");
 
   std::string temp;
   FileHandle file;
   ASSERT_TRUE(fs_.CreateTemporaryBeside(target, &temp, &file).ok());
-  // The target's full name, a dot and six characters, in the same directory.
+  // The target's full name, ".~kestrin-", six characters and ".tmp", in the
+  // same directory.
   std::string full_target;
   ASSERT_TRUE(fs_.FullPath(target, &full_target).ok());
-  ASSERT_EQ(temp.size(), full_target.size() + 7) << temp;
-  EXPECT_EQ(temp.substr(0, full_target.size() + 1), full_target + ".");
+  ASSERT_EQ(temp.size(), full_target.size() + 20) << temp;
+  EXPECT_EQ(temp.substr(0, full_target.size() + 10), full_target + ".~kestrin-");
+  EXPECT_EQ(temp.substr(temp.size() - 4), ".tmp");
   EXPECT_EQ(fs::path(FromUtf8(temp)).parent_path(), fs::path(FromUtf8(full_target)).parent_path());
   EXPECT_TRUE(fs::is_regular_file(FromUtf8(temp)));
   EXPECT_EQ(fs::file_size(FromUtf8(temp)), 0u);
@@ -227,9 +179,9 @@ TEST_F(FileSystemTest, TemporaryFileBesideTheTargetReplacesIt) {
   ASSERT_TRUE(fs_.WriteAll(file, "new\r\n", 5).ok());
   ASSERT_TRUE(fs_.Flush(file).ok());
   ASSERT_TRUE(fs_.Close(&file).ok());
-  EXPECT_EQ(FileBytes(target), "old\r\n");
+  EXPECT_EQ(ReadFileBytes(target), "old\r\n");
   ASSERT_TRUE(fs_.Replace(temp, target).ok());
-  EXPECT_EQ(FileBytes(target), "new\r\n");
+  EXPECT_EQ(ReadFileBytes(target), "new\r\n");
   EXPECT_FALSE(fs::exists(FromUtf8(temp)));
 
   // Again over the file just written: replacing never needs the target gone.
@@ -237,7 +189,7 @@ TEST_F(FileSystemTest, TemporaryFileBesideTheTargetReplacesIt) {
   ASSERT_TRUE(fs_.WriteAll(file, "third\r\n", 7).ok());
   ASSERT_TRUE(fs_.Close(&file).ok());
   ASSERT_TRUE(fs_.Replace(temp, target).ok());
-  EXPECT_EQ(FileBytes(target), "third\r\n");
+  EXPECT_EQ(ReadFileBytes(target), "third\r\n");
 
   std::vector<std::string> names;
   ASSERT_TRUE(fs_.ListNames(Utf8(dir_.path()),
@@ -246,23 +198,45 @@ TEST_F(FileSystemTest, TemporaryFileBesideTheTargetReplacesIt) {
   EXPECT_EQ(names, std::vector<std::string>{"KESTRIN.Output.CSV"});
 }
 
+TEST_F(FileSystemTest, TemporaryFileIsRemovedUnlessItsWriterHoldsIt) {
+  const std::string target = dir_.file("KESTRIN.Output.CSV");
+  WriteFileBytes(target, "old\r\n");
+  std::string temp;
+  FileHandle file;
+  ASSERT_TRUE(fs_.CreateTemporaryBeside(target, &temp, &file).ok());
+  ASSERT_TRUE(fs_.WriteAll(file, "part\r\n", 6).ok());
+  // Held open by its writer: another open of it cannot take the lock.
+  EXPECT_EQ(fs_.RemoveUnlessHeld(temp).kind, SystemError::Kind::kLocked);
+  EXPECT_EQ(ReadFileBytes(FromUtf8(temp)), "part\r\n");
+  ASSERT_TRUE(fs_.Close(&file).ok());
+  // Let go of: removed.
+  EXPECT_TRUE(fs_.RemoveUnlessHeld(temp).ok());
+  EXPECT_FALSE(fs::exists(FromUtf8(temp)));
+  EXPECT_EQ(fs_.RemoveUnlessHeld(temp).kind, SystemError::Kind::kNotFound);
+  // Anything but a regular file stays.
+  fs::create_directory(dir_.path() / "sub");
+  EXPECT_FALSE(fs_.RemoveUnlessHeld(dir_.file("sub")).ok());
+  EXPECT_TRUE(fs::is_directory(dir_.path() / "sub"));
+  EXPECT_EQ(ReadFileBytes(target), "old\r\n");
+}
+
 TEST_F(FileSystemTest, TemporaryFileAndReplaceFailures) {
   std::string temp;
   FileHandle file;
-  EXPECT_EQ(fs_.CreateTemporaryBeside(dir_.name("missing.csv"), &temp, &file).kind,
+  EXPECT_EQ(fs_.CreateTemporaryBeside(dir_.file("missing.csv"), &temp, &file).kind,
             SystemError::Kind::kNotFound);
   EXPECT_FALSE(file.open());
-  PutFile(dir_.path() / "target.csv", "kept");
-  EXPECT_EQ(fs_.Replace(dir_.name("missing.tmp"), dir_.name("target.csv")).kind,
+  WriteFileBytes(dir_.path() / "target.csv", "kept");
+  EXPECT_EQ(fs_.Replace(dir_.file("missing.tmp"), dir_.file("target.csv")).kind,
             SystemError::Kind::kNotFound);
-  EXPECT_EQ(FileBytes(dir_.path() / "target.csv"), "kept");
+  EXPECT_EQ(ReadFileBytes(dir_.path() / "target.csv"), "kept");
 }
 
 TEST_F(FileSystemTest, ListsEveryNameOnce) {
-  PutFile(dir_.path() / "a.txt", "");
-  PutFile(dir_.path() / "B.TXT", "");
-  PutFile(dir_.path() / FromUtf8("Grüße-ŁÓDŹ-東京.txt"), "");
-  PutFile(dir_.path() / ".hidden.txt", "");
+  WriteFileBytes(dir_.path() / "a.txt", "");
+  WriteFileBytes(dir_.path() / "B.TXT", "");
+  WriteFileBytes(dir_.path() / FromUtf8("Grüße-ŁÓDŹ-東京.txt"), "");
+  WriteFileBytes(dir_.path() / ".hidden.txt", "");
   fs::create_directory(dir_.path() / "sub.txt");
 
   std::vector<std::pair<std::string, bool>> listed;
@@ -285,8 +259,30 @@ TEST_F(FileSystemTest, ListsEveryNameOnce) {
   EXPECT_EQ(count, expected.size());
 
   const SystemError missing =
-      fs_.ListNames(dir_.name("missing"), [](const FileSystem::ListedName&) {});
+      fs_.ListNames(dir_.file("missing"), [](const FileSystem::ListedName&) {});
   EXPECT_EQ(missing.kind, SystemError::Kind::kNotFound);
+}
+
+TEST_F(FileSystemTest, DirectoryRemovedWhileItIsListedIsNotFound) {
+  // rm -r removes the files and then the directory: a listing already under
+  // way then reads on in an empty directory that no longer exists.
+  const fs::path gone = dir_.path() / "gone";
+  fs::create_directory(gone);
+  WriteFileBytes(gone / "notes.doc", "");
+  std::vector<std::string> listed;
+  const SystemError e = fs_.ListNames(Utf8(gone), [&](const FileSystem::ListedName& n) {
+    listed.emplace_back(n.name);
+    std::error_code ignored;
+    fs::remove_all(gone, ignored);
+  });
+  if (fs::exists(gone)) {
+    // Windows keeps a directory that is being listed: the listing is whole.
+    EXPECT_TRUE(e.ok()) << fs_.ErrorText(e);
+    EXPECT_EQ(listed, std::vector<std::string>{"notes.doc"});
+    return;
+  }
+  EXPECT_EQ(e.kind, SystemError::Kind::kNotFound) << fs_.ErrorText(e);
+  EXPECT_EQ(listed, std::vector<std::string>{"notes.doc"});
 }
 
 TEST_F(FileSystemTest, NonAsciiNamesWorkEverywhere) {
@@ -295,7 +291,7 @@ TEST_F(FileSystemTest, NonAsciiNamesWorkEverywhere) {
   const std::string sub_name = Utf8(sub);
   const std::string file_name = sub_name + kSeparator + "Ünïcödé.txt";
   WriteThrough(file_name, "bytes");
-  EXPECT_EQ(FileBytes(sub / FromUtf8("Ünïcödé.txt")), "bytes");
+  EXPECT_EQ(ReadFileBytes(sub / FromUtf8("Ünïcödé.txt")), "bytes");
   EXPECT_TRUE(fs_.IsDirectory(sub_name));
   EXPECT_TRUE(fs_.IsRegularFile(file_name));
 
@@ -327,9 +323,9 @@ class FileKindTest : public FileSystemTest, public ::testing::WithParamInterface
 
 TEST_P(FileKindTest, TellsDirectoriesFromFiles) {
   fs::create_directory(dir_.path() / "lcd");
-  PutFile(dir_.path() / "lcd" / "jan.txt", "x");
+  WriteFileBytes(dir_.path() / "lcd" / "jan.txt", "x");
   const KindCase& c = GetParam();
-  const std::string path = std::string(c.path).empty() ? "" : dir_.name(c.path);
+  const std::string path = std::string(c.path).empty() ? "" : dir_.file(c.path);
   EXPECT_EQ(fs_.IsDirectory(path), c.directory);
   EXPECT_EQ(fs_.IsRegularFile(path), c.regular_file);
 }
@@ -367,7 +363,7 @@ TEST_F(FileSystemTest, FullPathIsFormedFromTheTextAlone) {
 
 TEST_F(FileSystemTest, ErrorTextIsOneLineOfTheSystemsWords) {
   FileHandle file;
-  const SystemError missing = fs_.OpenForReading(dir_.name("missing.txt"), &file);
+  const SystemError missing = fs_.OpenForReading(dir_.file("missing.txt"), &file);
   ASSERT_FALSE(missing.ok());
   const std::string text = fs_.ErrorText(missing);
   EXPECT_FALSE(text.empty());
@@ -440,15 +436,15 @@ TEST(FileSystemLockTest, ADirectoryIsLockedByOneProcessAtATime) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const char* inherited = std::getenv(kLockDirVariable);
   const bool child = inherited != nullptr && *inherited != '\0';
-  std::unique_ptr<ScratchDir> scratch;
+  std::unique_ptr<test::ScopedTempDir> scratch;
   std::string dir;
   FileSystem& fs = SystemFileSystem();
   FileHandle lock;
   if (!child) {
-    scratch = std::make_unique<ScratchDir>();
+    scratch = std::make_unique<test::ScopedTempDir>();
     dir = Utf8(scratch->path());
     SetEnvironment(kLockDirVariable, dir);
-    PutFile(scratch->path() / "jan.txt", "");
+    WriteFileBytes(scratch->path() / "jan.txt", "");
     const SystemError taken = fs.LockDirectory(dir, &lock);
     ASSERT_TRUE(taken.ok()) << fs.ErrorText(taken);
     EXPECT_TRUE(lock.open());
@@ -469,7 +465,8 @@ TEST(FileSystemLockTest, ADirectoryIsLockedByOneProcessAtATime) {
   // Released, another process can take it, and nothing is left behind.
   EXPECT_EXIT(TryLockAndExit(), ::testing::ExitedWithCode(kChildTookLock), "");
   if (child) return;
-  EXPECT_EQ(ListedNames(dir), std::vector<std::string>{"jan.txt"});
+  // The lock file stays, for the next run to lock.
+  EXPECT_EQ(ListedNames(dir), (std::vector<std::string>{"KESTRIN.Lock", "jan.txt"}));
   // A process that held the lock and ended has let go of it.
   ASSERT_TRUE(fs.LockDirectory(dir, &lock).ok());
   ASSERT_TRUE(fs.Close(&lock).ok());

@@ -37,9 +37,22 @@ constexpr DWORD kMaxTransfer = DWORD{1} << 30;
 constexpr int kReplaceAttempts = 20;
 constexpr DWORD kReplacePauseMs = 50;
 
-// The run lock of a directory: a hidden file that exists while a run holds
-// it (see LockDirectory).
-constexpr std::wstring_view kLockFileName = L"KESTRIN.Lock";
+// Takes the lock of kLockByteOffset on `h` without waiting: exclusive or
+// shared. Wine and Samba pass these locks on as POSIX byte-range locks of the
+// same byte, which the Linux program takes too.
+bool LockByte(HANDLE h, bool exclusive) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(static_cast<std::uint64_t>(kLockByteOffset) & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(kLockByteOffset) >> 32);
+  const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+  return ::LockFileEx(h, flags, 0, 1, 0, &at) != FALSE;
+}
+
+// Whether a failed LockByte met another holder's lock.
+bool HeldElsewhere(DWORD code) {
+  return code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING ||
+         code == ERROR_SHARING_VIOLATION;
+}
 
 HANDLE Native(const FileHandle& file) { return reinterpret_cast<HANDLE>(file.value()); }
 
@@ -113,6 +126,21 @@ std::wstring WithoutLengthLimit(std::wstring path, std::size_t added) {
   if (path.size() + added < MAX_PATH) return path;
   if (path.starts_with(L"\\\\")) return L"\\\\?\\UNC" + path.substr(1);
   return L"\\\\?\\" + path;
+}
+
+// Ok when the directory of the search `pattern` ("...\\*") is still there;
+// the failure to find it otherwise (a directory removed while, or just
+// before, it was listed).
+SystemError DirectoryStillThere(std::wstring_view pattern) {
+  const std::wstring directory(pattern.substr(0, pattern.size() - 1));
+  const DWORD attributes = ::GetFileAttributesW(directory.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    // As the search itself says of a directory that is not there.
+    const DWORD code = ::GetLastError();
+    return FromCode(code == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : code);
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return FromCode(ERROR_DIRECTORY);
+  return SystemError{};
 }
 
 // Whether another handle has `path` open (a spreadsheet, an editor, a virus
@@ -270,12 +298,18 @@ class Win32FileSystem final : public FileSystem {
     // characters.
     resolved = WithoutLengthLimit(resolved, 7);
     for (std::uint64_t attempt = 0; attempt < 100; ++attempt) {
-      const std::wstring name = resolved + L"." + TemporarySuffix(attempt);
+      const std::wstring name =
+          resolved + std::wstring(kTemporaryMark.begin(), kTemporaryMark.end()) +
+          TemporarySuffix(attempt) + std::wstring(kTemporaryEnd.begin(), kTemporaryEnd.end());
       // No write sharing: nobody else writes into it meanwhile.
       const HANDLE h =
           ::CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (h != INVALID_HANDLE_VALUE) {
+        // Where the file system takes no lock, the file stays unlocked; then
+        // RemoveUnlessHeld cannot take the lock either and never removes it.
+        (void)LockByte(h, true);
+        ::SetLastError(ERROR_SUCCESS);
         *file = FileHandle(reinterpret_cast<std::intptr_t>(h));
         *temp_path = WideToUtf8(name);
         return SystemError{};
@@ -330,6 +364,38 @@ class Win32FileSystem final : public FileSystem {
     return SystemError{};
   }
 
+  SystemError RemoveUnlessHeld(std::string_view path) override {
+    std::wstring wide;
+    if (SystemError e = WidePath(path, &wide); !e.ok()) return e;
+    // Every sharing: the writer of the file may have it open. A link is
+    // opened itself, not what it leads to.
+    const HANDLE h = ::CreateFileW(wide.c_str(), GENERIC_READ | DELETE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return LastError();
+    SystemError result;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileInformationByHandle(h, &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+      result = Failed(SystemError::Kind::kOther, ERROR_INVALID_PARAMETER);
+    } else if (!LockByte(h, false)) {
+      // A shared lock is refused while the writer holds its exclusive one.
+      const DWORD code = ::GetLastError();
+      result = Failed(
+          HeldElsewhere(code) ? SystemError::Kind::kLocked : SystemError::Kind::kCannotLock, code);
+    } else {
+      // Deleted when this handle closes: the file that was locked, whatever
+      // its name leads to by then.
+      FILE_DISPOSITION_INFO dispose{};
+      dispose.DeleteFile = TRUE;
+      if (!::SetFileInformationByHandle(h, FileDispositionInfo, &dispose, sizeof dispose)) {
+        result = LastError();
+      }
+    }
+    ::CloseHandle(h);
+    return result;
+  }
+
   bool IsDirectory(std::string_view path) override {
     const DWORD attributes = Attributes(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -338,7 +404,12 @@ class Win32FileSystem final : public FileSystem {
   bool IsRegularFile(std::string_view path) override {
     const DWORD attributes = Attributes(path);
     return attributes != INVALID_FILE_ATTRIBUTES &&
-           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0 &&
+           !IsDeviceName(path);
+  }
+
+  bool Exists(std::string_view path) override {
+    return Attributes(path) != INVALID_FILE_ATTRIBUTES || IsDeviceName(path);
   }
 
   SystemError ListNames(std::string_view directory,
@@ -355,9 +426,10 @@ class Win32FileSystem final : public FileSystem {
                            FIND_FIRST_EX_LARGE_FETCH);
     if (search == INVALID_HANDLE_VALUE) {
       const DWORD code = ::GetLastError();
-      // The root of an empty drive has not even "." and "..".
-      if (code == ERROR_FILE_NOT_FOUND || code == ERROR_NO_MORE_FILES) return SystemError{};
-      return FromCode(code);
+      // The root of an empty drive has not even "." and "..", but a
+      // directory that is gone is no empty one.
+      if (code != ERROR_FILE_NOT_FOUND && code != ERROR_NO_MORE_FILES) return FromCode(code);
+      return DirectoryStillThere(pattern);
     }
     DWORD code = ERROR_NO_MORE_FILES;
     for (bool more = true; more;) {
@@ -375,7 +447,8 @@ class Win32FileSystem final : public FileSystem {
     }
     ::FindClose(search);
     if (code != ERROR_NO_MORE_FILES) return FromCode(code);
-    return SystemError{};
+    // A directory removed while it was read may list as empty.
+    return DirectoryStillThere(pattern);
   }
 
   SystemError FullPath(std::string_view name, std::string* full) override {
@@ -400,46 +473,58 @@ class Win32FileSystem final : public FileSystem {
     // A handle to the directory itself opened without sharing would shut
     // out everyone who lists the directory (FindFirstFileExW, Explorer, the
     // file-open dialog), and directories take no byte-range locks. So the
-    // lock is a hidden file that one handle at a time can hold (no sharing),
-    // which the system deletes when that handle closes, also when the
-    // process dies. Its name does not end in ".txt": no listing of LCD files
-    // takes it.
+    // lock is a byte-range lock of a hidden file in it, the same file and
+    // byte as the Linux program locks: Wine and Samba pass it on as a POSIX
+    // lock, so runs of both systems on a shared directory exclude each
+    // other. The system lets go of it when the handle closes, also when the
+    // process dies. The file is left in place (removing it would let a run
+    // that opened it a moment earlier lock a file that is no longer the
+    // lock). Its name does not end in ".txt": no listing of LCD files takes
+    // it.
     std::wstring path;
     if (SystemError e = WidePath(directory, &path); !e.ok()) return e;
     if (!IsDirectory(directory)) return FromCode(ERROR_PATH_NOT_FOUND);
     if (!EndsWithSeparator(path)) path += L'\\';
-    path += kLockFileName;
-    for (int attempt = 1;; ++attempt) {
-      const HANDLE h = ::CreateFileW(
-          path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
-          FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-      if (h != INVALID_HANDLE_VALUE) {
-        ::SetLastError(ERROR_SUCCESS);
-        *lock = FileHandle(reinterpret_cast<std::intptr_t>(h));
-        return SystemError{};
-      }
-      const DWORD code = ::GetLastError();
-      if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) {
-        return Failed(SystemError::Kind::kLocked, code);
-      }
-      // The previous holder's file is still being deleted: a moment later
-      // it is gone.
-      if (code == ERROR_ACCESS_DENIED && attempt < 5) {
-        ::Sleep(10);
-        continue;
-      }
-      // The directory is there (see above); its lock file is not to be had.
-      return Failed(SystemError::Kind::kCannotLock, code);
+    path += std::wstring(kLockFileName.begin(), kLockFileName.end());
+    const HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    // The directory is there (see above); its lock file is not to be had.
+    if (h == INVALID_HANDLE_VALUE) return Failed(SystemError::Kind::kCannotLock, ::GetLastError());
+    FileHandle held(reinterpret_cast<std::intptr_t>(h));
+    if (::GetFileType(h) != FILE_TYPE_DISK) {
+      return Failed(SystemError::Kind::kCannotLock, ERROR_INVALID_PARAMETER);
     }
+    if (!LockByte(h, true)) {
+      const DWORD code = ::GetLastError();
+      return Failed(
+          HeldElsewhere(code) ? SystemError::Kind::kLocked : SystemError::Kind::kCannotLock, code);
+    }
+    // OPEN_ALWAYS leaves ERROR_ALREADY_EXISTS behind for an existing file.
+    ::SetLastError(ERROR_SUCCESS);
+    *lock = std::move(held);
+    return SystemError{};
   }
 
   std::string ErrorText(const SystemError& error) override {
     if (error.kind == SystemError::Kind::kHeldByAnotherProgram) return std::string(kHeldText);
+    if (error.kind == SystemError::Kind::kNotRegularFile) return std::string(kNotRegularText);
+    if (error.kind == SystemError::Kind::kCannotLock) {
+      // The lock is a file of the directory, which the user can see to.
+      return "its lock file " + std::string(kLockFileName) + " cannot be opened (" +
+             SystemText(static_cast<DWORD>(error.code)) +
+             "); if a file or directory of that name is there, remove it";
+    }
+    return SystemText(static_cast<DWORD>(error.code));
+  }
+
+  // The system's own text for `code`, on one line.
+  static std::string SystemText(DWORD code) {
     wchar_t* text = nullptr;
     const DWORD n = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, static_cast<DWORD>(error.code), MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-        reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+        nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&text),
+        0, nullptr);
     std::wstring message;
     if (n > 0 && text != nullptr) message.assign(text, n);
     if (text != nullptr) ::LocalFree(text);
@@ -448,7 +533,7 @@ class Win32FileSystem final : public FileSystem {
       if (c == L'\r' || c == L'\n') c = L' ';
     }
     while (!message.empty() && message.back() == L' ') message.pop_back();
-    if (message.empty()) return "system error " + std::to_string(error.code);
+    if (message.empty()) return "system error " + std::to_string(code);
     return WideToUtf8(message);
   }
 
@@ -457,6 +542,13 @@ class Win32FileSystem final : public FileSystem {
   }
 
  private:
+  // Whether `path` names a device ("NUL", "CON", "COM1", "\\.\PIPE\x"):
+  // its full path starts with "\\.\".
+  bool IsDeviceName(std::string_view path) {
+    std::string full;
+    return FullPath(path, &full).ok() && full.starts_with("\\\\.\\");
+  }
+
   static DWORD Attributes(std::string_view path) {
     std::wstring wide;
     if (!WidePath(path, &wide).ok()) return INVALID_FILE_ATTRIBUTES;

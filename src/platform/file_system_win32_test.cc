@@ -115,6 +115,8 @@ TEST_F(Win32FileSystemTest, ATrailingSeparatorNamesTheDirectory) {
         fs_.ListNames(dir, [&](const FileSystem::ListedName& n) { names.emplace_back(n.name); })
             .ok())
         << dir;
+    // The lock of an earlier round left its file.
+    std::erase(names, std::string(kLockFileName));
     EXPECT_EQ(names, std::vector<std::string>{"jan.txt"}) << dir;
     FileHandle lock;
     ASSERT_TRUE(fs_.LockDirectory(dir, &lock).ok()) << dir;
@@ -134,7 +136,8 @@ TEST_F(Win32FileSystemTest, TemporaryNameFollowsTheTargetsLongName) {
   const std::string roundabout = Replaced(base_, '\\', '/') + "/x/../KESTRIN.Output.CSV";
   fs::create_directory(dir_ / "x");
   ASSERT_TRUE(fs_.CreateTemporaryBeside(roundabout, &temp, &file).ok());
-  EXPECT_EQ(temp.substr(0, temp.size() - 6), base_ + "\\KESTRIN.Output.CSV.") << temp;
+  EXPECT_EQ(temp.substr(0, temp.size() - 10), base_ + "\\KESTRIN.Output.CSV.~kestrin-") << temp;
+  EXPECT_EQ(temp.substr(temp.size() - 4), ".tmp") << temp;
   ASSERT_TRUE(fs_.Close(&file).ok());
   ASSERT_TRUE(fs_.Replace(temp, base_ + "\\KESTRIN.Output.CSV").ok());
   EXPECT_EQ(FileBytes(dir_ / "KESTRIN.Output.CSV"), "");

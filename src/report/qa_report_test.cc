@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -194,13 +195,24 @@ TEST(QaReportTest, GridsHoldTheValuesAsWrittenAndHighlightOutOfRange) {
 TEST(QaReportTest, ReportReplacesTheOldFileWholeWithCrLfLines) {
   test::ScopedTempDir dir;
   test::WriteFileBytes(dir.file("KESTRIN.Report.html"), std::string(100000, 'x'));
-  test::WriteFileBytes(dir.file("KESTRIN.Report.html.Ab12Cd"), "left by a killed run");
+  // Files named like the report, a user's backups say, are never touched.
+  test::WriteFileBytes(dir.file("KESTRIN.Report.html.Ab12Cd"), "a user's copy");
   test::WriteFileBytes(dir.file("KESTRIN.Output.CSV.Ab12Cd"), "not the report's");
+  // The temporary report of a killed run, which no one holds, goes.
+  test::WriteFileBytes(dir.file("KESTRIN.Report.html.~kestrin-a1B2c3.tmp"), "left by a killed run");
   ASSERT_TRUE(
       WriteQaReport(SystemFileSystem(), dir.directory(), "", "<p>one</p>\n<p>two</p>\n").ok());
   EXPECT_EQ(test::ReadFileBytes(dir.file("KESTRIN.Report.html")), "<p>one</p>\r\n<p>two</p>\r\n");
-  EXPECT_FALSE(test::fs::exists(dir.path() / "KESTRIN.Report.html.Ab12Cd"));
-  EXPECT_TRUE(test::fs::exists(dir.path() / "KESTRIN.Output.CSV.Ab12Cd"));
+  EXPECT_EQ(test::ReadFileBytes(dir.file("KESTRIN.Report.html.Ab12Cd")), "a user's copy");
+  EXPECT_EQ(test::ReadFileBytes(dir.file("KESTRIN.Output.CSV.Ab12Cd")), "not the report's");
+  // Nothing else is left: no temporary file of the report.
+  std::vector<std::string> names;
+  for (const auto& entry : test::fs::directory_iterator(dir.path())) {
+    names.push_back(test::Utf8(entry.path().filename()));
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"KESTRIN.Output.CSV.Ab12Cd", "KESTRIN.Report.html",
+                                             "KESTRIN.Report.html.Ab12Cd"}));
 
   // A directory in the report's place: the failure names the file.
   test::ScopedTempDir other;

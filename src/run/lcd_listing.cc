@@ -48,6 +48,13 @@ Status ListLcdFiles(FileSystem& fs, std::string_view directory, LcdFileTable& ta
           return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
         });
   };
+  // The first name in that order that the full table left out.
+  FileNameText first_left_out;
+  bool left_out = false;
+  auto leave_out = [&](const FileNameText& name) {
+    if (!left_out || less(name, first_left_out)) first_left_out = name;
+    left_out = true;
+  };
   const SystemError listed = fs.ListNames(directory, [&](const FileSystem::ListedName& item) {
     if (!item.regular_file || item.name.size() > FileNameText::kCapacity) return;
     if (!EndsWithIgnoringCase(item.name, ".txt") || find_text(item.name, ".txt") == 0) return;
@@ -62,8 +69,11 @@ Status ListLcdFiles(FileSystem& fs, std::string_view directory, LcdFileTable& ta
       ++taken;
     } else if (at != end) {
       // Full: the new name goes in its place and the last one drops out.
+      leave_out(*(end - 1));
       std::move_backward(at, end - 1, end);
       *at = name;
+    } else {
+      leave_out(name);
     }
   });
   table.count = taken;
@@ -73,6 +83,10 @@ Status ListLcdFiles(FileSystem& fs, std::string_view directory, LcdFileTable& ta
     const std::string line = "Only the first " + std::to_string(kMaxLcdFiles - first) + " of " +
                              std::to_string(qualified) + " LCD files are read";
     s = console.write_free_text(line);
+    // On a line of its own: a long name would break the line above.
+    if (s.ok()) {
+      s = console.write_free_text("The first not read is " + std::string(first_left_out.trimmed()));
+    }
   }
   if (!s.ok()) return s;
   // A table that misses names the directory holds would convert part of the

@@ -31,7 +31,7 @@ bool EndsWithIgnoringCase(std::string_view name, std::string_view suffix);
 /// (or links to them) whose name ends in ".txt" in any letter case and
 /// contains ".txt" in lower case, in ascending byte order. When more than
 /// the table holds qualify, the first 100 in that order are taken and a
-/// console line says so.
+/// console line says so, and a second names the first name left out.
 /// Returns Ok after a complete listing; an I/O failure of `directory_name`
 /// (the name the user knows the directory by) when the listing failed, also
 /// part of the way or for lack of memory ("cannot list the directory: " and

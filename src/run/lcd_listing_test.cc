@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "as_nobody.h"
 #include "test_util.h"
 
 namespace kestrin {
@@ -138,7 +140,9 @@ TEST(ListLcdFilesTest, MoreThan100NamesTakesTheFirst100InByteOrder) {
   EXPECT_TRUE(std::is_sorted(
       table->names.begin(), table->names.end(),
       [](const FileNameText& a, const FileNameText& b) { return a.view() < b.view(); }));
-  EXPECT_EQ(console.text(), " Only the first 100 of 150 LCD files are read\n");
+  EXPECT_EQ(console.text(),
+            " Only the first 100 of 150 LCD files are read\n"
+            " The first not read is f101.txt\n");
 }
 
 TEST(ListLcdFilesTest, Exactly100NamesNeedNoMessage) {
@@ -243,14 +247,20 @@ TEST(CheckLcdDirectoryTest, OnlyTheFirst255CharactersCount) {
 #ifndef _WIN32
 TEST(CheckLcdDirectoryTest, DirectoryThatCannotBeEnteredIsNotFound) {
   // Mode 666: the names can be listed, but no file reached through them.
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
-  ScopedTempDir dir;
+  // Root enters it all the same: the check runs as "nobody".
+  ScopedTempDir dir{std::filesystem::path(test::kDirectoryForAllUsers)};
+  std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
   std::filesystem::create_directory(dir.file("closed"));
   std::filesystem::permissions(dir.file("closed"), std::filesystem::perms(0666));
-  std::string directory;
-  const bool found = CheckLcdDirectory(SystemFileSystem(), dir.directory(), "closed", &directory);
+  const std::optional<std::string> found = test::AsNobody([&] {
+    std::string directory;
+    return CheckLcdDirectory(SystemFileSystem(), dir.directory(), "closed", &directory)
+               ? "found " + directory
+               : std::string("not found");
+  });
   std::filesystem::permissions(dir.file("closed"), std::filesystem::perms(0755));
-  EXPECT_FALSE(found);
+  if (!found) GTEST_SKIP() << "cannot run as the user nobody here";
+  EXPECT_EQ(*found, "not found");
 }
 #endif  // _WIN32
 
@@ -285,19 +295,22 @@ TEST(SystemListingTest, RegularFilesAndLinksToThemInByteOrder) {
 #ifndef _WIN32
 TEST(SystemListingTest, DirectoryWithoutReadPermissionIsAnIoError) {
   // Mode 333: the directory can be entered and written, not listed. Root
-  // lists it all the same (the batch tests run this case as another user).
-  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
-  ScopedTempDir dir;
+  // lists it all the same: the listing runs as "nobody".
+  ScopedTempDir dir{std::filesystem::path(test::kDirectoryForAllUsers)};
   WriteFileBytes(dir.file("a.txt"), "x\n");
   std::filesystem::permissions(dir.path(), std::filesystem::perms(0333));
-  auto table = std::make_unique<LcdFileTable>();
-  test::CapturedConsole console;
-  const Status s =
-      ListLcdFiles(SystemFileSystem(), dir.directory(), *table, console.console, "the/dir");
+  const std::optional<std::string> listed = test::AsNobody([&] {
+    auto table = std::make_unique<LcdFileTable>();
+    test::CapturedConsole console;
+    const Status s =
+        ListLcdFiles(SystemFileSystem(), dir.directory(), *table, console.console, "the/dir");
+    return s.ToString() + "; " + std::to_string(table->count) + " taken; console \"" +
+           console.text() + "\"";
+  });
   std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
-  EXPECT_EQ(s.ToString(), "the/dir: cannot list the directory: Permission denied");
-  EXPECT_EQ(table->count, 0);
-  EXPECT_EQ(console.text(), "");
+  if (!listed) GTEST_SKIP() << "cannot run as the user nobody here";
+  EXPECT_EQ(*listed,
+            "the/dir: cannot list the directory: Permission denied; 0 taken; console \"\"");
 }
 #endif  // _WIN32
 
@@ -310,7 +323,9 @@ TEST(SystemListingTest, MoreThan100Files) {
       ListLcdFiles(SystemFileSystem(), dir.directory(), *table, console.console, "lcd").ok());
   EXPECT_EQ(table->count, 100);
   EXPECT_EQ(table->entry(100).trimmed(), "f100.txt");
-  EXPECT_EQ(console.text(), " Only the first 100 of 101 LCD files are read\n");
+  EXPECT_EQ(console.text(),
+            " Only the first 100 of 101 LCD files are read\n"
+            " The first not read is f101.txt\n");
 }
 
 TEST(EndsWithIgnoringCaseTest, AsciiLettersInAnyCase) {

@@ -33,12 +33,12 @@ Status RunConversion(RunContext& ctx, LcdInput& input, OutputFile& console) {
   // The table appears whole or not at all: its rows go to a temporary file
   // that replaces the output file when it is closed.
   Status s = ctx.output.open_for_replacing(output_path, output_name);
-  // The log is the record of what happened: every line goes out at once.
-  if (s.ok()) s = ctx.log.open_for_writing(log_path, log_name, OutputFile::Flush::kEachLine);
+  // The log goes to a temporary file too, put in place when the run ends,
+  // completed or abandoned: a run that dies on the way leaves the previous
+  // log beside the table it tells of.
+  if (s.ok()) s = ctx.log.open_for_replacing(log_path, log_name);
   if (s.ok()) s = input.Fill(ctx.table, ctx.months, reporter);
   if (s.ok()) s = WriteCsv(ctx.table, ctx.output);
-  if (s.ok()) s = ctx.output.close_file();
-  if (s.ok()) s = ctx.log.close_file();
   return CloseRunFiles(ctx.output, ctx.log, std::move(s));
 }
 

@@ -56,28 +56,22 @@ struct RunContext {
 /// Ends a run's use of its two files. When `s` is ok, closes the output
 /// (which moves the new table into place) and then the log; otherwise drops
 /// the unfinished table, so the output keeps its old content, and closes the
-/// log. Returns `s`, or the first closing failure when `s` is ok.
+/// log (which moves it into place). Returns `s`, or the first closing
+/// failure when `s` is ok.
 Status CloseRunFiles(OutputFile& output, OutputFile& log, Status s);
 
-/// Runs the conversion of `input` into the two files of ctx.directory. The
-/// zone is already in ctx.table (SetZone). Read-error reports and other
-/// console lines go to `console`.
-///
-/// Opens (creating where missing) the output file and then the log; an
-/// existing file keeps its content until this run writes its first line to
-/// it. The output table appears whole or not at all: its lines go to a
-/// temporary file beside the output file, moved over it once the table is
-/// complete; a run that fails or is abandoned leaves its old content.
-/// Then the input fills ctx.table and ctx.months (LcdInput::Fill) through a
-/// RunLogReporter, which writes its reports into the log (and a read error
-/// also on `console`) and keeps its failure in ctx.failure and the values
-/// filled in ctx.filled. Then writes the
-/// table and closes both files, on every way out.
-/// Returns Ok after the table has been written and both files closed;
-/// Abandoned when a file failed a check (the log says why, ctx.failure too,
-/// naming the file as the "Reading File: " record does; the output file has
-/// received nothing); an I/O failure that names the file otherwise
-/// (ctx.failure also says where, for a text value that cannot be read).
+/// Runs the conversion of `input` into the two files of ctx.directory.
+/// REQUIRES: the zone is in ctx.table (SetZone).
+/// Fills ctx.table and ctx.months (LcdInput::Fill) through a RunLogReporter,
+/// which writes the log, puts read errors also on `console`, and keeps the
+/// failure in ctx.failure and the values filled in ctx.filled; then writes
+/// the table, and closes both files on every way out (CloseRunFiles). Both
+/// are written under temporary names: the output is replaced only by a
+/// complete table, the log whenever the run ends, so a run killed on the way
+/// leaves the old table and the old log together.
+/// Returns Ok once the table is in place; Abandoned when a file failed a
+/// check (the log and ctx.failure say which and why, the output keeps its
+/// old content); otherwise the I/O failure, naming the file.
 Status RunConversion(RunContext& ctx, LcdInput& input, OutputFile& console);
 
 /// How a run ended: what the program's exit status tells.

@@ -16,11 +16,13 @@ RunLockResult TakeRunLock(FileSystem& fs, std::string_view path, std::string_vie
     *failure = Status::IoError(dir_name, action, fs.ErrorText(e));
     return RunLockResult::kFailed;
   }
-  // Runs make their temporary output file here only while they hold this
-  // lock, so one found now was left by a run that was killed before it
-  // closed the output. (An output that is a link into another directory
+  // The temporary files that runs killed before they closed the output and
+  // the log left behind. One whose writer still has it open (a run of this
+  // program that took no lock, or of another computer whose lock this one
+  // cannot see) stays. (An output that is a link into another directory
   // makes its temporary file there, where this lock does not reach.)
   (void)RemoveReplacementTemporaries(fs, path, kOutputFileName);
+  (void)RemoveReplacementTemporaries(fs, path, kLogFileName);
   return RunLockResult::kTaken;
 }
 

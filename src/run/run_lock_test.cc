@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -30,7 +31,8 @@ using test::Snapshot;
 using test::WriteFileBytes;
 
 const fs::path kCsvFixtures = fs::path(KESTRIN_SOURCE_DIR) / "tests" / "fixtures-csv";
-constexpr std::string_view kLeftover = "KESTRIN.Output.CSV.Zq81Tm";
+constexpr std::string_view kLeftover = "KESTRIN.Output.CSV.~kestrin-Zq81Tm.tmp";
+constexpr std::string_view kLogLeftover = "KESTRIN.Logging.CSV.~kestrin-Ab12Cd.tmp";
 
 // A directory as a run finds it: an LCD file, an LCD CSV file, the two files
 // of an earlier run and the temporary file of a killed one.
@@ -48,9 +50,20 @@ void FillRunDirectory(const ScopedTempDir& dir) {
 TEST(TakeRunLockTest, TakenLockRemovesTheLeftoversOfKilledRunsOnly) {
   ScopedTempDir dir;
   FillRunDirectory(dir);
-  WriteFileBytes(dir.file("KESTRIN.Logging.CSV.Zq81Tm"), "not the output's\r\n");
+  WriteFileBytes(dir.file(std::string(kLogLeftover)), "part of a log\r\n");
+  // A user's copies of the two files.
+  for (const char* copy :
+       {"KESTRIN.Output.CSV.backup", "KESTRIN.Output.CSV.2012v1", "KESTRIN.Output.CSV.orig12",
+        "KESTRIN.Output.CSV.ORIGIN", "KESTRIN.Logging.CSV.backup", "KESTRIN.Output.CSV.Zq81Tm"}) {
+    WriteFileBytes(dir.file(copy), std::string(copy) + "\r\n");
+  }
   auto expected = Snapshot(dir.path());
-  std::erase_if(expected, [](const auto& item) { return item.first == kLeftover; });
+  std::erase_if(expected, [](const auto& item) {
+    return item.first == kLeftover || item.first == kLogLeftover;
+  });
+  // The lock file, which stays for the next run.
+  expected.emplace_back("KESTRIN.Lock", "");
+  std::sort(expected.begin(), expected.end());
 
   FileHandle lock;
   Status failure;
@@ -90,6 +103,13 @@ class RefusingLocks final : public FileSystemWrapper {
   }
 };
 
+// What the system says of a lock it will not give (on Windows it names the
+// lock file).
+std::string CannotLockText() {
+  return SystemFileSystem().ErrorText(
+      SystemError{SystemError::Kind::kCannotLock, test::Expected(Failure::kNoLocks).code});
+}
+
 TEST(TakeRunLockTest, FailureNamesTheDirectoryAsTheUserKnowsItAndWhatFailed) {
   ScopedTempDir dir;
   WriteFileBytes(dir.file("file.txt"), "a\r\n");
@@ -106,8 +126,7 @@ TEST(TakeRunLockTest, FailureNamesTheDirectoryAsTheUserKnowsItAndWhatFailed) {
       {SystemFileSystem(), dir.file("file.txt"),
        "/data/lcd: cannot open the directory to lock it: " +
            test::Expected(Failure::kNotADirectory).text},
-      {refusing, dir.text(),
-       "/data/lcd: cannot lock the directory: " + test::Expected(Failure::kNoLocks).text},
+      {refusing, dir.text(), "/data/lcd: cannot lock the directory: " + CannotLockText()},
   };
   for (const Case& c : cases) {
     const auto before = Snapshot(dir.path());
@@ -204,8 +223,7 @@ TEST_P(BatchRunLockTest, LockThatCannotBeTakenIsAFatalIoErrorAndTouchesNothing) 
   RefusingLocks refusing;
   EXPECT_EQ(Run(refusing), kExitFatal);
   const std::string dir = dir_.text();
-  const std::string failure =
-      dir + ": cannot lock the directory: " + test::Expected(Failure::kNoLocks).text;
+  const std::string failure = dir + ": cannot lock the directory: " + CannotLockText();
   EXPECT_EQ(console_.text(), "kestrin: fatal I/O error: " + failure + "\n");
   EXPECT_NE(err_.text().find(failure), std::string::npos) << err_.text();
   EXPECT_EQ(Snapshot(dir_.path()), before);

@@ -295,8 +295,11 @@ Status WriteFailureRecords(OutputFile& log, OutputFile& console, const RunFailur
     case Kind::kNoMonth:
     case Kind::kBadYear:
     case Kind::kBadStation:
+    case Kind::kSecondHeader:
     case Kind::kEmptyFile:
     case Kind::kTooShort:
+    case Kind::kNoLineEnds:
+    case Kind::kUtf16:
     case Kind::kTrailingEmptyLine:
     case Kind::kHourOutOfPlace:
     case Kind::kBadValue:

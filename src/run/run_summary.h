@@ -14,6 +14,7 @@ namespace kestrin {
 
 struct RunFailure;
 struct RunOutcome;
+struct RunWarnings;
 struct MonthHourTable;
 struct MonthOutcomes;
 struct FilledValues;
@@ -52,15 +53,19 @@ std::string DescribeRunFailure(const RunFailure& failure);
 ///   why each month was left out (DescribeMonthsMissing);
 /// - kCompleted: "wrote DIR/KESTRIN.Output.CSV from SOURCE; months filled:
 ///   ...; months missing: ..." (two-digit months, or "none"), then one line
-///   per MOVES import warning of `table` (FormatMovesWarnings); where the
-///   months were judged, each month missing says why (DescribeMonthsMissing),
-///   and "; filled: " lists the values filled, if any (DescribeFilledValues);
+///   per warning of `warnings` (data of the LCD files that the table does
+///   not show: two files of one month, summary lines of more than 13
+///   values), then one line per MOVES import warning of `table`
+///   (FormatMovesWarnings); where the months were judged, each month missing
+///   says why (DescribeMonthsMissing), and "; filled: " lists the values
+///   filled, if any (DescribeFilledValues);
 /// - kLocked: the refusal (RunLockRefusalText of `dir`).
 /// `source` says what was read ("12 file(s)", or the CSV file and its units).
 std::vector<std::string> RunSummaryLines(const RunOutcome& outcome, const RunFailure& failure,
                                          const MonthHourTable& table, const MonthOutcomes& months,
                                          const FilledValues& filled, std::string_view dir,
-                                         std::string_view source);
+                                         std::string_view source,
+                                         const RunWarnings* warnings = nullptr);
 
 /// The summary box of the same run: caption kRunSummaryCaption, the lines of
 /// RunSummaryLines without their kProgramTag (the caption names the
@@ -68,6 +73,6 @@ std::vector<std::string> RunSummaryLines(const RunOutcome& outcome, const RunFai
 RunSummary RunSummaryMessage(const RunOutcome& outcome, const RunFailure& failure,
                              const MonthHourTable& table, const MonthOutcomes& months,
                              const FilledValues& filled, std::string_view dir,
-                             std::string_view source);
+                             std::string_view source, const RunWarnings* warnings = nullptr);
 
 }  // namespace kestrin

@@ -38,6 +38,7 @@ struct RunEnd {
   MonthHourTable table;
   MonthOutcomes months;  // judged where has_day_counts is set (a CSV run)
   FilledValues filled;
+  RunWarnings warnings;
 };
 
 struct SummaryCase {
@@ -101,6 +102,42 @@ const SummaryCase kCases[] = {
          "months missing: 04 05 06 07 08 09 10 11 12\n"
          "kestrin: warning: no data for month(s) 04 05 06 07 08 09 10 11 12" +
          kNoDataWarning},
+    // Data of the LCD files that the table does not show: named after the
+    // first line, before the MOVES warnings; past the twelve kept of each
+    // kind, only counted.
+    {"CompletedWithReadWarnings",
+     [](RunEnd& r) {
+       FillMonths(r.table, 1, 12);
+       r.warnings.AddReplaced(5, FileNameText("LCD_14933_201205.txt"),
+                              FileNameText("LCD_14933_201205_old.txt"));
+       r.warnings.AddLongLines(FileNameText("a.txt"), 13, 5, 14, 1);
+       r.warnings.AddLongLines(FileNameText("b.txt"), 40, 24, 15, 3);
+       for (int i = 0; i < 12; ++i) r.warnings.AddLongLines(FileNameText("c.txt"), 9, 1, 14, 1);
+     },
+     "12 file(s)", 0,
+     "kestrin: wrote " + kOutputPath +
+         " from 12 file(s); months filled: 01 02 03 04 05 06 07 08 09 10 11 12; months missing: "
+         "none\n"
+         "kestrin: warning: two files of month 05: LCD_14933_201205.txt was not used, "
+         "LCD_14933_201205_old.txt was (the later in name order); move the file that is not "
+         "wanted out of /data/lcd and run again\n"
+         "kestrin: warning: a.txt line 13: summary line 5 has 14 values, not 13; LCD files have "
+         "13 values per summary line: a value split in two by a comma (45,8 for 45.8) moves "
+         "every value after it; correct the line and run again\n"
+         "kestrin: warning: b.txt line 40: summary line 24 has 15 values, not 13 (and 2 more "
+         "line(s)); LCD files have 13 values per summary line: a value split in two by a comma "
+         "(45,8 for 45.8) moves every value after it; correct the line and run again\n" +
+         [] {
+           std::string c_lines;
+           for (int i = 0; i < 10; ++i) {
+             c_lines +=
+                 "kestrin: warning: c.txt line 9: summary line 1 has 14 values, not 13; LCD "
+                 "files have 13 values per summary line: a value split in two by a comma (45,8 "
+                 "for 45.8) moves every value after it; correct the line and run again\n";
+           }
+           return c_lines;
+         }() +
+         "kestrin: warning: 2 more warning(s) of this kind\n"},
     {"CompletedWholeYear", [](RunEnd& r) { FillMonths(r.table, 1, 12); }, "12 file(s)", 0,
      "kestrin: wrote " + kOutputPath +
          " from 12 file(s); months filled: 01 02 03 04 05 "
@@ -236,16 +273,16 @@ TEST_P(RunSummaryTest, BoxSaysWhatTheBatchModeWritesOnStandardError) {
   std::FILE* err = std::tmpfile();
   ASSERT_NE(err, nullptr);
   EXPECT_EQ(EndBatchRun(outcome, end.failure, end.table, end.months, end.filled, dir, c.source,
-                        console.console, err),
+                        console.console, err, &end.warnings),
             c.exit_status);
   EXPECT_EQ(Written(err), c.err);
   std::fclose(err);
-  // Only a fatal I/O error is told on the console too.
-  EXPECT_EQ(console.text().starts_with("kestrin: fatal I/O error: "), c.exit_status == kExitFatal)
-      << console.text();
+  // Only a fatal I/O error is told on the console too, in the summary's
+  // words.
+  EXPECT_EQ(console.text(), c.exit_status == kExitFatal ? c.err : "") << console.text();
 
-  const RunSummary box =
-      RunSummaryMessage(outcome, end.failure, end.table, end.months, end.filled, kDir, c.source);
+  const RunSummary box = RunSummaryMessage(outcome, end.failure, end.table, end.months, end.filled,
+                                           kDir, c.source, &end.warnings);
   EXPECT_EQ(box.caption, "Kestrin");
   EXPECT_EQ(box.text, Untagged(c.err));
   EXPECT_EQ(box.failed, c.exit_status != kExitCompleted);

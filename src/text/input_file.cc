@@ -326,14 +326,16 @@ ReadResult InputFile::read_whole_line(LineText& text) {
   return ReadResult::ok;
 }
 
-ReadResult InputFile::read_text_value(LineText* text, bool* empty) {
+ReadResult InputFile::read_text_value(LineText* text, bool* empty, LineText* quoted) {
   *empty = false;
+  value_quoted_ = false;
   Reading reading{window_, pos_, line_};
   char first = 0;
   Step step = SkipToValue(reading, &first);
   if (step == Step::kDone) {
     value_line_ = reading.line;
-    step = TakeValue(reading, first, text, empty);
+    value_quoted_ = first == '"' || first == '\'';
+    step = TakeValue(reading, first, text != nullptr || !value_quoted_ ? text : quoted, empty);
   }
   pos_ = reading.pos;
   line_ = reading.line;

@@ -64,13 +64,16 @@ class InputFile {
   /// is one mark) and may continue over line ends; any other value ends at a
   /// blank, tab, comma, slash or the line end. A leading repeat count
   /// ("3*ABC") is dropped.
-  /// With `text` null the value is checked the same way but not stored.
+  /// With `text` null the value is checked the same way but not stored,
+  /// unless it is quoted and `quoted` is given: then it goes to `*quoted`
+  /// (value_quoted() tells), so that a caller that passes over values can
+  /// still look at the rare quoted one.
   /// Returns `ok` with the value in `*text`; `ok` with `*empty` true and `text`
   /// unchanged when the line starts with a comma or slash (or is a bare
   /// repeat count); `end` when the file ends before a value starts; `error`
   /// for a value longer than kMaxTextValue, a quoted value still open at the
   /// end of the file, or a device failure (see failure()).
-  ReadResult read_text_value(LineText* text, bool* empty);
+  ReadResult read_text_value(LineText* text, bool* empty, LineText* quoted = nullptr);
 
   /// After a read has met the end of the file: only clears the end-of-file
   /// flag. Otherwise moves back to the start of the previous line; at the
@@ -90,6 +93,9 @@ class InputFile {
   /// The line on which the value of the last read_text_value call began
   /// (also for a value that failed); 0 before the first value.
   std::int64_t value_line() const { return value_line_; }
+  /// Whether the value of the last read_text_value call that returned `ok`
+  /// starts with a quotation mark or an apostrophe.
+  bool value_quoted() const { return value_quoted_; }
 
  private:
   // The steps of the value grammar lie in input_file.cc, as functions that
@@ -108,6 +114,7 @@ class InputFile {
   std::int64_t pos_ = 0;
   std::int64_t line_ = 1;
   std::int64_t value_line_ = 0;
+  bool value_quoted_ = false;
   bool eof_ = false;
   Status failure_;
   Failure failure_kind_ = Failure::kDevice;

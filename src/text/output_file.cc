@@ -9,9 +9,9 @@ namespace kestrin {
 
 namespace {
 
-// What CreateTemporaryBeside puts after the target's name: a point and six
-// letters or digits.
-constexpr std::size_t kTemporarySuffixLength = 7;
+// What CreateTemporaryBeside puts after the target's name.
+constexpr std::size_t kTemporarySuffixLength =
+    kTemporaryMark.size() + kTemporaryRandomLength + kTemporaryEnd.size();
 
 }  // namespace
 
@@ -27,6 +27,7 @@ Status OutputFile::open_for_writing(std::string_view path, std::string_view disp
   if (!e.ok()) return failed("cannot open for writing", e);
   file_ = std::move(opened);
   owned_ = true;
+  informational_ = false;
   regular_ = regular;
   written_ = false;
   failed_ = false;
@@ -39,7 +40,13 @@ Status OutputFile::open_for_writing(std::string_view path, std::string_view disp
 
 Status OutputFile::open_for_replacing(std::string_view path, std::string_view display_name) {
   Status s = open_for_writing(path, display_name, Flush::kWhenFull);
-  if (!s.ok() || !regular_) return s;
+  if (!s.ok()) return s;
+  // A device or a pipe takes each line at once, so that a failure shows
+  // before the run goes on.
+  if (!regular_) {
+    flush_ = Flush::kEachLine;
+    return s;
+  }
   // The file exists now; what is replaced is the file itself, also when
   // `path` is a link to it, and the temporary file must be on its file
   // system for the move to be one step.
@@ -65,6 +72,7 @@ void OutputFile::attach(std::intptr_t handle, std::string_view display_name,
   (void)close_file();
   file_ = FileHandle(handle);
   owned_ = false;
+  informational_ = true;
   regular_ = false;
   written_ = true;
   failed_ = false;
@@ -76,9 +84,11 @@ void OutputFile::attach(std::intptr_t handle, std::string_view display_name,
 }
 
 Status OutputFile::write_all(const char* data, std::size_t size) {
+  if (informational_ && failed_) return Status::Ok();
   const SystemError e = fs_.WriteAll(file_, data, size);
   if (e.ok()) return Status::Ok();
   failed_ = true;
+  if (informational_) return Status::Ok();
   return failed("write failed", e);
 }
 
@@ -178,8 +188,10 @@ void OutputFile::discard() {
 
 bool IsReplacementTemporaryName(std::string_view name, std::string_view target_name) {
   if (name.size() != target_name.size() + kTemporarySuffixLength) return false;
-  if (!name.starts_with(target_name) || name[target_name.size()] != '.') return false;
-  for (char c : name.substr(target_name.size() + 1)) {
+  if (!name.starts_with(target_name)) return false;
+  name.remove_prefix(target_name.size());
+  if (!name.starts_with(kTemporaryMark) || !name.ends_with(kTemporaryEnd)) return false;
+  for (char c : name.substr(kTemporaryMark.size(), kTemporaryRandomLength)) {
     const bool letter_or_digit =
         (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     if (!letter_or_digit) return false;
@@ -196,7 +208,9 @@ int RemoveReplacementTemporaries(FileSystem& fs, std::string_view directory,
     // Only what CreateTemporaryBeside made: a regular file, not a link that
     // leads to one.
     if (!item.regular_file || item.symbolic_link) return;
-    if (fs.Remove(JoinPath(directory, item.name)).ok()) ++removed;
+    // A file whose writer still holds it open, here or on another computer,
+    // is that writer's.
+    if (fs.RemoveUnlessHeld(JoinPath(directory, item.name)).ok()) ++removed;
   });
   return removed;
 }

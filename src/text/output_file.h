@@ -40,14 +40,17 @@ class OutputFile {
   /// `path` holds either its old content or every line written, never part
   /// of them. A file that receives no line keeps its old content. When
   /// `path` is not a regular file (a device, a pipe) there is nothing to
-  /// replace: lines go to it directly, as with open_for_writing.
+  /// replace: lines go to it directly, each at once, as with
+  /// open_for_writing and Flush::kEachLine.
   /// Fails when `path` cannot be opened or created, is a directory, or no
   /// temporary file can be created beside it.
   Status open_for_replacing(std::string_view path, std::string_view display_name);
   /// Writes to a file already open that this object does not own, such as
   /// standard output: `handle` is its FileHandle value (a descriptor on
   /// POSIX, a HANDLE on Windows). Lines end in `line_end`. Nothing is
-  /// emptied, and closing only lets the file go.
+  /// emptied, and closing only lets the file go. Such a file is for
+  /// information only: a write that fails (a closed pipe, a full disk) is
+  /// dropped, and so is every later one; the calls still return Ok.
   void attach(std::intptr_t handle, std::string_view display_name, std::string_view line_end);
 
   /// Writes `line` and the line end. On the first line of a file opened by
@@ -91,6 +94,7 @@ class OutputFile {
   std::string target_path_;  // the file replaced, links followed
   std::string temp_path_;
   bool owned_ = false;
+  bool informational_ = false;  // attached: failed writes are dropped
   bool regular_ = false;
   bool written_ = false;
   Flush flush_ = Flush::kEachLine;
@@ -104,19 +108,19 @@ class OutputFile {
 inline constexpr std::size_t kFreeFormLineWidth = 79;
 
 /// Whether `name` is the name of a temporary file that open_for_replacing
-/// makes beside a file named `target_name`: the target's name, a point, and
-/// six letters or digits ("KESTRIN.Output.CSV.a1B2c3"), letter case as given.
+/// makes beside a file named `target_name`: the target's name,
+/// kTemporaryMark, six letters or digits and kTemporaryEnd
+/// ("KESTRIN.Output.CSV.~kestrin-a1B2c3.tmp"), letter case as given.
 bool IsReplacementTemporaryName(std::string_view name, std::string_view target_name);
 
 /// Removes from `directory` the temporary files that open_for_replacing made
 /// beside `target_name` and that no close_file or discard removed, because
 /// the process that wrote them was killed: the regular files whose names
-/// IsReplacementTemporaryName takes. Every other name is kept, also a link or
-/// a directory of such a name. Returns how many were removed; one that cannot
-/// be removed, or a directory that cannot be read, is left as it is.
-/// REQUIRES: nobody is replacing `target_name` in `directory` meanwhile
-/// (the caller holds the run lock of the directory): a live temporary file
-/// has a name of the same form.
+/// IsReplacementTemporaryName takes and whose lock no open file holds
+/// (FileSystem::RemoveUnlessHeld): a live writer's file stays, whoever
+/// writes it. Every other name is kept, also a link or a directory of such
+/// a name. Returns how many were removed; one that cannot be removed, or a
+/// directory that cannot be read, is left as it is.
 int RemoveReplacementTemporaries(FileSystem& fs, std::string_view directory,
                                  std::string_view target_name);
 

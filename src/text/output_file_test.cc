@@ -178,27 +178,35 @@ TEST(ReplacementTemporariesTest, RemovesExactlyTheTemporaryFilesOfTheTarget) {
     bool removed;
   };
   const std::vector<Name> files = {
-      {"KESTRIN.Output.CSV.a1B2c3", true},
-      {"KESTRIN.Output.CSV.XXXXXX", true},  // letters mkostemp may also make
-      {"KESTRIN.Output.CSV.000000", true},
-      {"KESTRIN.Output.CSV.zZ9aA0", true},
-      {"KESTRIN.Output.CSV", false},          // the output itself
-      {"KESTRIN.Logging.CSV", false},         // the log
-      {"KESTRIN.Logging.CSV.a1B2c3", false},  // not the output's
-      {"KESTRIN.Output.CSV.a1B2c", false},    // five characters
-      {"KESTRIN.Output.CSV.a1B2c3d", false},  // seven
-      {"KESTRIN.Output.CSV.a1B2c3.txt", false},
-      {"KESTRIN.Output.CSV.a1-2c3", false},  // not a letter or digit
-      {"KESTRIN.Output.CSV.a1 2c3", false},
-      {"KESTRIN.Output.CSV.a1_2c3", false},
-      {"KESTRIN.Output.CSV..a1B2c", false},
-      {"KESTRIN.Output.CSV_a1B2c3", false},  // no point
+      {"KESTRIN.Output.CSV.~kestrin-a1B2c3.tmp", true},
+      {"KESTRIN.Output.CSV.~kestrin-XXXXXX.tmp", true},  // letters mkostemps may also make
+      {"KESTRIN.Output.CSV.~kestrin-000000.tmp", true},
+      {"KESTRIN.Output.CSV.~kestrin-zZ9aA0.tmp", true},
+      {"KESTRIN.Output.CSV", false},                       // the output itself
+      {"KESTRIN.Logging.CSV", false},                      // the log
+      {"KESTRIN.Logging.CSV.~kestrin-a1B2c3.tmp", false},  // not the output's
+      // A user's copies of the output, whatever they are called.
+      {"KESTRIN.Output.CSV.backup", false},
+      {"KESTRIN.Output.CSV.2012v1", false},
+      {"KESTRIN.Output.CSV.orig12", false},
+      {"KESTRIN.Output.CSV.ORIGIN", false},
+      {"KESTRIN.Output.CSV.a1B2c3", false},
+      {"KESTRIN.Output.CSV.~kestrin-a1B2c.tmp", false},    // five characters
+      {"KESTRIN.Output.CSV.~kestrin-a1B2c3d.tmp", false},  // seven
+      {"KESTRIN.Output.CSV.~kestrin-a1B2c3.tmp.txt", false},
+      {"KESTRIN.Output.CSV.~kestrin-a1B2c3", false},  // no end
+      {"KESTRIN.Output.CSV.~kestrin-a1B2c3.TMX", false},
+      {"KESTRIN.Output.CSV.~kestrin-a1-2c3.tmp", false},  // not a letter or digit
+      {"KESTRIN.Output.CSV.~kestrin-a1 2c3.tmp", false},
+      {"KESTRIN.Output.CSV.~kestrin-a1_2c3.tmp", false},
+      {"KESTRIN.Output.CSV.~kestrin_a1B2c3.tmp", false},
+      {"KESTRIN.Output.CSV~kestrin-a1B2c3.tmp", false},  // no point
 #ifndef _WIN32
       // Windows takes names that differ in letter case alone for one file.
-      {"KESTRIN.Output.csv.a1B2c3", false},  // another letter case
-      {"kestrin.output.csv.a1B2c3", false},
+      {"KESTRIN.Output.csv.~kestrin-a1B2c3.tmp", false},  // another letter case
+      {"kestrin.output.csv.~kestrin-a1B2c3.tmp", false},
 #endif
-      {"x.KESTRIN.Output.CSV.a1B2c3", false},
+      {"x.KESTRIN.Output.CSV.~kestrin-a1B2c3.tmp", false},
       {"LCD_201201.txt", false},
       {"notes.csv", false},
   };
@@ -210,11 +218,12 @@ TEST(ReplacementTemporariesTest, RemovesExactlyTheTemporaryFilesOfTheTarget) {
   }
   // Of the form, but not a file that mkostemp made: a directory, and a link
   // (to a file that must stay too; Wine cannot make links).
-  fs::create_directory(dir.path() / "KESTRIN.Output.CSV.dir123");
-  kept.push_back("KESTRIN.Output.CSV.dir123");
+  fs::create_directory(dir.path() / "KESTRIN.Output.CSV.~kestrin-dir123.tmp");
+  kept.push_back("KESTRIN.Output.CSV.~kestrin-dir123.tmp");
 #ifndef _WIN32
-  fs::create_symlink(dir.path() / "notes.csv", dir.path() / "KESTRIN.Output.CSV.lnk123");
-  kept.push_back("KESTRIN.Output.CSV.lnk123");
+  fs::create_symlink(dir.path() / "notes.csv",
+                     dir.path() / "KESTRIN.Output.CSV.~kestrin-lnk123.tmp");
+  kept.push_back("KESTRIN.Output.CSV.~kestrin-lnk123.tmp");
 #endif
   std::sort(kept.begin(), kept.end());
 
@@ -228,6 +237,27 @@ TEST(ReplacementTemporariesTest, RemovesExactlyTheTemporaryFilesOfTheTarget) {
   // Nothing left to remove the second time.
   EXPECT_EQ(RemoveReplacementTemporaries(SystemFileSystem(), dir.text(), kTarget), 0);
   EXPECT_EQ(NamesIn(dir.path()), kept);
+}
+
+TEST(ReplacementTemporariesTest, FileOfALiveWriterIsKeptUntilItLetsGo) {
+  ScopedTempDir dir;
+  const std::string target = dir.file(std::string(kTarget));
+  WriteFileBytes(target, "old table\r\n");
+  // Another writer of the same file, still at work (a run of another
+  // computer would hold it the same way).
+  OutputFile writer(SystemFileSystem());
+  ASSERT_TRUE(writer.open_for_replacing(target, kTarget).ok());
+  ASSERT_TRUE(writer.write_line("new row").ok());
+  ASSERT_TRUE(writer.flush().ok());
+  const std::vector<std::string> live = NamesIn(dir.path());
+  ASSERT_EQ(live.size(), 2u);
+  EXPECT_TRUE(IsReplacementTemporaryName(live[0] == kTarget ? live[1] : live[0], kTarget));
+
+  EXPECT_EQ(RemoveReplacementTemporaries(SystemFileSystem(), dir.text(), kTarget), 0);
+  EXPECT_EQ(NamesIn(dir.path()), live);
+  ASSERT_TRUE(writer.close_file().ok());
+  EXPECT_EQ(NamesIn(dir.path()), std::vector<std::string>{std::string(kTarget)});
+  EXPECT_EQ(ReadFileBytes(target), "new row\r\n");
 }
 
 // The writer is a child process made by fork (POSIX only).
@@ -263,12 +293,11 @@ TEST(ReplacementTemporariesTest, FileOfAKilledWriterIsRemovedAndTheTargetKept) {
 TEST(ReplacementTemporariesTest, DirectoryThatCannotBeReadIsLeftAsItIs) {
   ScopedTempDir dir;
   EXPECT_EQ(RemoveReplacementTemporaries(SystemFileSystem(), dir.file("missing"), kTarget), 0);
-  WriteFileBytes(dir.file("KESTRIN.Output.CSV.a1B2c3"), "x");
+  const std::string leftover = "KESTRIN.Output.CSV.~kestrin-a1B2c3.tmp";
+  WriteFileBytes(dir.file(leftover), "x");
   const auto before = Snapshot(dir.path());
   // A file in place of the directory.
-  EXPECT_EQ(RemoveReplacementTemporaries(SystemFileSystem(), dir.file("KESTRIN.Output.CSV.a1B2c3"),
-                                         kTarget),
-            0);
+  EXPECT_EQ(RemoveReplacementTemporaries(SystemFileSystem(), dir.file(leftover), kTarget), 0);
   EXPECT_EQ(Snapshot(dir.path()), before);
 }
 

@@ -12,7 +12,9 @@
 
 namespace kestrin {
 
-class Status {
+// [[nodiscard]]: a failure that is ignored does not compile; where one is
+// dropped on purpose, `(void)` says so.
+class [[nodiscard]] Status {
  public:
   enum class Code { kOk, kAbandoned, kIoError };
 
@@ -55,6 +57,6 @@ class Status {
 /// The outcome of a read or a conversion: `ok`, `end` (nothing more to
 /// read), `error` (what failed is kept by the reader). Kept apart from
 /// Status, which says how a run goes on.
-enum class ReadResult { ok, end, error };
+enum class [[nodiscard]] ReadResult{ok, end, error};
 
 }  // namespace kestrin

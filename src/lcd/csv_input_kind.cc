@@ -1,0 +1,70 @@
+#include "lcd/csv_input_kind.h"
+
+#include "lcd/lcd_reader.h"
+
+namespace kestrin {
+
+namespace {
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// An LCD ASCII file starts with its quoted header line 1, whose first word
+// is the month in capitals ("JANUARY 2012 ...").
+bool StartsLikeLcdText(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size() && IsBlank(text[at])) ++at;
+  if (at == text.size() || (text[at] != '"' && text[at] != '\'')) return false;
+  ++at;
+  while (at < text.size() && text[at] == ' ') ++at;
+  std::size_t end = at;
+  while (end < text.size() && text[end] >= 'A' && text[end] <= 'Z') ++end;
+  return FindMonth(text.substr(at, end - at)) != 0;
+}
+
+}  // namespace
+
+CsvInputKind ClassifyCsvInput(std::string_view head) {
+  std::string_view text = head;
+  if (text.starts_with(kUtf8Mark)) text.remove_prefix(kUtf8Mark.size());
+  bool blank = true;
+  for (char c : text) blank = blank && IsBlank(c);
+  if (blank) return CsvInputKind::kEmpty;
+  if (head.starts_with("\x1F\x8B")) return CsvInputKind::kGzip;
+  if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF") ||
+      head.find('\0') != std::string_view::npos) {
+    return CsvInputKind::kUtf16;
+  }
+  if (StartsLikeLcdText(text)) return CsvInputKind::kLcdText;
+  const std::string_view first_line = text.substr(0, text.find('\n'));
+  if (first_line.find(';') != std::string_view::npos &&
+      first_line.find(',') == std::string_view::npos) {
+    return CsvInputKind::kSemicolons;
+  }
+  return CsvInputKind::kCsv;
+}
+
+Status ReadFileHead(FileSystem& fs, std::string_view path, std::string_view display_name,
+                    std::string* head) {
+  FileHandle file;
+  SystemError e = fs.OpenForReading(path, &file);
+  if (!e.ok()) return Status::IoError(display_name, "cannot open", fs.ErrorText(e));
+  head->assign(kCsvInputHeadSize, '\0');
+  std::size_t size = 0;
+  while (size < head->size()) {
+    std::size_t got = 0;
+    e = fs.ReadAt(file, static_cast<std::int64_t>(size), head->data() + size, head->size() - size,
+                  &got);
+    if (!e.ok()) break;
+    if (got == 0) break;
+    size += got;
+  }
+  head->resize(size);
+  if (!e.ok()) return Status::IoError(display_name, "cannot read", fs.ErrorText(e));
+  // The handle closes itself; a failed close after a read tells nothing.
+  (void)fs.Close(&file);
+  return Status::Ok();
+}
+
+}  // namespace kestrin

@@ -1,0 +1,53 @@
+// What a reader met in its LCD files without stopping the run: data that the
+// table does not show, which the user must hear of. The reader fills it; the
+// summary lines and the end-of-run box tell it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "text/fixed_text.h"
+
+namespace kestrin {
+
+struct RunWarnings {
+  /// Kept of each kind; the rest are only counted.
+  static constexpr int kKept = 12;
+
+  /// Two files of one month: `used` (later in name order) filled the month,
+  /// `dropped` did not.
+  struct ReplacedMonth {
+    std::int32_t month = 0;
+    FileNameText dropped;
+    FileNameText used;
+  };
+  /// A file with summary lines of more than 13 values: the first of them.
+  struct LongLines {
+    FileNameText file;
+    std::int64_t line = 0;
+    std::int32_t position = 0;  // summary line 1 to 24
+    std::int32_t values = 0;
+    std::int32_t count = 0;  // such lines in the file
+  };
+
+  std::array<ReplacedMonth, kKept> replaced{};
+  std::int32_t replaced_count = 0;
+  std::array<LongLines, kKept> long_lines{};
+  std::int32_t long_lines_count = 0;
+
+  void AddReplaced(std::int32_t month, const FileNameText& dropped, const FileNameText& used) {
+    if (replaced_count < kKept)
+      replaced[static_cast<std::size_t>(replaced_count)] = {month, dropped, used};
+    ++replaced_count;
+  }
+  void AddLongLines(const FileNameText& file, std::int64_t line, std::int32_t position,
+                    std::int32_t values, std::int32_t count) {
+    if (long_lines_count < kKept) {
+      long_lines[static_cast<std::size_t>(long_lines_count)] = {file, line, position, values,
+                                                                count};
+    }
+    ++long_lines_count;
+  }
+};
+
+}  // namespace kestrin

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds kestrin as scripts/build.sh does (RelWithDebInfo) into build-bench/ and runs bench/bench.py:
-# a year of 12 LCD files of 20 MB each, timed against wc -l, and the peak
-# memory of the conversion for 1 MB and 240 MB of input. Not part of the
-# tests; the data (about 250 MB) stays in build-bench/data for later runs.
+# Builds kestrin as scripts/build.sh does (RelWithDebInfo, without the Qt
+# dialog) into build-bench/ and runs bench/bench.py: both inputs (an ASCII
+# year of 12 files of 20 MB, an LCD CSV file of 750 MB) against wc -l in the
+# same run, the peak memory of each from about 1 MB up, and pandas on the
+# CSV file where it is installed. Fails when a goal is missed. Not part of
+# the tests; the data (about 1 GB) stays in build-bench/data for later runs.
 #
-#   bash bench/run.sh [--mb N] [--runs N]
+#   bash bench/run.sh [--mb N] [--csv-mb N] [--big-gb N] [--runs N] [--only ascii|csv]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRIN_BUILD_TESTS=OFF \

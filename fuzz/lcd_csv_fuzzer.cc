@@ -13,11 +13,11 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "lcd/csv_stream.h"
 #include "lcd/lcd_csv_reader.h"
 #include "memory_file_system.h"
 #include "moves/month_hour_table.h"
 #include "run/run_log.h"
+#include "text/csv_stream.h"
 #include "text/output_file.h"
 
 namespace {

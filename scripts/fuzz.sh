@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ with clang into build-fuzz/ and runs
 # each of them for SECONDS seconds (default 60), one after the other; with
-# TARGET names (free_form input_file lcd_file lcd_csv line_layout month_judge)
-# only those.
+# TARGET names (free_form input_file lcd_file lcd_csv csv_record line_layout
+# month_judge) only those.
 #
 #   bash scripts/fuzz.sh [SECONDS [TARGET...]]
 #
@@ -21,7 +21,7 @@ out=build-fuzz
 
 CC=clang CXX=clang++ cmake -S . -B "$out" -DKESTRIN_FUZZ=ON -DKESTRIN_BUILD_TESTS=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRIN_WERROR="${KESTRIN_WERROR:-OFF}" >/dev/null
-targets=(free_form input_file lcd_file lcd_csv line_layout month_judge)
+targets=(free_form input_file lcd_file lcd_csv csv_record line_layout month_judge)
 if [ $# -gt 1 ]; then targets=("${@:2}"); fi
 cmake --build "$out" -j2 --target "${targets[@]/%/_fuzzer}" >/dev/null
 
@@ -30,7 +30,7 @@ cmake --build "$out" -j2 --target "${targets[@]/%/_fuzzer}" >/dev/null
 # 12 and the last 24 lines), and the same files behind a list of reads.
 seeds=$out/seeds
 rm -rf "$seeds"
-mkdir -p "$seeds"/{free_form,input_file,lcd_file,lcd_csv,line_layout,month_judge}
+mkdir -p "$seeds"/{free_form,input_file,lcd_file,lcd_csv,csv_record,line_layout,month_judge}
 mapfile -d '' lcd_files < <(find tests/fixtures tests/fixtures-faults examples/lcd -name '*.txt' \
                               -size -1000k -print0 2>/dev/null | sort -z)
 n=0
@@ -49,12 +49,24 @@ done
 for f in tests/fixtures-csv/*.csv; do
   if [ -f "$f" ]; then cp "$f" "$seeds/lcd_csv/"; fi
 done
+# The two ways of reading records: the columns the LCD CSV reader takes from
+# each layout (and every column), reads whole and cut short, before the
+# first lines of the CSV files.
+n=0
+for f in tests/fixtures-csv/*.csv examples/lcd-csv/*.csv; do
+  [ -f "$f" ] || continue
+  for prefix in '\x05\x00\x01\x02\x2c\x31\x00' '\x05\x00\x01\x06\x0a\x0f\x05' \
+                '\x08\x00\x01\x02\x03\x04\x05\x06\x07\x3d' '\x00\x00'; do
+    n=$((n + 1))
+    { printf "$prefix"; head -c 8000 "$f"; } >"$seeds/csv_record/file-$n"
+  done
+done
 
 mkdir -p "$out/findings" "$out/logs"
 declare -A max_len=([free_form]=2048 [input_file]=4096 [lcd_file]=8192 [lcd_csv]=8192
-                    [line_layout]=1024 [month_judge]=2048)
+                    [csv_record]=8192 [line_layout]=1024 [month_judge]=2048)
 declare -A dict=([free_form]=fuzz/lcd.dict [input_file]=fuzz/lcd.dict [lcd_file]=fuzz/lcd.dict
-                 [lcd_csv]=fuzz/csv.dict)
+                 [lcd_csv]=fuzz/csv.dict [csv_record]=fuzz/csv.dict)
 status=0
 for t in "${targets[@]}"; do
   mkdir -p "$out/corpus/$t"

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "lcd/csv_stream.h"
 #include "lcd/lcd_csv_reader.h"
 #include "lcd/lcd_input.h"
 #include "platform/file_system.h"
+#include "text/csv_stream.h"
 
 namespace kestrin {
 

@@ -1,8 +1,10 @@
 #include "lcd/lcd_csv_reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -75,18 +77,22 @@ std::string_view TrimBlanks(std::string_view text) {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsCapital(char c) { return c >= 'A' && c <= 'Z'; }
 
-// The kept start of each needed field of one record.
+// The needed fields of one record, as views the stream gives: valid until
+// its next read.
 struct RowFields {
-  std::array<std::array<char, CsvStream::kFieldCapacity>, kColumnCount> chars;
-  std::array<std::size_t, kColumnCount> length{};
+  std::array<std::string_view, kColumnCount> text{};
+  CsvRecord record;  // what the stream gave, in the order of the record
 
-  std::string_view value(Column c) const {
-    return TrimBlanks(std::string_view(chars[c].data(), length[c]));
-  }
+  std::string_view value(Column c) const { return TrimBlanks(text[c]); }
 };
 
-// Where each needed column is in a record; -1 when the header lacks it.
-using ColumnPlaces = std::array<std::int64_t, kColumnCount>;
+// Where each needed column is in a record (-1 when the header lacks it), and
+// which of the columns chosen from the stream, in the order of the record,
+// each one is.
+struct ColumnPlaces {
+  std::array<std::int64_t, kColumnCount> index{};
+  std::array<std::size_t, kColumnCount> chosen{};
+};
 
 // A check that failed, once reported: Abandoned, or the failure to report
 // it.
@@ -109,12 +115,12 @@ RunFailure CsvFailure(RunFailure::Kind kind, std::int64_t line = 0) {
 // neither is taken as today's, whose names the missing-column check gives.
 Status ReadHeader(CsvStream& in, ColumnPlaces& places, LcdCsvLayout* layout,
                   LcdInputReporter& reporter) {
-  ColumnPlaces current;
-  ColumnPlaces older;
+  std::array<std::int64_t, kColumnCount> current;
+  std::array<std::int64_t, kColumnCount> older;
   current.fill(-1);
   older.fill(-1);
   CsvField field;
-  for (std::int64_t index = 0;; ++index) {
+  for (std::int64_t column = 0;; ++column) {
     const ReadResult r = in.read_field(&field);
     if (r == ReadResult::end) break;
     if (r == ReadResult::error) {
@@ -124,8 +130,8 @@ Status ReadHeader(CsvStream& in, ColumnPlaces& places, LcdCsvLayout* layout,
     const std::string_view name = TrimBlanks(field.text);
     for (int c = 0; c < kColumnCount; ++c) {
       if (field.truncated) continue;
-      if (current[c] < 0 && name == kCurrentColumnNames[c]) current[c] = index;
-      if (older[c] < 0 && name == kOlderColumnNames[c]) older[c] = index;
+      if (current[c] < 0 && name == kCurrentColumnNames[c]) current[c] = column;
+      if (older[c] < 0 && name == kOlderColumnNames[c]) older[c] = column;
     }
     if (field.ends_record) break;
   }
@@ -136,35 +142,48 @@ Status ReadHeader(CsvStream& in, ColumnPlaces& places, LcdCsvLayout* layout,
     older_only += older[c] >= 0 ? 1 : 0;
   }
   *layout = older_only > current_only ? LcdCsvLayout::kOlder : LcdCsvLayout::kCurrent;
-  places = *layout == LcdCsvLayout::kOlder ? older : current;
+  std::array<std::int64_t, kColumnCount>& index = places.index;
+  index = *layout == LcdCsvLayout::kOlder ? older : current;
   for (int c = 0; c < kColumnCount; ++c) {
-    if (places[c] < 0 && IsRequired(c)) {
+    if (index[c] < 0 && IsRequired(c)) {
       RunFailure failure = CsvFailure(RunFailure::Kind::kCsvColumnMissing);
       failure.text.store(ColumnNamesOf(*layout)[c]);
       return AbandonAfter(reporter.Failed(failure));
     }
   }
+  // The stream gives the needed fields in the order of the record; each
+  // column is found once there, not compared with every field.
+  // A column the header lacks (the dew point may) takes the last entry of
+  // the record, which no chosen column fills: always empty.
+  static_assert(kColumnCount < CsvRecord::kMaxColumns);
+  std::array<std::int64_t, kColumnCount> in_order{};
+  std::size_t present = 0;
+  for (int c = 0; c < kColumnCount; ++c) {
+    if (index[c] < 0) continue;
+    // Insertion in order: a handful of columns.
+    std::size_t at = present++;
+    for (; at > 0 && in_order[at - 1] > index[c]; --at) in_order[at] = in_order[at - 1];
+    in_order[at] = index[c];
+  }
+  const auto chosen_end = in_order.begin() + static_cast<std::ptrdiff_t>(present);
+  for (int c = 0; c < kColumnCount; ++c) {
+    places.chosen[c] =
+        index[c] < 0
+            ? CsvRecord::kMaxColumns - 1
+            : static_cast<std::size_t>(std::lower_bound(in_order.begin(), chosen_end, index[c]) -
+                                       in_order.begin());
+  }
+  in.select_columns(std::span<const std::int64_t>(in_order.data(), present));
   return Status::Ok();
 }
 
 // Reads the next record's needed fields. `end` when there is none; `ok`
 // with *blank true for an empty line.
 ReadResult ReadRow(CsvStream& in, const ColumnPlaces& places, RowFields& row, bool* blank) {
-  row.length.fill(0);
-  CsvField field;
-  std::int64_t index = 0;
-  for (;; ++index) {
-    const ReadResult r = in.read_field(&field);
-    if (r != ReadResult::ok) return r;
-    for (int c = 0; c < kColumnCount; ++c) {
-      if (places[c] == index) {
-        field.text.copy(row.chars[c].data(), field.text.size());
-        row.length[c] = field.text.size();
-      }
-    }
-    if (field.ends_record) break;
-  }
-  *blank = index == 0 && field.text.empty();
+  const ReadResult r = in.read_record(&row.record);
+  if (r != ReadResult::ok) return r;
+  for (int c = 0; c < kColumnCount; ++c) row.text[c] = row.record.fields[places.chosen[c]];
+  *blank = row.record.one_empty_field;
   return ReadResult::ok;
 }
 
@@ -194,12 +213,15 @@ void AddValue(ValueKind kind, double value, int day, ValueCounts& counts, HourVa
 
 // Checks the station of one row (the record on `line_number` of
 // `file_name`) against the first row of the run, which fixes it and the
-// units.
+// units, and keeps how that row describes the station. `*first_station` is
+// the station of that row as kept in `state`, trimmed once there.
 Status CheckRow(const RowFields& row, std::string_view file_name, std::int64_t line_number,
-                const LcdCsvOptions& options, LcdCsvState& state, LcdInputReporter& reporter) {
+                const LcdCsvOptions& options, LcdCsvState& state, std::string_view* first_station,
+                LcdInputReporter& reporter) {
   const std::string_view station = row.value(kStation);
   if (state.station_line == 0) {
     state.station.store(station);
+    *first_station = state.station.trimmed();
     state.description.name.store(row.value(kName));
     state.description.latitude.store(row.value(kLatitude));
     state.description.longitude.store(row.value(kLongitude));
@@ -219,12 +241,12 @@ Status CheckRow(const RowFields& row, std::string_view file_name, std::int64_t l
     }
     return reporter.Units(station, state.units, given, state.layout);
   }
-  if (station != state.station.trimmed()) {
+  if (station != *first_station) {
     RunFailure failure = CsvFailure(RunFailure::Kind::kCsvSecondStation, line_number);
     failure.file.store(file_name);
     failure.text.store(station);
     failure.other_file.store(state.station_file.trimmed());
-    failure.other_text.store(state.station.trimmed());
+    failure.other_text.store(*first_station);
     failure.other_number = state.station_line;
     return AbandonAfter(reporter.Failed(failure));
   }
@@ -336,7 +358,8 @@ Status AddReport(const RowFields& row, const LcdDate& date, std::int64_t line_nu
 // against the first row of the run, counts it, and adds it to its month
 // when it is an FM-15 report.
 Status TakeRow(const RowFields& row, std::string_view file_name, std::int64_t line_number,
-               const LcdCsvOptions& options, LcdCsvState& state, LcdInputReporter& reporter) {
+               const LcdCsvOptions& options, LcdCsvState& state, std::string_view* first_station,
+               LcdInputReporter& reporter) {
   const std::string_view date_text = row.value(kDate);
   LcdDate date;
   if (!ParseLcdDate(date_text, &date, state.layout)) {
@@ -345,7 +368,7 @@ Status TakeRow(const RowFields& row, std::string_view file_name, std::int64_t li
     failure.value = state.layout == LcdCsvLayout::kOlder ? 1 : 0;
     return AbandonAfter(reporter.Failed(failure));
   }
-  Status s = CheckRow(row, file_name, line_number, options, state, reporter);
+  Status s = CheckRow(row, file_name, line_number, options, state, first_station, reporter);
   if (!s.ok()) return s;
   LcdCsvFileCounts& file = state.file;
   if (file.rows++ == 0) file.first_date.store(date_text);
@@ -478,6 +501,8 @@ Status ReadLcdCsv(CsvStream& in, std::string_view file_name, const LcdCsvOptions
   Status s = ReadHeader(in, places, &state.layout, reporter);
   if (!s.ok()) return s;
   RowFields row;
+  // The station of the run's first row, trimmed once; empty before it.
+  std::string_view first_station = state.station.trimmed();
   for (;;) {
     bool blank = false;
     const ReadResult r = ReadRow(in, places, row, &blank);
@@ -488,7 +513,7 @@ Status ReadLcdCsv(CsvStream& in, std::string_view file_name, const LcdCsvOptions
           reporter.Failed(CsvFailure(RunFailure::Kind::kCsvQuoteNotClosed, in.record_line())));
     }
     if (blank) continue;
-    s = TakeRow(row, file_name, in.record_line(), options, state, reporter);
+    s = TakeRow(row, file_name, in.record_line(), options, state, &first_station, reporter);
     if (!s.ok()) return s;
   }
 }

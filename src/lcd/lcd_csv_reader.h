@@ -25,13 +25,13 @@
 #include <cstdint>
 #include <string_view>
 
-#include "lcd/csv_stream.h"
 #include "lcd/lcd_input.h"
 #include "lcd/month_judge.h"
 #include "lcd/units_check.h"
 #include "moves/month_hour_table.h"
 #include "moves/month_outcome.h"
 #include "platform/file_system.h"
+#include "text/csv_stream.h"
 #include "text/fixed_text.h"
 #include "text/status.h"
 

@@ -58,6 +58,11 @@ std::string_view FileWindow::from(std::int64_t offset) {
   return loaded_from(offset);
 }
 
+std::string_view FileWindow::reload_from(std::int64_t offset) {
+  if (load(offset, buffer_.size()) <= 0) return {};
+  return loaded_from(offset);
+}
+
 std::string_view FileWindow::before(std::int64_t end) {
   if (!covers(end - 1)) {
     const auto size = static_cast<std::int64_t>(buffer_.size());

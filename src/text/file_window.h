@@ -57,6 +57,11 @@ class FileWindow {
   /// that starts at `offset` when the loaded one does not hold it. Empty at
   /// or past the end of the file, and after a failed read.
   std::string_view from(std::int64_t offset);
+  /// The bytes of the window loaded to start at `offset`, even when the
+  /// loaded window holds `offset` already: a run of bytes that crosses the
+  /// end of the window can then be seen whole. Empty at or past the end of
+  /// the file, and after a failed read.
+  std::string_view reload_from(std::int64_t offset);
   /// The bytes loaded from `offset` on, without loading anything: empty
   /// when the window does not hold `offset`.
   std::string_view loaded_from(std::int64_t offset) const {

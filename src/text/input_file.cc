@@ -243,9 +243,21 @@ Step TakeValue(Reading& r, char first, LineText* text, bool* empty) {
     *empty = true;
     return SkipRestOfLine(r);
   }
+  const bool quoted = first == '"' || first == '\'';
+  if (text == nullptr && !quoted) {
+    // A value that is only checked ends on its line, no longer than the
+    // line: when the line end comes within the longest value allowed, the
+    // value cannot fail, and the line end is all there is to find.
+    const std::string_view ahead = r.window.loaded_from(r.pos);
+    const std::size_t line_feed = ahead.substr(0, InputFile::kMaxTextValue + 1).find('\n');
+    if (line_feed != std::string_view::npos) {
+      r.pos += static_cast<std::int64_t>(line_feed) + 1;
+      ++r.line;
+      return Step::kDone;
+    }
+  }
   ValueText value(text);
-  const Step taken =
-      first == '"' || first == '\'' ? TakeQuotedValue(r, first, value) : TakePlainValue(r, value);
+  const Step taken = quoted ? TakeQuotedValue(r, first, value) : TakePlainValue(r, value);
   if (taken != Step::kDone) return taken;
   value.pad();
   return SkipRestOfLine(r);

@@ -265,7 +265,7 @@ void AddValue(ValueKind kind, double value, int day, ValueCounts& counts, HourVa
 
 // Checks the station of one row (the record on `line_number` of
 // `file_name`) against the first row of the run, which fixes it and the
-// units, and keeps how the file describes the station. memo.first_station
+// units, and keeps how that row describes the station. memo.first_station
 // is the station of that row as kept in `state`, trimmed once there.
 Status CheckRow(const RowFields& row, std::string_view file_name, std::int64_t line_number,
                 const LcdCsvOptions& options, LcdCsvState& state, RowMemo& memo,

@@ -39,7 +39,7 @@ constexpr std::string_view kConsoleLineEnd = "\n";
 
 // The program, once its arguments are UTF-8 texts. `argv0` is the program's
 // name as the dialog toolkit wants it.
-int RunProgram(const std::vector<std::string_view>& args, char* argv0) {
+int RunProgram(const std::vector<std::string_view>& args, [[maybe_unused]] char* argv0) {
   using kestrin::CommandLine;
   const CommandLine command = kestrin::ParseCommandLine(args);
   kestrin::FileSystem& fs = kestrin::SystemFileSystem();

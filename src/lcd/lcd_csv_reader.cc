@@ -67,14 +67,6 @@ const ColumnNames& ColumnNamesOf(LcdCsvLayout layout) {
 
 constexpr std::string_view kHourlyReport = "FM-15";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The value of the `n` characters of `text` from `at` on, read as digits
@@ -97,7 +89,7 @@ struct RowFields {
   std::array<std::string_view, kColumnCount> text{};
   CsvRecord record;  // what the stream gave, in the order of the record
 
-  std::string_view value(Column c) const { return TrimBlanks(text[c]); }
+  std::string_view value(Column c) const { return trimmed_field(text[c]); }
 };
 
 // Where each needed column is in a record (-1 when the header lacks it), and
@@ -179,7 +171,7 @@ Status ReadHeader(CsvStream& in, ColumnPlaces& places, LcdCsvLayout* layout,
       if (!in.unclosed_quote()) return in.failure();
       break;  // the header lacks columns; the check below says which
     }
-    const std::string_view name = TrimBlanks(field.text);
+    const std::string_view name = trimmed_field(field.text);
     for (int c = 0; c < kColumnCount; ++c) {
       if (field.truncated) continue;
       if (current[c] < 0 && name == kCurrentColumnNames[c]) current[c] = column;
@@ -463,7 +455,7 @@ TemperatureUnits UnitsOfStation(std::string_view station) {
 }
 
 ValueKind ClassifyLcdValue(std::string_view text, double* number) {
-  text = TrimBlanks(text);
+  text = trimmed_field(text);
   bool suspect = false;
   if (!text.empty() && text.back() == 's') {
     suspect = true;

@@ -42,6 +42,16 @@ struct CsvField {
   bool ends_record = false;  // no further field follows in this record
 };
 
+/// `field` without the spaces and tabs before and after it: how a header
+/// name or a value of a field is compared. (Fixed texts trim only trailing
+/// spaces: see trimmed.)
+inline std::string_view trimmed_field(std::string_view field) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!field.empty() && blank(field.front())) field.remove_prefix(1);
+  while (!field.empty() && blank(field.back())) field.remove_suffix(1);
+  return field;
+}
+
 /// The fields of one record in the columns chosen with
 /// CsvStream::select_columns: valid until the next read.
 struct CsvRecord {

@@ -40,6 +40,19 @@ Records ReadAll(std::string_view bytes, ReadResult* result = nullptr, CsvStream*
   return records;
 }
 
+TEST(CsvStreamTest, TrimmedFieldDropsSpacesAndTabsAtBothEnds) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"", ""},
+      {" \t ", ""},
+      {"FM-15", "FM-15"},
+      {" FM-15\t", "FM-15"},
+      {"SOD  ", "SOD"},
+      {"\t40 s ", "40 s"},
+      {std::string_view("a\0b ", 4), std::string_view("a\0b", 3)},
+  };
+  for (const auto& [field, want] : cases) EXPECT_EQ(trimmed_field(field), want) << field;
+}
+
 TEST(CsvStreamTest, ReadsRecordsAsRfc4180Says) {
   struct Case {
     std::string name;

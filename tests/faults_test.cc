@@ -595,13 +595,13 @@ TEST(LcdFileFaults, FileRemovedBetweenTheListingAndTheRunIsAFatalIoError) {
   auto ctx = std::make_unique<RunContext>(SystemFileSystem());
   ctx->directory = dir.directory();
   test::CapturedConsole console;
-  ASSERT_TRUE(
-      ListLcdFiles(ctx->file_system, ctx->directory, ctx->files, console.console, "lcd").ok());
-  ASSERT_EQ(ctx->files.count, 3);
+  const auto files = std::make_unique<LcdFileTable>();
+  ASSERT_TRUE(ListLcdFiles(ctx->file_system, ctx->directory, *files, console.console, "lcd").ok());
+  ASSERT_EQ(files->count, 3);
   fs::remove(dir.path() / "b.txt");
   SetZone(ctx->table, 191530);
 
-  const auto input = std::make_unique<LcdAsciiInput>(ctx->file_system, ctx->directory, ctx->files);
+  const auto input = std::make_unique<LcdAsciiInput>(ctx->file_system, ctx->directory, *files);
   const Status s = RunConversion(*ctx, *input, console.console);
   ASSERT_TRUE(s.io_error()) << s.ToString();
   EXPECT_EQ(s.file(), "b.txt");

@@ -170,6 +170,7 @@ class DialogUnderTest {
 
   TestFileSystem files;
   std::unique_ptr<RunContext> ctx = std::make_unique<RunContext>(files);
+  std::unique_ptr<LcdFileTable> listed = std::make_unique<LcdFileTable>();  // by the dialog
   std::string start_path;  // the path the program was started with, if any
   ScriptedPrompts prompts;
   CapturedConsole console;
@@ -181,13 +182,13 @@ class DialogUnderTest {
   // failed and returned early).
   RunOptions Show(const std::function<void()>& script) {
     RunOptions options;
-    Run(script, [&] { options = ShowOptionsDialog(box, services, *ctx, start_path); });
+    Run(script, [&] { options = ShowOptionsDialog(box, services, *ctx, *listed, start_path); });
     return options;
   }
   // The same for the whole dialog mode; returns the exit status.
   int RunMode(const std::function<void()>& script) {
     int status = -1;
-    Run(script, [&] { status = RunDialogMode(box, services, *ctx, start_path); });
+    Run(script, [&] { status = RunDialogMode(box, services, *ctx, *listed, start_path); });
     return status;
   }
 
@@ -204,8 +205,8 @@ class DialogUnderTest {
   std::int32_t StoredZone(int month, int hour) const { return ctx->table.row(month, hour).zone_id; }
   QStringList ListedNames() const {
     QStringList names;
-    for (int i = 1; i <= ctx->files.count; ++i) {
-      names << QString::fromStdString(std::string(ctx->files.entry(i).trimmed()));
+    for (int i = 1; i <= listed->count; ++i) {
+      names << QString::fromStdString(std::string(listed->entry(i).trimmed()));
     }
     return names;
   }
@@ -445,7 +446,7 @@ void OptionsDialogTest::startState() {
       QWidget* c = t.box.control(id);
       QCOMPARE(d->childAt(c->geometry().center()), c);
     }
-    QCOMPARE(t.ctx->files.count, 0);
+    QCOMPARE(t.listed->count, 0);
     QCOMPARE(t.StoredZone(1, 1), 0);
   });
   QCOMPARE(options.ending, DialogEnding::kCancelled);
@@ -714,11 +715,11 @@ void OptionsDialogTest::typedCheckReplacesBrowsedTable() {
   DialogUnderTest t(Tmp());
   t.Show([&] {
     t.Browse(Tmp("lcd/A_201201.txt"));
-    QCOMPARE(t.ctx->files.count, 2);
+    QCOMPARE(t.listed->count, 2);
     t.TypeOver(kDirectoryBox, Tmp("one"));
     QCOMPARE(t.ListedNames(), QStringList{"C_201203.txt"});
     t.TypeOver(kDirectoryBox, Tmp("missing"));
-    QCOMPARE(t.ctx->files.count, 0);
+    QCOMPARE(t.listed->count, 0);
   });
 }
 
@@ -747,7 +748,7 @@ void OptionsDialogTest::browseIntoDirectoryWithoutLcdFiles() {
     t.Browse(Tmp("empty/notes.dat"));
     QCOMPARE(t.label(kStatusLabel), QStringLiteral("Directory Exists"));
     QCOMPARE(t.edit(kDirectoryBox)->text(), Tmp("empty/"));
-    QCOMPARE(t.ctx->files.count, 0);
+    QCOMPARE(t.listed->count, 0);
   });
   QCOMPARE(t.console.text(), QByteArray());
 }
@@ -756,7 +757,7 @@ void OptionsDialogTest::secondBrowseReplacesFirst() {
   DialogUnderTest t(Tmp());
   t.Show([&] {
     t.Browse(Tmp("lcd/A_201201.txt"));
-    QCOMPARE(t.ctx->files.count, 2);
+    QCOMPARE(t.listed->count, 2);
     t.Browse(Tmp("one/C_201203.txt"));
     QCOMPARE(t.ListedNames(), QStringList{"C_201203.txt"});
     QCOMPARE(t.Directory(), Tmp("one/"));
@@ -789,7 +790,7 @@ void OptionsDialogTest::browsedDirectoryRejected() {
     QCOMPARE(t.label(kStatusLabel), status);
     // The box shows the full name as far as it holds.
     QCOMPARE(t.edit(kDirectoryBox)->text(), full_path.left(255));
-    QCOMPARE(t.ctx->files.count, 0);
+    QCOMPARE(t.listed->count, 0);
     QCOMPARE(t.Directory(), Tmp("lcd/"));
     QVERIFY(!t.OkEnabled());
   });
@@ -855,7 +856,7 @@ void OptionsDialogTest::directoryThatCannotBeListed() {
     t.TypeOver(kDirectoryBox, Tmp("locked"));
     QCOMPARE(t.label(kStatusLabel), QStringLiteral("Directory Unreadable!!"));
     QVERIFY(!t.OkEnabled());
-    QCOMPARE(t.ctx->files.count, 0);
+    QCOMPARE(t.listed->count, 0);
     QCOMPARE(t.Directory(), Tmp("locked/"));
     // The text fits its label.
     auto* status_label = qobject_cast<QLabel*>(t.box.control(kStatusLabel));
@@ -869,7 +870,7 @@ void OptionsDialogTest::directoryThatCannotBeListed() {
     QCOMPARE(t.label(kStatusLabel), QStringLiteral("Directory Unreadable!!"));
     QCOMPARE(t.edit(kDirectoryBox)->text(), Tmp("locked/"));
     QVERIFY(!t.OkEnabled());
-    QCOMPARE(t.ctx->files.count, 0);
+    QCOMPARE(t.listed->count, 0);
     // A directory that can be listed is as before.
     t.TypeOver(kDirectoryBox, Tmp("lcd"));
     QCOMPARE(t.label(kStatusLabel), QStringLiteral("Directory Exists"));
@@ -901,12 +902,12 @@ void OptionsDialogTest::browseToCsvFile() {
   t.Show([&] {
     // A directory found before: the CSV file replaces its table.
     t.TypeOver(kDirectoryBox, Tmp("lcd"));
-    QCOMPARE(t.ctx->files.count, 2);
+    QCOMPARE(t.listed->count, 2);
     if (zone_first) t.TypeOver(kZoneBox, QStringLiteral("311090"));
     t.Browse(csv);
     QCOMPARE(t.label(kStatusLabel), QStringLiteral("LCD CSV File"));
     QCOMPARE(t.edit(kDirectoryBox)->text(), Canonical(csv));
-    QCOMPARE(t.ctx->files.count, 0);
+    QCOMPARE(t.listed->count, 0);
     QCOMPARE(t.OkEnabled(), zone_first);
     if (!zone_first) t.TypeOver(kZoneBox, QStringLiteral("311090"));
     QVERIFY(t.OkEnabled());
@@ -983,7 +984,7 @@ void OptionsDialogTest::typedCsvPaths() {
   const RunOptions options = t.Show([&] {
     t.TypeOver(kZoneBox, QStringLiteral("311090"));
     t.TypeOver(kDirectoryBox, Tmp("lcd"));
-    QCOMPARE(t.ctx->files.count, 2);
+    QCOMPARE(t.listed->count, 2);
     // Pasted over the box's text: only the whole text is checked.
     QLineEdit* box = t.edit(kDirectoryBox);
     QTest::mouseClick(box, Qt::LeftButton);
@@ -996,7 +997,7 @@ void OptionsDialogTest::typedCsvPaths() {
     if (!csv_file.isEmpty()) {
       // The directory found before stays the base of a relative path.
       QCOMPARE(t.Directory(), Tmp("lcd/"));
-      QCOMPARE(t.ctx->files.count, 0);
+      QCOMPARE(t.listed->count, 0);
     }
     t.Click(kOkButton);
   });
@@ -1211,10 +1212,10 @@ void OptionsDialogTest::okRunsConversion() {
     ctx->directory = Tmp("direct/").toStdString();
     CapturedConsole console;
     SetZone(ctx->table, 191530);
-    QVERIFY(ListLcdFiles(ctx->file_system, ctx->directory, ctx->files, console.out, "direct").ok());
-    QCOMPARE(ctx->files.count, 12);
-    const auto input =
-        std::make_unique<LcdAsciiInput>(ctx->file_system, ctx->directory, ctx->files);
+    const auto files = std::make_unique<LcdFileTable>();
+    QVERIFY(ListLcdFiles(ctx->file_system, ctx->directory, *files, console.out, "direct").ok());
+    QCOMPARE(files->count, 12);
+    const auto input = std::make_unique<LcdAsciiInput>(ctx->file_system, ctx->directory, *files);
     QVERIFY(RunConversion(*ctx, *input, console.out).ok());
   }
   const QByteArray output = ReadFile(Tmp("year/KESTRIN.Output.CSV"));

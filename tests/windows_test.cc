@@ -459,6 +459,7 @@ TEST(DeepDirectoryDialogTest, TakenByItsShortNameAndRunThroughTheDialog) {
   ASSERT_LT(short_deep.size(), 200u) << short_deep;
 
   auto ctx = std::make_unique<RunContext>(SystemFileSystem());
+  const auto listed = std::make_unique<LcdFileTable>();
   test::CapturedConsole console;
   ScriptedPrompts prompts;
   prompts.files = {short_deep + "\\x2.txt"};
@@ -479,12 +480,12 @@ TEST(DeepDirectoryDialogTest, TakenByItsShortNameAndRunThroughTheDialog) {
     b.Click(kBrowseButton);
     EXPECT_EQ(b.ReadText(kStatusLabel), kDirectoryExistsText);
     EXPECT_EQ(b.ReadText(kDirectoryBox), short_deep + "\\");
-    EXPECT_EQ(ctx->files.count, 3);
+    EXPECT_EQ(listed->count, 3);
     EXPECT_TRUE(b.enabled(kOkButton));
     return b.ended().value_or(kOkButton);
   };
 
-  EXPECT_EQ(RunDialogMode(box, services, *ctx), kExitCompleted) << console.text();
+  EXPECT_EQ(RunDialogMode(box, services, *ctx, *listed), kExitCompleted) << console.text();
   EXPECT_EQ(console.text(), ExpectedFile("stdout.txt"));
   // The run wrote into the deep directory, past 260 characters.
   EXPECT_EQ(ReadFileBytes(fs::path(Unlimited(deep + "\\" + std::string(kOutputFileName)))),

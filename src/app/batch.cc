@@ -180,9 +180,9 @@ BatchInput ChooseLcdFiles(const CommandLine& command, RunContext& ctx, OutputFil
     b.refused = kExitUsage;
     return b;
   }
-  ctx.files.count = 0;
-  b.before = ListLcdFiles(fs, ctx.directory, ctx.files, console, command.lcd_dir);
-  if (b.before.ok() && ctx.files.count == 0) {
+  const auto files = std::make_unique<LcdFileTable>();
+  b.before = ListLcdFiles(fs, ctx.directory, *files, console, command.lcd_dir);
+  if (b.before.ok() && files->count == 0) {
     // Nothing to convert: a table of initial rows is no answer.
     const std::string line = NoLcdFileMessage(command, FindOtherInputs(fs, ctx.directory));
     std::fprintf(err, "%s\n", line.c_str());
@@ -198,7 +198,7 @@ BatchInput ChooseLcdFiles(const CommandLine& command, RunContext& ctx, OutputFil
   // an LCD file names it with the directory as given.
   const std::string display =
       command.out_dir.empty() ? std::string{} : WithFinalSeparator(command.lcd_dir);
-  b.input = std::make_unique<LcdAsciiInput>(fs, ctx.directory, ctx.files, display);
+  b.input = std::make_unique<LcdAsciiInput>(fs, ctx.directory, *files, display);
   b.lock_path = ctx.directory;
   b.dir = command.lcd_dir;
   return b;

@@ -17,9 +17,9 @@
 
 namespace kestrin {
 
-int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx,
+int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx, LcdFileTable& files,
                   std::string_view start_path) {
-  const RunOptions options = ShowOptionsDialog(box, services, ctx, start_path);
+  const RunOptions options = ShowOptionsDialog(box, services, ctx, files, start_path);
   if (options.ending == DialogEnding::kFatalError) {
     ReportFatalIoError(services.console, options.failure);
   }
@@ -39,8 +39,8 @@ int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx,
   // named, with the defaults of --lcd-csv, or the LCD ASCII files of the
   // directory.
   const std::unique_ptr<LcdInput> input =
-      csv_file.empty() ? std::unique_ptr<LcdInput>(std::make_unique<LcdAsciiInput>(
-                             ctx.file_system, ctx.directory, ctx.files))
+      csv_file.empty() ? std::unique_ptr<LcdInput>(
+                             std::make_unique<LcdAsciiInput>(ctx.file_system, ctx.directory, files))
                        : std::make_unique<LcdCsvInput>(ctx.file_system, csv_file, LcdCsvOptions{});
   RunRequest request;
   if (!csv_file.empty()) request.csv_paths.push_back(csv_file);

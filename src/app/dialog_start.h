@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "lcd/lcd_file_table.h"
 #include "options/dialog_platform.h"
 #include "run/run_driver.h"
 #include "text/output_file.h"
@@ -29,8 +30,9 @@ namespace kestrin {
 /// abandoned run, kExitUserEnded when the user ended the program from the
 /// browse, kExitFatal after a fatal I/O error, kExitLocked when another run
 /// held the directory (no file was touched).
-/// Files and directories are reached through ctx.file_system.
-int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx,
+/// The dialog lists the LCD files of a directory into `files`, which the
+/// run then reads. Files and directories are reached through ctx.file_system.
+int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx, LcdFileTable& files,
                   std::string_view start_path = {});
 
 /// The console lines that say the dialog cannot be shown.

@@ -13,7 +13,8 @@ int RunDialogProgram(char* /*argv0*/, FileSystem& fs, OutputFile& console,
   Win32UserPrompts prompts;
   DialogServices services{prompts, console};
   Win32DialogBox box;
-  return RunDialogMode(box, services, *ctx, start_path);
+  const auto files = std::make_unique<LcdFileTable>();  // what the dialog lists
+  return RunDialogMode(box, services, *ctx, *files, start_path);
 }
 
 }  // namespace kestrin

@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
     }
   });
   watch.start(50);
-  const int status = kestrin::RunDialogMode(box, services, *ctx);
+  const auto files = std::make_unique<kestrin::LcdFileTable>();
+  const int status = kestrin::RunDialogMode(box, services, *ctx, *files);
   if (!saved) {
     std::fprintf(stderr, "kestrin_end_of_run_picture: no summary box to draw into %s (status %d)\n",
                  argv[1], status);

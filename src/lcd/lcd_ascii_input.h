@@ -18,8 +18,8 @@ namespace kestrin {
 class LcdAsciiInput final : public LcdInput {
  public:
   /// The files are `directory` (full path with its final separator) joined
-  /// with each entry of `files`, which is read at each Fill and, with `fs`,
-  /// must outlive the input. The failures of a file name it
+  /// with each entry of `files`, of which the input keeps a copy; `fs` must
+  /// outlive the input. The failures of a file name it
   /// `display_directory` joined with its entry (the bare entry by default,
   /// where the run's summary names the directory already).
   LcdAsciiInput(FileSystem& fs, std::string directory, const LcdFileTable& files,
@@ -43,7 +43,7 @@ class LcdAsciiInput final : public LcdInput {
  private:
   std::string directory_;
   std::string display_directory_;
-  const LcdFileTable& files_;
+  LcdFileTable files_;  // the listing, copied
   LcdReadState state_;
   InputFile file_;
   RunFailure failure_;

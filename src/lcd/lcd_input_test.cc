@@ -380,6 +380,7 @@ TEST(LcdAsciiInputTest, EachFileIsNamedBeforeItIsRead) {
   // any report about it.
   files.names[0].store("b.txt");
   files.count = 1;
+  input = std::make_unique<LcdAsciiInput>(fs, directory, files);  // it keeps a copy
   RecordingReporter second;
   s = input->Fill(table, months, second);
   EXPECT_TRUE(s.io_error()) << s.ToString();

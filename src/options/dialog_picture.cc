@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
     saved = box.widget()->grab().save(QString::fromLocal8Bit(argv[1]), "PNG");
     box.widget()->reject();
   });
-  kestrin::ShowOptionsDialog(box, services, *ctx);
+  const auto files = std::make_unique<kestrin::LcdFileTable>();
+  kestrin::ShowOptionsDialog(box, services, *ctx, *files);
   if (!saved) std::fprintf(stderr, "kestrin_dialog_picture: cannot write %s\n", argv[1]);
   return saved ? 0 : 1;
 }

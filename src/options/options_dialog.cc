@@ -28,6 +28,7 @@ struct DialogState {
   DialogBox& box;
   DialogServices& services;
   RunContext& ctx;
+  LcdFileTable& files;  // the LCD files of ctx.directory, as listed
   // The full path, with its final separator, of the last directory found: a
   // relative directory typed next is taken against it.
   std::string base_directory;
@@ -63,13 +64,13 @@ bool EnterDirectory(DialogState& s, std::string_view text) {
 // stays disabled for it, and the console says why.
 void ListFoundDirectory(DialogState& s, std::string_view directory) {
   const Status listed =
-      ListLcdFiles(s.ctx.file_system, s.ctx.directory, s.ctx.files, s.services.console, directory);
+      ListLcdFiles(s.ctx.file_system, s.ctx.directory, s.files, s.services.console, directory);
   if (listed.ok()) return;
   if (listed.file() != directory) {
     EndWithFailure(s, listed);  // the console failed
     return;
   }
-  s.ctx.files.count = 0;
+  s.files.count = 0;
   s.directory_found = false;
   s.box.SetText(kStatusLabel, kDirectoryUnreadableText);
   const Status told = s.services.console.write_line("kestrin: " + listed.ToString());
@@ -112,7 +113,7 @@ std::optional<std::string> FindLcdCsvFile(DialogState& s, std::string_view text)
 // The LCD CSV file at `full_path` becomes the run's input: a check that
 // found it, no LCD file listed.
 void TakeLcdCsvFile(DialogState& s, std::string full_path) {
-  s.ctx.files.count = 0;
+  s.files.count = 0;
   s.csv_file = std::move(full_path);
   s.directory_found = true;
   s.box.SetText(kStatusLabel, kLcdCsvFileText);
@@ -121,7 +122,7 @@ void TakeLcdCsvFile(DialogState& s, std::string full_path) {
 
 void CheckTypedDirectory(DialogState& s) {
   // The table always belongs to the directory the status label shows.
-  s.ctx.files.count = 0;
+  s.files.count = 0;
   s.csv_file.clear();
   const std::string typed = s.box.ReadText(kDirectoryBox);
   if (std::optional<std::string> csv = FindLcdCsvFile(s, typed)) {
@@ -192,7 +193,7 @@ std::size_t ShowChosenFile(DialogState& s, std::string_view path, std::string_vi
 }
 
 void BrowseForLcdFile(DialogState& s) {
-  s.ctx.files.count = 0;
+  s.files.count = 0;
   s.csv_file.clear();
   const std::optional<std::string> chosen = ChooseLcdFile(s);
   if (!chosen) {
@@ -254,9 +255,10 @@ void OnControlEvent(DialogState& s, int control_id) {
 }  // namespace
 
 RunOptions ShowOptionsDialog(DialogBox& box, DialogServices& services, RunContext& ctx,
-                             std::string_view start_path) {
-  DialogState state{box,         services, ctx, {}, false, false, {}, DialogEnding::kCancelled,
-                    Status::Ok()};
+                             LcdFileTable& files, std::string_view start_path) {
+  files.count = 0;
+  DialogState state{
+      box, services, ctx, files, {}, false, false, {}, DialogEnding::kCancelled, Status::Ok()};
   // Until a directory is found, a relative one is taken against the
   // process's directory.
   std::string process_directory;

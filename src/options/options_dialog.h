@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "lcd/lcd_file_table.h"
 #include "options/dialog_platform.h"
 #include "run/run_driver.h"
 #include "text/status.h"
@@ -61,14 +62,14 @@ struct RunOptions {
 /// written into the zoneID of every row of ctx.table (the last valid one
 /// stays); a directory found (CheckLcdDirectory, a relative one against the
 /// last found) becomes ctx.directory and its LCD files are listed into
-/// ctx.files, and one that cannot be listed counts as not found, with the
+/// `files`, and one that cannot be listed counts as not found, with the
 /// reason on services.console. A failure to write the console, or to open a
 /// browsed file, ends the dialog with kFatalError and `failure`.
 /// kAccepted is returned only with a valid zone and a found input: a
 /// directory (`lcd_csv_file` empty) or an LCD CSV file (`lcd_csv_file` its
-/// full path, ctx.files empty, ctx.directory as it was). A non-empty
+/// full path, `files` empty, ctx.directory as it was). A non-empty
 /// `start_path` is checked as if typed into the directory box.
 RunOptions ShowOptionsDialog(DialogBox& box, DialogServices& services, RunContext& ctx,
-                             std::string_view start_path = {});
+                             LcdFileTable& files, std::string_view start_path = {});
 
 }  // namespace kestrin

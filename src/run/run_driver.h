@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include "lcd/lcd_file_table.h"
 #include "lcd/lcd_input.h"
 #include "lcd/run_failure.h"
 #include "moves/month_hour_table.h"
@@ -47,10 +46,6 @@ struct RunContext {
   OutputFile output;
   OutputFile log;
   RunFailure failure;  // why a reader stopped the run, when one did
-
-  /// The LCD ASCII files of `directory` that the dialog or the batch start
-  /// listed, for an LcdAsciiInput to read.
-  LcdFileTable files;
 };
 
 /// Ends a run's use of its two files. When `s` is ok, closes the output

@@ -36,7 +36,7 @@ class RunDriverTest : public ::testing::Test {
     if (listed) List(name);
   }
   void List(const std::string& name) {
-    ctx_->files.names[static_cast<std::size_t>(ctx_->files.count++)].store(name);
+    files_->names[static_cast<std::size_t>(files_->count++)].store(name);
   }
   std::string Month(int month, int base) {
     static const char* const kNames[] = {"JANUARY", "FEBRUARY", "MARCH"};
@@ -46,8 +46,8 @@ class RunDriverTest : public ::testing::Test {
     return MakeLcdText(shape);
   }
   Status Run() {
-    LcdAsciiInput input(ctx_->file_system, ctx_->directory, ctx_->files);
-    return RunConversion(*ctx_, input, console_.console);
+    const auto input = std::make_unique<LcdAsciiInput>(ctx_->file_system, ctx_->directory, *files_);
+    return RunConversion(*ctx_, *input, console_.console);
   }
   std::string Output() { return ReadFileBytes(dir_.file("KESTRIN.Output.CSV")); }
   std::vector<std::string> LogLines() {
@@ -56,6 +56,7 @@ class RunDriverTest : public ::testing::Test {
 
   ScopedTempDir dir_;
   std::unique_ptr<RunContext> ctx_ = std::make_unique<RunContext>(SystemFileSystem());
+  std::unique_ptr<LcdFileTable> files_ = std::make_unique<LcdFileTable>();  // the listing
   test::CapturedConsole console_;
 };
 

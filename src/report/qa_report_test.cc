@@ -1,5 +1,10 @@
 // The QA report: what each part of the page shows for a table and its month
 // outcomes, and how the page is written beside the table.
+// g++ 12 warns wrongly that std::regex's automaton may use an uninitialized
+// std::function when it inlines it under the sanitizers (GCC bug 105562).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include "report/qa_report.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,10 @@
 // The SVG writer: number texts, nice ticks, and the parts of the two charts
 // that readers of the page (and the browser test) rely on.
+// g++ 12 warns wrongly that std::regex's automaton may use an uninitialized
+// std::function when it inlines it under the sanitizers (GCC bug 105562).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include "report/svg_chart.h"
 
 #include <gtest/gtest.h>

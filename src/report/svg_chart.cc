@@ -122,8 +122,15 @@ std::string DrawLineChart(const LineChart& chart) {
   for (int i = 0; i < ticks.count; ++i) {
     const double v = ticks.start + ticks.step * i;
     const std::string y = Num(y_of(v));
-    svg += "<line x1=\"" + Num(plot.left) + "\" y1=\"" + y + "\" x2=\"" + Num(plot.right) +
-           "\" y2=\"" + y + "\" stroke=\"#ddd\"/>";
+    svg += "<line x1=\"";
+    svg += Num(plot.left);
+    svg += "\" y1=\"";
+    svg += y;
+    svg += "\" x2=\"";
+    svg += Num(plot.right);
+    svg += "\" y2=\"";
+    svg += y;
+    svg += "\" stroke=\"#ddd\"/>";
     svg += "<text x=\"" + Num(plot.left - 4) + "\" y=\"" + Num(y_of(v) + 3.5) + "\">" +
            FormatFixed(v, ticks.decimals()) + "</text>\n";
   }
@@ -133,8 +140,15 @@ std::string DrawLineChart(const LineChart& chart) {
   svg += "<g class=\"x-axis\" font-size=\"10\" text-anchor=\"middle\">\n";
   for (int i = 1; i <= chart.x_count; ++i) {
     const std::string x = Num(x_of(i));
-    svg += "<line x1=\"" + x + "\" y1=\"" + Num(plot.bottom) + "\" x2=\"" + x + "\" y2=\"" +
-           Num(plot.bottom + 4) + "\" stroke=\"#333\"/>";
+    svg += "<line x1=\"";
+    svg += x;
+    svg += "\" y1=\"";
+    svg += Num(plot.bottom);
+    svg += "\" x2=\"";
+    svg += x;
+    svg += "\" y2=\"";
+    svg += Num(plot.bottom + 4);
+    svg += "\" stroke=\"#333\"/>";
     svg += "<text x=\"" + x + "\" y=\"" + Num(plot.bottom + 15) + "\">" + std::to_string(i) +
            "</text>\n";
   }

@@ -177,7 +177,7 @@ CsvStream::Take CsvStream::take_from_window(std::string_view ahead, CsvRecord* r
       if (bytes[at + 1] == '\n') line_end = 2;
     }
     // The chosen columns past the end of a short record are empty.
-    for (; next < column_count_; ++next) record->fields[next] = std::string_view("", 0);
+    for (; next < column_count_; ++next) record->fields[next] = CsvRecord::kNoField;
     *one_empty = lone_empty;
     *used = at + line_end;
     return Take::kDone;

@@ -55,8 +55,10 @@ inline std::string_view trimmed_field(std::string_view field) {
 /// The fields of one record in the columns chosen with
 /// CsvStream::select_columns: valid until the next read.
 struct CsvRecord {
+  /// An empty field that points at a character, never at null.
+  static constexpr std::string_view kNoField = "";
   static constexpr std::size_t kMaxColumns = 12;
-  CsvRecord() { fields.fill(std::string_view("", 0)); }
+  CsvRecord() { fields.fill(kNoField); }
 
   /// fields[k]: the field of the k-th chosen column, as read_field gives its
   /// text; empty when the record has no such column. Unused entries are

@@ -11,7 +11,13 @@ namespace kestrin {
 
 namespace {
 
-std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+// Appended piece by piece: g++ 12 at -O2 warns wrongly (-Wrestrict) on a
+// literal + string temporary.
+std::string TwoDigits(int n) {
+  std::string text = n < 10 ? "0" : "";
+  text += std::to_string(n);
+  return text;
+}
 
 std::string ZoneText(const MonthHourTable& table) {
   const std::string digits = std::to_string(table.rows[0].zone_id);

@@ -79,6 +79,18 @@ namespace {
 
 std::string Num(double value) { return FormatFixed(value, 1); }
 
+// Appends an SVG line from (x1, y1) to (x2, y2), coordinates as written, in
+// colour `stroke`.
+void AppendLine(std::string& svg, std::string_view x1, std::string_view y1, std::string_view x2,
+                std::string_view y2, std::string_view stroke) {
+  for (const std::string_view part :
+       {std::string_view("<line x1=\""), x1, std::string_view("\" y1=\""), y1,
+        std::string_view("\" x2=\""), x2, std::string_view("\" y2=\""), y2,
+        std::string_view("\" stroke=\""), stroke, std::string_view("\"/>")}) {
+    svg += part;
+  }
+}
+
 // The plot area of a line chart, in SVG units.
 struct Plot {
   double left, right, top, bottom;
@@ -122,15 +134,7 @@ std::string DrawLineChart(const LineChart& chart) {
   for (int i = 0; i < ticks.count; ++i) {
     const double v = ticks.start + ticks.step * i;
     const std::string y = Num(y_of(v));
-    svg += "<line x1=\"";
-    svg += Num(plot.left);
-    svg += "\" y1=\"";
-    svg += y;
-    svg += "\" x2=\"";
-    svg += Num(plot.right);
-    svg += "\" y2=\"";
-    svg += y;
-    svg += "\" stroke=\"#ddd\"/>";
+    AppendLine(svg, Num(plot.left), y, Num(plot.right), y, "#ddd");
     svg += "<text x=\"" + Num(plot.left - 4) + "\" y=\"" + Num(y_of(v) + 3.5) + "\">" +
            FormatFixed(v, ticks.decimals()) + "</text>\n";
   }
@@ -140,15 +144,7 @@ std::string DrawLineChart(const LineChart& chart) {
   svg += "<g class=\"x-axis\" font-size=\"10\" text-anchor=\"middle\">\n";
   for (int i = 1; i <= chart.x_count; ++i) {
     const std::string x = Num(x_of(i));
-    svg += "<line x1=\"";
-    svg += x;
-    svg += "\" y1=\"";
-    svg += Num(plot.bottom);
-    svg += "\" x2=\"";
-    svg += x;
-    svg += "\" y2=\"";
-    svg += Num(plot.bottom + 4);
-    svg += "\" stroke=\"#333\"/>";
+    AppendLine(svg, x, Num(plot.bottom), x, Num(plot.bottom + 4), "#333");
     svg += "<text x=\"" + x + "\" y=\"" + Num(plot.bottom + 15) + "\">" + std::to_string(i) +
            "</text>\n";
   }

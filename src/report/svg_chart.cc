@@ -1,5 +1,6 @@
 #include "report/svg_chart.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -55,12 +56,18 @@ int AxisTicks::decimals() const {
 }
 
 AxisTicks NiceTicks(double lo, double hi, int wanted) {
+  if (!std::isfinite(lo) || !std::isfinite(hi) || hi < lo) return AxisTicks{0, 1, 2};
   if (hi <= lo) {
-    lo -= 1;
-    hi += 1;
+    // One unit either side, or a thousandth of the value where one unit is
+    // lost in its precision (a value of 1E20 minus 1 is 1E20 again, and a
+    // zero step would make every tick NaN).
+    const double pad = std::max(1.0, std::fabs(lo) * 1e-3);
+    lo -= pad;
+    hi += pad;
   }
   if (wanted < 2) wanted = 2;
   const double raw = (hi - lo) / (wanted - 1);
+  if (!std::isfinite(raw) || raw <= 0) return AxisTicks{0, 1, 2};
   double magnitude = 1;
   while (magnitude * 10 <= raw) magnitude *= 10;
   while (magnitude > raw) magnitude /= 10;

@@ -33,7 +33,8 @@ struct AxisTicks {
 
 /// About `wanted` (>= 2) nice ticks from a multiple of the step at or below
 /// `lo` to one at or above `hi`. An empty range (lo == hi) is widened to one
-/// unit either side. REQUIRES: lo <= hi, both finite.
+/// unit either side, or to a thousandth of the value where that is more.
+/// Values that are not finite, or lo > hi, give the ticks 0 and 1.
 AxisTicks NiceTicks(double lo, double hi, int wanted);
 
 /// One line of a line chart: a value at each x position 1..points.size(),

@@ -9,9 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kestrin {
@@ -66,6 +69,36 @@ TEST(SvgChartTest, NiceTicksCoverTheRangeInStepsOfOneTwoOrFive) {
     EXPECT_EQ(t.decimals(), c.decimals) << c.lo << ".." << c.hi;
     EXPECT_LE(t.start, c.lo == c.hi ? c.lo - 1 : c.lo);
     EXPECT_GE(t.end() + 1e-9, c.hi);
+  }
+}
+
+// Values where one unit is lost in the value's precision, or that are not
+// finite, still give finite ticks that cover them, and a chart whose every
+// coordinate is a number.
+TEST(SvgChartTest, HugeOrEqualValuesGiveFiniteTicksAndCoordinates) {
+  for (const double v : {1e20, -1e20, 3.4e38, 1e7}) {
+    const AxisTicks t = NiceTicks(v, v, 6);
+    EXPECT_TRUE(std::isfinite(t.step) && t.step > 0) << v;
+    EXPECT_LE(t.start, v) << v;
+    EXPECT_GE(t.end(), v) << v;
+    EXPECT_GE(t.count, 2) << v;
+    EXPECT_LE(t.count, 12) << v;
+
+    LineChart chart;
+    chart.x_count = 3;
+    chart.series = {{"s", "#000", "s", {v, v, v}}};
+    const std::string svg = DrawLineChart(chart);
+    EXPECT_EQ(svg.find("nan"), std::string::npos) << v << "\n" << svg;
+    EXPECT_EQ(svg.find("inf"), std::string::npos) << v << "\n" << svg;
+    EXPECT_EQ(CountOf(svg, "<polyline"), 1) << v;
+  }
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const auto& [lo, hi] : {std::pair{0.0, inf}, std::pair{-inf, 0.0},
+                               std::pair{std::nan(""), 1.0}, std::pair{2.0, 1.0}}) {
+    const AxisTicks t = NiceTicks(lo, hi, 6);
+    EXPECT_EQ(t.start, 0);
+    EXPECT_EQ(t.step, 1);
+    EXPECT_EQ(t.count, 2);
   }
 }
 

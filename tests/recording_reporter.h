@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "lcd/lcd_csv_reader.h"
-#include "lcd/lcd_input.h"
+#include "lcd/lcd_read_reporter.h"
 
 namespace kestrin::test {
 
-class RecordingReporter final : public LcdInputReporter {
+class RecordingReporter final : public LcdReadReporter {
  public:
   std::vector<std::string> lines;
-  RunFailure failure;  // the last Failed report
+  LcdReadFailure failure;  // the last Failed report
 
   Status ReadingFile(const FileNameText& entry) override {
     return Record("ReadingFile " + std::string(entry.trimmed()));
@@ -61,7 +61,7 @@ class RecordingReporter final : public LcdInputReporter {
                   (value.value == JudgedValue::kTemperature ? " temperature " : " humidity ") +
                   std::to_string(value.result));
   }
-  Status Failed(const RunFailure& f) override {
+  Status Failed(const LcdReadFailure& f) override {
     failure = f;
     return Record("Failed kind " + std::to_string(static_cast<int>(f.kind)) + " file " +
                   std::string(f.file.trimmed()) + " line " + std::to_string(f.line) + " text " +

@@ -20,8 +20,14 @@ MonthValues SummaryValues(const HourlyRecords& records) {
 
 Status LcdAsciiInput::Fill(MonthHourTable& table, MonthOutcomes& months,
                            LcdInputReporter& reporter) {
+  LcdWordingReporter words(reporter);
+  return Read(table, months, words);
+}
+
+Status LcdAsciiInput::Read(MonthHourTable& table, MonthOutcomes& months,
+                           LcdReadReporter& reporter) {
   months = MonthOutcomes{};
-  failure_ = RunFailure{};
+  failure_ = LcdReadFailure{};
   warnings_ = RunWarnings{};
   // The table entry of the file that filled each month, 0 for none yet.
   std::array<int, kMonths> filled_by{};

@@ -6,8 +6,9 @@
 
 #include "lcd/lcd_file_table.h"
 #include "lcd/lcd_input.h"
+#include "lcd/lcd_read_failure.h"
+#include "lcd/lcd_read_reporter.h"
 #include "lcd/lcd_reader.h"
-#include "lcd/run_failure.h"
 #include "platform/file_system.h"
 #include "text/input_file.h"
 
@@ -36,6 +37,9 @@ class LcdAsciiInput final : public LcdInput {
   /// Summary lines of more than 13 values are warned of, one warning a
   /// file.
   Status Fill(MonthHourTable& table, MonthOutcomes& months, LcdInputReporter& reporter) override;
+  /// Fill, with what the reader meets reported as facts (LcdWordingReporter
+  /// words them for Fill).
+  Status Read(MonthHourTable& table, MonthOutcomes& months, LcdReadReporter& reporter);
   /// "N file(s)", N the entries of the file table, and the warnings of the
   /// last Fill.
   InputDescription Describe() const override;
@@ -46,7 +50,7 @@ class LcdAsciiInput final : public LcdInput {
   LcdFileTable files_;  // the listing, copied
   LcdReadState state_;
   InputFile file_;
-  RunFailure failure_;
+  LcdReadFailure failure_;
   RunWarnings warnings_;
 };
 

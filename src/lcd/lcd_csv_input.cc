@@ -17,9 +17,9 @@ std::string_view BareName(std::string_view path) {
 }
 
 // Passes every report on, naming the file in a failure that names none.
-class NamingReporter final : public LcdInputReporter {
+class NamingReporter final : public LcdReadReporter {
  public:
-  NamingReporter(LcdInputReporter& to, std::string name) : to_(to), name_(std::move(name)) {}
+  NamingReporter(LcdReadReporter& to, std::string name) : to_(to), name_(std::move(name)) {}
 
   Status ReadingFile(const FileNameText& entry) override { return to_.ReadingFile(entry); }
   Status HeaderLineEcho(std::string_view line_text) override {
@@ -47,21 +47,26 @@ class NamingReporter final : public LcdInputReporter {
   Status ValueFilled(const FilledValue& value, const MonthOutcome& outcome) override {
     return to_.ValueFilled(value, outcome);
   }
-  Status Failed(const RunFailure& failure) override {
+  Status Failed(const LcdReadFailure& failure) override {
     failure_ = failure;
     if (failure_.file.trimmed().empty()) failure_.file.store(name_);
     return to_.Failed(failure_);
   }
 
  private:
-  LcdInputReporter& to_;
+  LcdReadReporter& to_;
   std::string name_;
-  RunFailure failure_;
+  LcdReadFailure failure_;
 };
 
 }  // namespace
 
 Status LcdCsvInput::Fill(MonthHourTable& table, MonthOutcomes& months, LcdInputReporter& reporter) {
+  LcdWordingReporter words(reporter);
+  return Read(table, months, words);
+}
+
+Status LcdCsvInput::Read(MonthHourTable& table, MonthOutcomes& months, LcdReadReporter& reporter) {
   months = MonthOutcomes{};
   months.has_day_counts = true;
   ResetLcdCsvState(state_);

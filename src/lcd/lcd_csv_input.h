@@ -6,6 +6,7 @@
 
 #include "lcd/lcd_csv_reader.h"
 #include "lcd/lcd_input.h"
+#include "lcd/lcd_read_reporter.h"
 #include "platform/file_system.h"
 #include "text/csv_stream.h"
 
@@ -34,6 +35,9 @@ class LcdCsvInput final : public LcdInput {
   /// that file by its bare name; one that fails afterwards names the first
   /// file, and how many more there were ("a.csv and 2 more").
   Status Fill(MonthHourTable& table, MonthOutcomes& months, LcdInputReporter& reporter) override;
+  /// Fill, with what the reader meets reported as facts (LcdWordingReporter
+  /// words them for Fill).
+  Status Read(MonthHourTable& table, MonthOutcomes& months, LcdReadReporter& reporter);
   /// The files as the user named them and the units of their temperatures:
   /// "FILE (degrees F)", "FILE, FILE2 (degrees C converted to F)"; the
   /// station and its description of the first row, the years of the

@@ -113,8 +113,8 @@ struct RowMemo {
 
 // A failed check of `kind`, on `line` of the file (0 when it does not
 // apply), to be completed with its facts and reported.
-RunFailure CsvFailure(RunFailure::Kind kind, std::int64_t line = 0) {
-  RunFailure failure;
+LcdReadFailure CsvFailure(LcdReadFailure::Kind kind, std::int64_t line = 0) {
+  LcdReadFailure failure;
   failure.kind = kind;
   failure.line = line;
   return failure;
@@ -158,7 +158,7 @@ bool ShortDecimalValue(std::string_view text, double* out) {
 // columns that only it has (report type, temperature, humidity): a file of
 // neither is taken as today's, whose names the missing-column check gives.
 Status ReadHeader(CsvStream& in, ColumnPlaces& places, LcdCsvLayout* layout,
-                  LcdInputReporter& reporter) {
+                  LcdReadReporter& reporter) {
   std::array<std::int64_t, kColumnCount> current;
   std::array<std::int64_t, kColumnCount> older;
   current.fill(-1);
@@ -190,7 +190,7 @@ Status ReadHeader(CsvStream& in, ColumnPlaces& places, LcdCsvLayout* layout,
   index = *layout == LcdCsvLayout::kOlder ? older : current;
   for (int c = 0; c < kColumnCount; ++c) {
     if (index[c] < 0 && IsRequired(c)) {
-      RunFailure failure = CsvFailure(RunFailure::Kind::kCsvColumnMissing);
+      LcdReadFailure failure = CsvFailure(LcdReadFailure::Kind::kCsvColumnMissing);
       failure.text.store(ColumnNamesOf(*layout)[c]);
       return AbandonAfter(reporter.Failed(failure));
     }
@@ -261,7 +261,7 @@ void AddValue(ValueKind kind, double value, int day, ValueCounts& counts, HourVa
 // is the station of that row as kept in `state`, trimmed once there.
 Status CheckRow(const RowFields& row, std::string_view file_name, std::int64_t line_number,
                 const LcdCsvOptions& options, LcdCsvState& state, RowMemo& memo,
-                LcdInputReporter& reporter) {
+                LcdReadReporter& reporter) {
   const std::string_view station = row.value(kStation);
   if (state.station_line == 0) {
     state.station.store(station);
@@ -279,14 +279,14 @@ Status CheckRow(const RowFields& row, std::string_view file_name, std::int64_t l
                   : state.layout == LcdCsvLayout::kOlder ? TemperatureUnits::kFahrenheit
                                                          : UnitsOfStation(station);
     if (state.units == TemperatureUnits::kUnknown) {
-      RunFailure failure = CsvFailure(RunFailure::Kind::kCsvStationWithoutUnits);
+      LcdReadFailure failure = CsvFailure(LcdReadFailure::Kind::kCsvStationWithoutUnits);
       failure.text.store(station);
       return AbandonAfter(reporter.Failed(failure));
     }
     return reporter.Units(station, state.units, given, state.layout);
   }
   if (station != memo.first_station) {
-    RunFailure failure = CsvFailure(RunFailure::Kind::kCsvSecondStation, line_number);
+    LcdReadFailure failure = CsvFailure(LcdReadFailure::Kind::kCsvSecondStation, line_number);
     failure.file.store(file_name);
     failure.text.store(station);
     failure.other_file.store(state.station_file.trimmed());
@@ -370,10 +370,10 @@ int MinuteOfYear(const LcdDate& date) {
 // `line_number`) to the hour of its month, unless a report of the same
 // DATE was read before.
 Status AddReport(const RowFields& row, const LcdDate& date, std::int64_t line_number,
-                 LcdCsvState& state, LcdInputReporter& reporter) {
+                 LcdCsvState& state, LcdReadReporter& reporter) {
   const int year_index = YearIndex(date.year, state);
   if (year_index < 0) {
-    RunFailure failure = CsvFailure(RunFailure::Kind::kCsvTooManyYears, line_number);
+    LcdReadFailure failure = CsvFailure(LcdReadFailure::Kind::kCsvTooManyYears, line_number);
     failure.number = date.year;
     return AbandonAfter(reporter.Failed(failure));
   }
@@ -415,11 +415,11 @@ Status AddReport(const RowFields& row, const LcdDate& date, std::int64_t line_nu
 // when it is an FM-15 report.
 Status TakeRow(const RowFields& row, std::string_view file_name, std::int64_t line_number,
                const LcdCsvOptions& options, LcdCsvState& state, RowMemo& memo,
-               LcdInputReporter& reporter) {
+               LcdReadReporter& reporter) {
   const std::string_view date_text = row.value(kDate);
   LcdDate date;
   if (!ParseLcdDate(date_text, &date, state.layout)) {
-    RunFailure failure = CsvFailure(RunFailure::Kind::kCsvBadDate, line_number);
+    LcdReadFailure failure = CsvFailure(LcdReadFailure::Kind::kCsvBadDate, line_number);
     failure.text.store(date_text);
     failure.value = state.layout == LcdCsvLayout::kOlder ? 1 : 0;
     return AbandonAfter(reporter.Failed(failure));
@@ -560,7 +560,7 @@ MonthTally TallyLcdCsvMonth(const LcdCsvState& state, int month) {
 }
 
 Status ReadLcdCsv(CsvStream& in, std::string_view file_name, const LcdCsvOptions& options,
-                  LcdCsvState& state, LcdInputReporter& reporter) {
+                  LcdCsvState& state, LcdReadReporter& reporter) {
   state.file = LcdCsvFileCounts{};
   ColumnPlaces places;
   Status s = ReadHeader(in, places, &state.layout, reporter);
@@ -578,7 +578,7 @@ Status ReadLcdCsv(CsvStream& in, std::string_view file_name, const LcdCsvOptions
     if (r == ReadResult::error) {
       if (!in.unclosed_quote()) return in.failure();
       return AbandonAfter(
-          reporter.Failed(CsvFailure(RunFailure::Kind::kCsvQuoteNotClosed, in.record_line())));
+          reporter.Failed(CsvFailure(LcdReadFailure::Kind::kCsvQuoteNotClosed, in.record_line())));
     }
     if (blank) continue;
     s = TakeRow(row, file_name, in.record_line(), options, state, memo, reporter);
@@ -586,7 +586,7 @@ Status ReadLcdCsv(CsvStream& in, std::string_view file_name, const LcdCsvOptions
   }
 }
 
-Status CheckLcdCsvUnits(const LcdCsvState& state, LcdInputReporter& reporter) {
+Status CheckLcdCsvUnits(const LcdCsvState& state, LcdReadReporter& reporter) {
   if (state.units == TemperatureUnits::kUnknown) return Status::Ok();  // no row
   const UnitsCheckFigures figures = state.units_check.Figures();
   Status s = reporter.UnitsChecked(figures);
@@ -595,7 +595,7 @@ Status CheckLcdCsvUnits(const LcdCsvState& state, LcdInputReporter& reporter) {
   const Verdict verdict = figures.verdict();
   const bool celsius = state.units == TemperatureUnits::kCelsius;
   if ((verdict == Verdict::kFahrenheit && celsius) || (verdict == Verdict::kCelsius && !celsius)) {
-    RunFailure failure = CsvFailure(RunFailure::Kind::kCsvWrongUnits);
+    LcdReadFailure failure = CsvFailure(LcdReadFailure::Kind::kCsvWrongUnits);
     failure.text.store(state.station.trimmed());
     failure.units_celsius = celsius;
     failure.units_given = state.units_given;
@@ -606,7 +606,7 @@ Status CheckLcdCsvUnits(const LcdCsvState& state, LcdInputReporter& reporter) {
   return Status::Ok();
 }
 
-Status ReportLcdCsvMonthCounts(const LcdCsvState& state, LcdInputReporter& reporter) {
+Status ReportLcdCsvMonthCounts(const LcdCsvState& state, LcdReadReporter& reporter) {
   for (int m = 1; m <= kMonths; ++m) {
     const LcdCsvMonth& month = state.months[static_cast<std::size_t>(m - 1)];
     if (month.reports == 0) continue;
@@ -624,14 +624,14 @@ void TallyLcdCsvMonths(const LcdCsvState& state, MonthTallies& tallies) {
 
 Status FillTableFromLcdCsv(const LcdCsvState& state, const LcdCsvOptions& options,
                            MonthHourTable& table, MonthOutcomes& outcomes, FilledValues& filled,
-                           LcdInputReporter& reporter) {
+                           LcdReadReporter& reporter) {
   outcomes = MonthOutcomes{};
   filled.count = 0;
   bool any_reports = false;
   for (const LcdCsvMonth& month : state.months) any_reports = any_reports || month.reports > 0;
   // A table of initial rows only is nothing a user asked for.
   if (!any_reports) {
-    RunFailure failure = CsvFailure(RunFailure::Kind::kCsvNoHourlyReport);
+    LcdReadFailure failure = CsvFailure(LcdReadFailure::Kind::kCsvNoHourlyReport);
     failure.text.store(ReportTypesText(state.types));
     return AbandonAfter(reporter.Failed(failure));
   }
@@ -661,7 +661,7 @@ Status FillTableFromLcdCsv(const LcdCsvState& state, const LcdCsvOptions& option
     if (!s.ok()) return s;
   }
   if (none_written) {
-    RunFailure failure = CsvFailure(RunFailure::Kind::kCsvNoMonthWritten);
+    LcdReadFailure failure = CsvFailure(LcdReadFailure::Kind::kCsvNoMonthWritten);
     failure.percent = options.min_coverage_percent;
     failure.number = options.fill_gaps;
     return AbandonAfter(reporter.Failed(failure));

@@ -16,8 +16,8 @@
 // F) and of its relative humidities, pooled over every year and every file
 // read; a value too large for the table's single-precision numbers counts
 // as missing. The reader writes no file: it reports what it meets through
-// the LcdInputReporter it is given, and a check that fails as one
-// RunFailure (reporter.Failed) whose `file` is left blank for the caller to
+// the LcdReadReporter it is given, and a check that fails as one
+// LcdReadFailure (reporter.Failed) whose `file` is left blank for the caller to
 // name, unless it is another file of the run.
 #pragma once
 
@@ -25,7 +25,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "lcd/lcd_input.h"
+#include "lcd/lcd_read_reporter.h"
 #include "lcd/month_judge.h"
 #include "lcd/units_check.h"
 #include "moves/month_hour_table.h"
@@ -207,17 +207,17 @@ MonthTally TallyLcdCsvMonth(const LcdCsvState& state, int month);
 /// layout gives any, or the file ends inside a quoted field; an I/O failure
 /// otherwise.
 Status ReadLcdCsv(CsvStream& in, std::string_view file_name, const LcdCsvOptions& options,
-                  LcdCsvState& state, LcdInputReporter& reporter);
+                  LcdCsvState& state, LcdReadReporter& reporter);
 
 /// Reports what the dew points say of the units (reporter.UnitsChecked)
 /// once a row has fixed them. Where the check tells the files' units
 /// (UnitsCheckFigures::verdict) and they are not the units used, reports
 /// so (kCsvWrongUnits) and returns Abandoned. Files with too few reports
 /// with all three values, or without a dew point column, pass.
-Status CheckLcdCsvUnits(const LcdCsvState& state, LcdInputReporter& reporter);
+Status CheckLcdCsvUnits(const LcdCsvState& state, LcdReadReporter& reporter);
 
 /// Reports the counts of each month that has FM-15 rows, in month order.
-Status ReportLcdCsvMonthCounts(const LcdCsvState& state, LcdInputReporter& reporter);
+Status ReportLcdCsvMonthCounts(const LcdCsvState& state, LcdReadReporter& reporter);
 
 /// The tally of each month that the judging of the months sees
 /// (TallyLcdCsvMonth of each).
@@ -235,6 +235,6 @@ void TallyLcdCsvMonths(const LcdCsvState& state, MonthTallies& tallies);
 /// it returns Abandoned. The rows of months not written and zoneID are kept.
 Status FillTableFromLcdCsv(const LcdCsvState& state, const LcdCsvOptions& options,
                            MonthHourTable& table, MonthOutcomes& outcomes, FilledValues& filled,
-                           LcdInputReporter& reporter);
+                           LcdReadReporter& reporter);
 
 }  // namespace kestrin

@@ -13,7 +13,6 @@
 #include "lcd/run_warnings.h"
 #include "moves/month_hour_table.h"
 #include "moves/month_outcome.h"
-#include "text/fixed_text.h"
 #include "text/status.h"
 
 namespace kestrin {
@@ -27,49 +26,28 @@ enum class LcdCsvLayout {
   kOlder,    // REPORTTPYE, HOURLYDRYBULBTEMPF (degrees F), "2007-03-06 16:53"
 };
 
-struct LcdCsvMonth;
-struct LcdCsvFileCounts;
-
-/// What a reader reports while it reads, for the run to record in its own
-/// words. The reader says what it met; the implementation decides where each
-/// record goes and how it looks. Each call returns Ok once it has been
-/// recorded, or the failure to record it (an I/O failure), with which the
-/// reading ends.
+/// What an input reports while it reads, already worded by the input: the
+/// run writes each report as it is given, in its own layout, and knows no
+/// input's records. Each call returns Ok once it has been recorded, or the
+/// failure to record it (an I/O failure), with which the reading ends.
 class LcdInputReporter {
  public:
   virtual ~LcdInputReporter() = default;
-  /// The reader starts on the file `entry` (as the run names it).
-  virtual Status ReadingFile(const FileNameText& entry) = 0;
-  /// An LCD ASCII header line 2 or 3 (`line_text`, padded with blanks), to
-  /// be copied.
-  virtual Status HeaderLineEcho(std::string_view line_text) = 0;
-  /// An LCD ASCII summary line that was taken, to be copied.
-  virtual Status SummaryLineEcho(std::string_view line_text) = 0;
-  /// The first row of the LCD CSV files fixed the station and the units:
-  /// `given` when the options chose them, not the station identifier or the
-  /// layout.
-  virtual Status Units(std::string_view station, TemperatureUnits units, bool given,
-                       LcdCsvLayout layout) = 0;
-  /// The LCD CSV file `file_name` has been read to its end, and gave
-  /// `counts`.
-  virtual Status CsvFileCounts(std::string_view file_name, const LcdCsvFileCounts& counts) = 0;
-  /// What the dew points and humidities of the LCD CSV files, read to their
-  /// end, say of their temperature units (UnitsCheck), before a check that
-  /// fails on them.
-  virtual Status UnitsChecked(const UnitsCheckFigures& figures) = 0;
-  /// The FM-15 reports of `month` (1 to 12) of an LCD CSV file and what
-  /// their values were.
-  virtual Status MonthCounts(int month, const LcdCsvMonth& counts) = 0;
-  /// `month` (1 to 12) of an LCD CSV file is left out of the table:
-  /// `outcome` says why (kShort: which hours fell short; kNoData: no
-  /// report, reported only when no month is written).
+  /// One record of the log, `line` as the log has it (without its line end).
+  virtual Status Record(std::string_view line) = 0;
+  /// A line of the input copied into the log as free-form text (`text`
+  /// without its trailing blanks).
+  virtual Status FreeFormRecord(std::string_view text) = 0;
+  /// `month` (1 to 12) is left out of the table: `outcome` says why (kShort:
+  /// which hours fell short; kNoData: no report, reported only when no month
+  /// is written).
   virtual Status MonthLeftOut(int month, const MonthOutcome& outcome) = 0;
   /// `value` was put into the table in place of the mean of a short hour of
   /// the month that `outcome` describes.
   virtual Status ValueFilled(const FilledValue& value, const MonthOutcome& outcome) = 0;
-  /// Why the reading stops: the one report of a failure, made once. After a
-  /// failed check the run is abandoned; after a text value that cannot be
-  /// read (kValueTooLong, kQuoteNotClosed) the read returns its I/O failure.
+  /// Why the reading stops, in the input's words: the one report of a
+  /// failure, made once. After a failed check the run is abandoned; after a
+  /// failure.io_failure the read returns its I/O failure.
   virtual Status Failed(const RunFailure& failure) = 0;
 };
 

@@ -36,13 +36,14 @@ std::string MarchDay(std::string_view temperature) {
   return rows;
 }
 
-std::string Failed(RunFailure::Kind kind, std::string_view file, int line, std::string_view text) {
+std::string Failed(LcdReadFailure::Kind kind, std::string_view file, int line,
+                   std::string_view text) {
   return "Failed kind " + std::to_string(static_cast<int>(kind)) + " file " + std::string(file) +
          " line " + std::to_string(line) + " text " + std::string(text);
 }
 
 TEST(LcdCsvInputTest, ReportsInOrderAndNamesTheFileOnce) {
-  using Kind = RunFailure::Kind;
+  using Kind = LcdReadFailure::Kind;
   const std::string reading = "ReadingFile station.csv";
   const std::string units = "Units 72219013874 F";
   using State = MonthOutcome::State;
@@ -120,7 +121,7 @@ TEST(LcdCsvInputTest, ReportsInOrderAndNamesTheFileOnce) {
     RecordingReporter reporter;
     MonthHourTable table;
     MonthOutcomes months;
-    const Status s = input->Fill(table, months, reporter);
+    const Status s = input->Read(table, months, reporter);
     EXPECT_EQ(s.ok(), c.completes) << c.name << ": " << s.ToString();
     EXPECT_EQ(s.abandoned(), !c.completes) << c.name;
     EXPECT_EQ(reporter.lines, c.lines) << c.name;
@@ -148,7 +149,7 @@ TEST(LcdCsvInputTest, WrittenMonthsCarryTheirReportsAndDays) {
   RecordingReporter reporter;
   MonthHourTable table;
   MonthOutcomes months;
-  ASSERT_TRUE(input->Fill(table, months, reporter).ok()) << reporter.lines.back();
+  ASSERT_TRUE(input->Read(table, months, reporter).ok()) << reporter.lines.back();
   const MonthOutcome& march = months.month(3);
   EXPECT_EQ(march.state, MonthOutcome::State::kWritten);
   EXPECT_EQ(march.reports, 48);
@@ -242,7 +243,7 @@ TEST(LcdCsvInputTest, DescribesTheStationTheYearsAndEachFile) {
     MonthHourTable table;
     MonthOutcomes months;
     // Whether a month is written does not matter here.
-    (void)input->Fill(table, months, reporter);
+    (void)input->Read(table, months, reporter);
     const InputDescription d = input->Describe();
     EXPECT_EQ(d.source, c.want.source);
     EXPECT_EQ(d.station_id, c.want.station_id);
@@ -289,7 +290,7 @@ std::string MarchWithDewPoints(std::string_view station, bool celsius, int days)
 }
 
 TEST(LcdCsvInputTest, DewPointsRefuseTheWrongUnits) {
-  using Kind = RunFailure::Kind;
+  using Kind = LcdReadFailure::Kind;
   using Units = TemperatureUnits;
   struct Case {
     const char* name;
@@ -319,7 +320,7 @@ TEST(LcdCsvInputTest, DewPointsRefuseTheWrongUnits) {
     RecordingReporter reporter;
     MonthHourTable table;
     MonthOutcomes months;
-    const Status s = input->Fill(table, months, reporter);
+    const Status s = input->Read(table, months, reporter);
     EXPECT_EQ(s.ok(), c.completes) << c.name << ": " << s.ToString();
     ASSERT_GE(reporter.lines.size(), 4u) << c.name;
     // The check counts every report; the reading in the file's units is
@@ -342,7 +343,7 @@ TEST(LcdCsvInputTest, DewPointsRefuseTheWrongUnits) {
     }
     EXPECT_TRUE(s.abandoned()) << c.name;
     EXPECT_EQ(reporter.lines.size(), 5u) << c.name;  // the failure follows the check
-    const RunFailure& f = reporter.failure;
+    const LcdReadFailure& f = reporter.failure;
     EXPECT_EQ(f.kind, Kind::kCsvWrongUnits) << c.name;
     EXPECT_EQ(f.file.trimmed(), "station.csv") << c.name;
     EXPECT_EQ(f.text.trimmed(), c.station) << c.name;
@@ -355,7 +356,7 @@ TEST(LcdCsvInputTest, DewPointsRefuseTheWrongUnits) {
 }
 
 TEST(LcdAsciiInputTest, EachFileIsNamedBeforeItIsRead) {
-  using Kind = RunFailure::Kind;
+  using Kind = LcdReadFailure::Kind;
   MemoryFileSystem fs;
   fs.AddFile("lcd/a.txt", "");
   const std::string directory = "lcd/";
@@ -368,7 +369,7 @@ TEST(LcdAsciiInputTest, EachFileIsNamedBeforeItIsRead) {
   MonthHourTable table;
   MonthOutcomes months;
   // An empty first file ends the run with one report about it.
-  Status s = input->Fill(table, months, reporter);
+  Status s = input->Read(table, months, reporter);
   EXPECT_TRUE(s.abandoned()) << s.ToString();
   EXPECT_EQ(reporter.lines, (std::vector<std::string>{"ReadingFile a.txt",
                                                       Failed(Kind::kEmptyFile, "a.txt", 0, "")}));
@@ -382,7 +383,7 @@ TEST(LcdAsciiInputTest, EachFileIsNamedBeforeItIsRead) {
   files.count = 1;
   input = std::make_unique<LcdAsciiInput>(fs, directory, files);  // it keeps a copy
   RecordingReporter second;
-  s = input->Fill(table, months, second);
+  s = input->Read(table, months, second);
   EXPECT_TRUE(s.io_error()) << s.ToString();
   EXPECT_EQ(s.file(), "b.txt");
   EXPECT_TRUE(second.lines.empty());

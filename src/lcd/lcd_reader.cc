@@ -110,13 +110,13 @@ bool IsUtf16Text(std::string_view value) {
 }
 
 // A text value the file cannot give: the failure says where it starts.
-Status TextValueFailure(const InputFile& file, const FileNameText& entry, RunFailure& failure,
-                        LcdInputReporter& reporter) {
+Status TextValueFailure(const InputFile& file, const FileNameText& entry, LcdReadFailure& failure,
+                        LcdReadReporter& reporter) {
   if (file.failure_kind() != InputFile::Failure::kDevice) {
-    failure = RunFailure{};
+    failure = LcdReadFailure{};
     failure.kind = file.failure_kind() == InputFile::Failure::kValueTooLong
-                       ? RunFailure::Kind::kValueTooLong
-                       : RunFailure::Kind::kQuoteNotClosed;
+                       ? LcdReadFailure::Kind::kValueTooLong
+                       : LcdReadFailure::Kind::kQuoteNotClosed;
     failure.file = entry;
     failure.line = file.value_line();
     Status told = reporter.Failed(failure);
@@ -127,17 +127,17 @@ Status TextValueFailure(const InputFile& file, const FileNameText& entry, RunFai
 
 // A read error of the file: `failure` (filled but for where) gets the hour
 // and the line as read, and is reported.
-Status ReportReadError(RunFailure& failure, std::int32_t hour, std::string_view line_text,
-                       LcdInputReporter& reporter) {
+Status ReportReadError(LcdReadFailure& failure, std::int32_t hour, std::string_view line_text,
+                       LcdReadReporter& reporter) {
   failure.hour = hour;
   failure.record.store(line_text);
   return AbandonAfter(reporter.Failed(failure));
 }
 
 // Starts a failure of `kind` on `line` of the file `entry`.
-RunFailure& Fail(RunFailure& failure, RunFailure::Kind kind, const FileNameText& entry,
-                 std::int64_t line) {
-  failure = RunFailure{};
+LcdReadFailure& Fail(LcdReadFailure& failure, LcdReadFailure::Kind kind, const FileNameText& entry,
+                     std::int64_t line) {
+  failure = LcdReadFailure{};
   failure.kind = kind;
   failure.file = entry;
   failure.line = line;
@@ -150,21 +150,21 @@ struct HeaderRead {
   int index;  // of the file in the file table, from 1
   const FileNameText& entry;
   LcdReadState& state;
-  LcdInputReporter& reporter;
-  RunFailure& failure;
+  LcdReadReporter& reporter;
+  LcdReadFailure& failure;
 
   bool first_file() const { return index == 1; }
   // The line the header value just read starts on.
   std::int64_t line() const { return file.value_line(); }
   // A later file that differs from the first in `kind`: the failure names
   // both files; the caller adds what differs.
-  RunFailure& Mismatch(RunFailure::Kind kind) {
-    RunFailure& why = Fail(failure, kind, entry, line());
+  LcdReadFailure& Mismatch(LcdReadFailure::Kind kind) {
+    LcdReadFailure& why = Fail(failure, kind, entry, line());
     why.other_file = state.identity.file;
     return why;
   }
   // The header value just read cannot be taken: word `word` failed.
-  Status ReadError(RunFailure::Kind kind, const FieldText& word, std::int32_t hour) {
+  Status ReadError(LcdReadFailure::Kind kind, const FieldText& word, std::int32_t hour) {
     Fail(failure, kind, entry, line()).text.store(word.trimmed());
     return ReportReadError(failure, hour, state.line.view(), reporter);
   }
@@ -176,12 +176,12 @@ Status TakeYear(HeaderRead& r) {
   RunIdentity& identity = r.state.identity;
   const FieldText& word = r.state.fields.entries[1];
   if (!ConvertWord(word, &header.year)) {
-    return r.ReadError(RunFailure::Kind::kBadYear, word, header.month);
+    return r.ReadError(LcdReadFailure::Kind::kBadYear, word, header.month);
   }
   if (r.first_file()) {
     identity.year = header.year;
   } else if (header.year != identity.year) {
-    RunFailure& why = r.Mismatch(RunFailure::Kind::kYearMismatch);
+    LcdReadFailure& why = r.Mismatch(LcdReadFailure::Kind::kYearMismatch);
     why.number = header.year;
     why.other_number = identity.year;
     return AbandonAfter(r.reporter.Failed(why));
@@ -199,7 +199,7 @@ Status TakeCity(HeaderRead& r) {
   if (r.first_file()) {
     identity.city = header.city;
   } else if (texts_differ(header.city.view(), identity.city.view())) {
-    RunFailure& why = r.Mismatch(RunFailure::Kind::kCityMismatch);
+    LcdReadFailure& why = r.Mismatch(LcdReadFailure::Kind::kCityMismatch);
     why.text.store(header.city.trimmed());
     why.other_text.store(identity.city.trimmed());
     return AbandonAfter(r.reporter.Failed(why));
@@ -212,7 +212,7 @@ Status TakeHeaderLine1(HeaderRead& r) {
   const FieldText& word = r.state.fields.entries[0];
   r.state.header.month = FindMonth(word.trimmed());
   // Without a month, the report stands for hour 13: no month has it.
-  if (r.state.header.month == 0) return r.ReadError(RunFailure::Kind::kNoMonth, word, 13);
+  if (r.state.header.month == 0) return r.ReadError(LcdReadFailure::Kind::kNoMonth, word, 13);
   Status s = TakeYear(r);
   if (s.ok()) s = TakeCity(r);
   return s;
@@ -224,12 +224,12 @@ Status TakeHeaderLine4(HeaderRead& r) {
   RunIdentity& identity = r.state.identity;
   const FieldText& word = r.state.fields.entries[5];
   if (!ConvertWord(word, &header.wban)) {
-    return r.ReadError(RunFailure::Kind::kBadStation, word, header.month);
+    return r.ReadError(LcdReadFailure::Kind::kBadStation, word, header.month);
   }
   if (r.first_file()) {
     identity.wban = header.wban;
   } else if (header.wban != identity.wban) {
-    RunFailure& why = r.Mismatch(RunFailure::Kind::kStationMismatch);
+    LcdReadFailure& why = r.Mismatch(LcdReadFailure::Kind::kStationMismatch);
     why.number = header.wban;
     why.other_number = identity.wban;
     return AbandonAfter(r.reporter.Failed(why));
@@ -256,7 +256,7 @@ Status TakeHeaderLine(HeaderRead& r, int number) {
 }  // namespace
 
 Status ReadLcdHeader(InputFile& file, int index, const FileNameText& entry, LcdReadState& state,
-                     LcdInputReporter& reporter, RunFailure& failure) {
+                     LcdReadReporter& reporter, LcdReadFailure& failure) {
   // Nothing an earlier file left in the line text may show for this one.
   state.line.clear();
   if (index == 1) state.identity.file = entry;
@@ -275,7 +275,7 @@ Status ReadLcdHeader(InputFile& file, int index, const FileNameText& entry, LcdR
     if (r == ReadResult::error) return TextValueFailure(file, entry, failure, reporter);
     if (taken == 4) {
       if (file.value_quoted() && IsHeaderLine1(state.line.view(), state.fields)) {
-        Fail(failure, RunFailure::Kind::kSecondHeader, entry, file.value_line())
+        Fail(failure, LcdReadFailure::Kind::kSecondHeader, entry, file.value_line())
             .text.store(state.line.trimmed());
         return ReportReadError(failure, state.header.month, state.line.view(), reporter);
       }
@@ -284,7 +284,7 @@ Status ReadLcdHeader(InputFile& file, int index, const FileNameText& entry, LcdR
     if (taken == 0 && IsUtf16Text(state.line.view())) {
       // Neither the log nor the console may get its NUL bytes: the report
       // shows the value without them.
-      Fail(failure, RunFailure::Kind::kUtf16, entry, 0);
+      Fail(failure, LcdReadFailure::Kind::kUtf16, entry, 0);
       std::string shown(state.line.view());
       std::erase(shown, '\0');
       return ReportReadError(failure, 13, shown, reporter);
@@ -303,8 +303,8 @@ namespace {
 // on. Reads the rest of the file to find its length and its last line.
 void ExplainHourlyFailure(InputFile& file, const FileNameText& entry, const LcdReadState& state,
                           int k, bool ended, std::int64_t first_line, std::int64_t line,
-                          const HourlyLineFault& fault, RunFailure& failure) {
-  using Kind = RunFailure::Kind;
+                          const HourlyLineFault& fault, LcdReadFailure& failure) {
+  using Kind = LcdReadFailure::Kind;
   if (state.header.values == 0) {
     Fail(failure, Kind::kEmptyFile, entry, 0);
     return;
@@ -335,7 +335,7 @@ void ExplainHourlyFailure(InputFile& file, const FileNameText& entry, const LcdR
     Fail(failure, Kind::kTrailingEmptyLine, entry, lines);
     return;
   }
-  RunFailure& why =
+  LcdReadFailure& why =
       Fail(failure, fault.value == 0 ? Kind::kHourOutOfPlace : Kind::kBadValue, entry, line);
   why.position = k;
   why.number = state.hours[static_cast<std::size_t>(k - 1)].hour;
@@ -346,7 +346,7 @@ void ExplainHourlyFailure(InputFile& file, const FileNameText& entry, const LcdR
 }  // namespace
 
 Status ReadHourlySummary(InputFile& file, const FileNameText& entry, LcdReadState& state,
-                         LcdInputReporter& reporter, RunFailure& failure) {
+                         LcdReadReporter& reporter, LcdReadFailure& failure) {
   // The first step leaves the end of the file; each of the other 24 moves
   // back over one line.
   for (int step = 0; step <= kHoursPerDay; ++step) {

@@ -1,7 +1,7 @@
 // Reading one LCD ASCII file: its header (month, year, city, station, and the
 // checks against the first file of the run) and its hourly summary (the last
 // 24 lines of the file). The reader reports what it meets through the
-// LcdInputReporter it is given.
+// LcdReadReporter it is given.
 #pragma once
 
 #include <array>
@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "lcd/hourly_record.h"
-#include "lcd/lcd_input.h"
-#include "lcd/run_failure.h"
+#include "lcd/lcd_read_failure.h"
+#include "lcd/lcd_read_reporter.h"
 #include "text/fixed_text.h"
 #include "text/input_file.h"
 #include "text/status.h"
@@ -113,7 +113,7 @@ bool ParseHourlyLine(std::string_view line, HourlyRecord& record, HourlyLineFaul
 /// a device error, an over-long or unclosed text value (also filled and
 /// reported), or a failed report.
 Status ReadLcdHeader(InputFile& file, int index, const FileNameText& entry, LcdReadState& state,
-                     LcdInputReporter& reporter, RunFailure& failure);
+                     LcdReadReporter& reporter, LcdReadFailure& failure);
 
 /// Reads the hourly summary: steps back over the last 24 lines of `file`
 /// (left at its end by ReadLcdHeader) and reads them into state.hours,
@@ -124,6 +124,6 @@ Status ReadLcdHeader(InputFile& file, int index, const FileNameText& entry, LcdR
 /// a valid hour, temperature or humidity, or its hour is not k); an I/O
 /// failure otherwise.
 Status ReadHourlySummary(InputFile& file, const FileNameText& entry, LcdReadState& state,
-                         LcdInputReporter& reporter, RunFailure& failure);
+                         LcdReadReporter& reporter, LcdReadFailure& failure);
 
 }  // namespace kestrin

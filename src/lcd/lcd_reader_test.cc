@@ -11,7 +11,7 @@ namespace kestrin {
 namespace {
 
 using test::CaseName;
-using Kind = RunFailure::Kind;
+using Kind = LcdReadFailure::Kind;
 
 // ---------------------------------------------------------------------------
 // Field splitting and the month search

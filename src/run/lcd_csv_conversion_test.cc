@@ -332,8 +332,9 @@ TEST(LcdCsvConversionTest, AbandonsWithTheRecordThatSaysWhy) {
     EXPECT_EQ(result.log.back(), c.record) << c.name;
     EXPECT_EQ(result.output, old_output) << c.name;
     // The run's summary gets the same record, with the bare file name.
-    EXPECT_EQ(result.failure.file.trimmed(), "station.csv") << c.name;
-    EXPECT_EQ(CsvCheckRecord(result.failure).view(), c.record) << c.name;
+    EXPECT_EQ(result.failure.summary, "station.csv: " + c.record) << c.name;
+    EXPECT_EQ(result.failure.log_lines, std::vector<std::string>{c.record}) << c.name;
+    EXPECT_TRUE(result.failure.console_lines.empty()) << c.name;
   }
 }
 
@@ -836,12 +837,8 @@ TEST(LcdCsvSeveralFilesTest, FilesOfAnotherStationAreRefused) {
       "Error: >1 Stations in Run USW00014939 at b.csv Line 3, 72219013874 at a.csv Line 2. Only "
       "One Station Allowed";
   EXPECT_EQ(c.log.back(), record);
-  // The run's failure holds both files and lines.
-  EXPECT_EQ(c.failure.kind, RunFailure::Kind::kCsvSecondStation);
-  EXPECT_EQ(c.failure.file.trimmed(), "b.csv");
-  EXPECT_EQ(c.failure.line, 3);
-  EXPECT_EQ(c.failure.other_file.trimmed(), "a.csv");
-  EXPECT_EQ(c.failure.other_number, 2);
+  // The run's summary names the file being read, then both files and lines.
+  EXPECT_EQ(c.failure.summary, "b.csv: " + record);
   EXPECT_TRUE(c.output.empty());
 }
 
@@ -864,8 +861,8 @@ TEST(LcdCsvSeveralFilesTest, AFileWithoutHourlyReportsSaysWhichTypesItHas) {
                               std::to_string(synoptic) +
                               ", SOD: 31, SOM: 1. KESTRIN Averages Only the Routine Hourly "
                               "Reports (FM-15) That US Stations Send");
-  EXPECT_EQ(c.failure.kind, RunFailure::Kind::kCsvNoHourlyReport);
-  EXPECT_EQ(c.failure.text.trimmed(), "FM-12: " + std::to_string(synoptic) + ", SOD: 31, SOM: 1");
+  EXPECT_EQ(c.failure.summary, "station.csv: " + c.log.back());
+  EXPECT_FALSE(c.failure.months_missing);
 }
 
 // ---------------------------------------------------------------------------

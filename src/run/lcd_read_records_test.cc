@@ -22,7 +22,7 @@ using test::SplitLines;
 using test::StandardSummary;
 using test::SummaryLine;
 using test::WriteFileBytes;
-using Kind = RunFailure::Kind;
+using Kind = LcdReadFailure::Kind;
 
 // ---------------------------------------------------------------------------
 // The two passes over real files
@@ -43,7 +43,7 @@ class LcdPassTest : public ::testing::Test {
     Status s = file_->open_existing(dir_.file(name), name);
     if (!s.ok()) return s;
     const FileNameText entry(name);
-    *failure_ = RunFailure{};
+    *failure_ = LcdReadFailure{};
     s = ReadLcdHeader(*file_, index, entry, *state_, reporter_, *failure_);
     if (s.ok()) s = ReadHourlySummary(*file_, entry, *state_, reporter_, *failure_);
     file_->close_file();
@@ -65,12 +65,15 @@ class LcdPassTest : public ::testing::Test {
   ScopedTempDir dir_;
   std::unique_ptr<LcdReadState> state_ = std::make_unique<LcdReadState>();
   std::unique_ptr<InputFile> file_ = std::make_unique<InputFile>(SystemFileSystem());
-  std::unique_ptr<RunFailure> failure_ = std::make_unique<RunFailure>();
+  std::unique_ptr<LcdReadFailure> failure_ = std::make_unique<LcdReadFailure>();
   OutputFile log_{SystemFileSystem()};
   test::CapturedConsole console_;
-  // The run's own reporter: the tests compare the records it writes.
+  // The run's own reporter, given the reader's reports in the LCD input's
+  // words: the tests compare the records it writes.
   std::unique_ptr<FilledValues> filled_ = std::make_unique<FilledValues>();
-  RunLogReporter reporter_{log_, console_.console, *failure_, *filled_};
+  RunFailure run_failure_;
+  RunLogReporter run_reporter_{log_, console_.console, run_failure_, *filled_};
+  LcdWordingReporter reporter_{run_reporter_};
   std::size_t log_lines_seen_ = 0;
 };
 
@@ -117,7 +120,7 @@ TEST_F(LcdPassTest, GoodFileFillsHeaderIdentityAndRecords) {
   for (const std::string& line : Echoes(StandardSummary(20))) want.push_back(line);
   EXPECT_EQ(NewLogLines(), want);
   EXPECT_EQ(console_.text(), "");
-  EXPECT_EQ(failure_->kind, RunFailure::Kind::kNone);
+  EXPECT_EQ(failure_->kind, LcdReadFailure::Kind::kNone);
 }
 
 TEST_F(LcdPassTest, ByteOrderMarkBeforeHeaderLine1IsNoPartOfIt) {
@@ -173,12 +176,12 @@ struct HeaderFailureCase {
   std::string hour;    // as the report shows it
   std::string record;  // the line text the report shows
   bool after_echoes;   // header lines 2 and 3 were echoed before the failure
-  RunFailure::Kind kind;
+  LcdReadFailure::Kind kind;
   std::string word;  // the word the failure names
 };
 
 HeaderFailureCase Line1Failure(std::string name, std::string line1, std::string hour,
-                               std::string record, RunFailure::Kind kind, std::string word) {
+                               std::string record, LcdReadFailure::Kind kind, std::string word) {
   return {std::move(name),
           std::move(line1),
           LcdFileShape{}.line4,
@@ -197,7 +200,7 @@ HeaderFailureCase Line4Failure(std::string name, std::string line4, std::string 
           " 1",
           std::move(record),
           true,
-          RunFailure::Kind::kBadStation,
+          LcdReadFailure::Kind::kBadStation,
           std::move(word)};
 }
 
@@ -287,7 +290,7 @@ struct MismatchCase {
   std::vector<std::string> log;  // what the second file adds to the log
   // What the failure says: the kind, the line of the second file, and
   // this file's value against the first file's (numbers or texts).
-  RunFailure::Kind kind;
+  LcdReadFailure::Kind kind;
   std::int64_t line;
   std::string these;
   std::string first;
@@ -311,7 +314,7 @@ TEST_P(MismatchTest, SecondFileAgainstTheFirst) {
   EXPECT_EQ(failure_->file.trimmed(), kSecondName);
   EXPECT_EQ(failure_->other_file.trimmed(), kFirstName);
   EXPECT_EQ(failure_->line, c.line);
-  if (c.kind == RunFailure::Kind::kCityMismatch) {
+  if (c.kind == LcdReadFailure::Kind::kCityMismatch) {
     EXPECT_EQ(failure_->text.trimmed(), c.these);
     EXPECT_EQ(failure_->other_text.trimmed(), c.first);
   } else {
@@ -410,7 +413,7 @@ struct HourlyFailureCase {
   std::string line;  // replaces summary line k
   // What the failure says: kHourOutOfPlace with the hour the line gives, or
   // kBadValue with the value that failed and its text.
-  RunFailure::Kind kind;
+  LcdReadFailure::Kind kind;
   int number_or_value;
   std::string text = "";
 };
@@ -436,7 +439,7 @@ TEST_P(HourlyFailureTest, ReportAtThePositionOfTheLineWhichIsNotEchoed) {
   EXPECT_EQ(failure_->file.trimmed(), kFirstName);
   EXPECT_EQ(failure_->line, 8 + c.k);
   EXPECT_EQ(failure_->position, c.k);
-  if (c.kind == RunFailure::Kind::kHourOutOfPlace) {
+  if (c.kind == LcdReadFailure::Kind::kHourOutOfPlace) {
     EXPECT_EQ(failure_->number, c.number_or_value);
   } else {
     EXPECT_EQ(failure_->value, c.number_or_value);

@@ -151,12 +151,10 @@ TEST_F(RunDriverTest, AbandonedRunReadsNoLaterFileAndKeepsTheOldOutput) {
   EXPECT_EQ(LogLines(), log);
   EXPECT_EQ(Output(), "old output\r\n");
   // The run's failure names both files and the line of b.txt.
-  EXPECT_EQ(ctx_->failure.kind, RunFailure::Kind::kStationMismatch);
-  EXPECT_EQ(ctx_->failure.file.trimmed(), "b.txt");
-  EXPECT_EQ(ctx_->failure.other_file.trimmed(), "a.txt");
-  EXPECT_EQ(ctx_->failure.line, 4);
-  EXPECT_EQ(ctx_->failure.number, 14933);
-  EXPECT_EQ(ctx_->failure.other_number, 93822);
+  EXPECT_EQ(ctx_->failure.summary,
+            "b.txt line 4: station 14933 differs from 93822 in the first file, a.txt; one run "
+            "reads the files of one station and one year");
+  EXPECT_EQ(ctx_->failure.log_lines, std::vector<std::string>{log.back()});
 }
 
 TEST_F(RunDriverTest, EachRunStartsWithoutAFailure) {
@@ -165,10 +163,15 @@ TEST_F(RunDriverTest, EachRunStartsWithoutAFailure) {
   bad.line1 = "\"Month 2012 SPRINGFIELD IL\"";
   AddFile("a.txt", MakeLcdText(bad));
   EXPECT_TRUE(Run().abandoned());
-  EXPECT_EQ(ctx_->failure.kind, RunFailure::Kind::kNoMonth);
+  EXPECT_EQ(ctx_->failure.summary,
+            "a.txt line 1: header line 1 names no month: its first word \"Month\" holds none of "
+            "JANUARY to DECEMBER in capitals; is it an LCD file?");
+  EXPECT_EQ(ctx_->failure.console_lines.size(), 4u);
   AddFile("a.txt", Month(1, 10), false);
   ASSERT_TRUE(Run().ok());
-  EXPECT_EQ(ctx_->failure.kind, RunFailure::Kind::kNone);
+  EXPECT_TRUE(ctx_->failure.summary.empty());
+  EXPECT_TRUE(ctx_->failure.console_lines.empty());
+  EXPECT_TRUE(ctx_->failure.log_lines.empty());
 }
 
 TEST_F(RunDriverTest, AbandonedRunLeavesANewOutputEmpty) {

@@ -1,3 +1,6 @@
+// The records of the run log as an LCD reader's reports become them: each
+// fact worded by the LCD input (LcdWordingReporter) and written by the run
+// (RunLogReporter).
 #include "run/run_log.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "lcd/lcd_csv_words.h"
+#include "lcd/lcd_read_reporter.h"
 #include "test_util.h"
 
 namespace kestrin {
@@ -13,21 +18,67 @@ namespace {
 
 using test::ReadFileBytes;
 using test::ScopedTempDir;
+using Kind = LcdReadFailure::Kind;
+using Report = std::function<Status(LcdReadReporter&)>;
 
-// The bytes one record writes to a fresh log.
-std::string LogBytes(const std::function<Status(OutputFile&)>& write) {
+// Makes the report `report` through the run's reporter over `log` and
+// `console`.
+Status ReportTo(OutputFile& log, OutputFile& console, const Report& report) {
+  RunFailure failure;
+  FilledValues filled;
+  RunLogReporter run(log, console, failure, filled);
+  LcdWordingReporter words(run);
+  return report(words);
+}
+
+// The bytes one report writes to a fresh log.
+std::string LogBytes(const Report& report) {
   ScopedTempDir dir;
   OutputFile log(SystemFileSystem());
   EXPECT_TRUE(log.open_for_writing(dir.file("log"), "log", OutputFile::Flush::kEachLine).ok());
-  EXPECT_TRUE(write(log).ok());
+  EXPECT_TRUE(ReportTo(log, log, report).ok());
   EXPECT_TRUE(log.close_file().ok());
   return ReadFileBytes(dir.file("log"));
+}
+
+// A failure of two numbers: this file's and the first file's.
+Report NumberMismatch(Kind kind, std::int64_t number, std::int64_t first) {
+  return [=](LcdReadReporter& r) {
+    LcdReadFailure f;
+    f.kind = kind;
+    f.number = number;
+    f.other_number = first;
+    return r.Failed(f);
+  };
+}
+
+Report CityMismatch(std::string_view city_text, std::string_view first_text) {
+  return [city = std::string(city_text), first = std::string(first_text)](LcdReadReporter& r) {
+    LcdReadFailure f;
+    f.kind = Kind::kCityMismatch;
+    f.text.store(city);
+    f.other_text.store(first);
+    return r.Failed(f);
+  };
+}
+
+// A read error at `hour` of the file `entry`, on the line `record`.
+Report ReadError(std::string_view entry_text, std::int32_t hour, std::string_view record_text) {
+  return [entry = std::string(entry_text), hour,
+          record = std::string(record_text)](LcdReadReporter& r) {
+    LcdReadFailure f;
+    f.kind = Kind::kBadValue;
+    f.file.store(entry);
+    f.hour = hour;
+    f.record.store(record);
+    return r.Failed(f);
+  };
 }
 
 TEST(RunLogTest, ReadingFileRecordKeepsTheWholeTableEntry) {
   for (const std::string name : {"LCD_93822_201201.txt", "a_name_of_exactly_30_chars.txt"}) {
     const std::string bytes =
-        LogBytes([&](OutputFile& log) { return WriteReadingFileRecord(log, FileNameText(name)); });
+        LogBytes([&](LcdReadReporter& r) { return r.ReadingFile(FileNameText(name)); });
     const std::string line = "Reading File: " + name + std::string(255 - name.size(), ' ');
     EXPECT_EQ(line.size(), 269u);
     EXPECT_EQ(bytes, line + "\r\n");
@@ -36,67 +87,51 @@ TEST(RunLogTest, ReadingFileRecordKeepsTheWholeTableEntry) {
 
 TEST(RunLogTest, LcdLineEchoIsFreeFormWithoutTrailingBlanks) {
   const LineText text("\"quoted\", and more   ");
-  EXPECT_EQ(LogBytes([&](OutputFile& log) { return WriteLcdLineEcho(log, text.view()); }),
+  EXPECT_EQ(LogBytes([&](LcdReadReporter& r) { return r.HeaderLineEcho(text.view()); }),
             " \"quoted\", and more\r\n");
-  EXPECT_EQ(LogBytes([&](OutputFile& log) { return WriteLcdLineEcho(log, LineText().view()); }),
+  EXPECT_EQ(LogBytes([&](LcdReadReporter& r) { return r.SummaryLineEcho(LineText().view()); }),
             " \r\n");
   // A long line goes on over free-form lines of 79 characters.
   const std::string long_text(100, 'x');
-  EXPECT_EQ(LogBytes([&](OutputFile& log) { return WriteLcdLineEcho(log, long_text); }),
+  EXPECT_EQ(LogBytes([&](LcdReadReporter& r) { return r.SummaryLineEcho(long_text); }),
             std::string(1, ' ').append(78, 'x').append("\r\n ").append(22, 'x').append("\r\n"));
 }
 
 struct NumberRecordCase {
   std::string name;
-  std::function<Status(OutputFile&)> write;
+  Report report;
   std::string line;
 };
 
 class NumberRecordTest : public ::testing::TestWithParam<NumberRecordCase> {};
 
 TEST_P(NumberRecordTest, ExactLine) {
-  EXPECT_EQ(LogBytes(GetParam().write), GetParam().line + "\r\n");
+  EXPECT_EQ(LogBytes(GetParam().report), GetParam().line + "\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NumberRecordTest,
     ::testing::Values(
-        NumberRecordCase{"Year",
-                         [](OutputFile& log) { return WriteYearMismatchRecord(log, 2013, 2012); },
+        NumberRecordCase{"Year", NumberMismatch(Kind::kYearMismatch, 2013, 2012),
                          "Error: Multiple Years in Run 2013 2012. Only One Year Allowed"},
-        NumberRecordCase{"ShortYear",
-                         [](OutputFile& log) { return WriteYearMismatchRecord(log, 99, 2012); },
+        NumberRecordCase{"ShortYear", NumberMismatch(Kind::kYearMismatch, 99, 2012),
                          "Error: Multiple Years in Run   99 2012. Only One Year Allowed"},
-        NumberRecordCase{
-            "Station", [](OutputFile& log) { return WriteStationMismatchRecord(log, 1234, 1235); },
-            "Error: >1 WBAN Stations in Run 1234 1235. Only One Station Allowed"},
-        NumberRecordCase{
-            "FiveDigitStations",
-            [](OutputFile& log) { return WriteStationMismatchRecord(log, 10001, 20002); },
-            "Error: >1 WBAN Stations in Run 10001 20002. Only One Station Allowed"},
-        NumberRecordCase{"FirstStationZero",
-                         [](OutputFile& log) { return WriteStationMismatchRecord(log, 93822, 0); },
+        NumberRecordCase{"Station", NumberMismatch(Kind::kStationMismatch, 1234, 1235),
+                         "Error: >1 WBAN Stations in Run 1234 1235. Only One Station Allowed"},
+        NumberRecordCase{"FiveDigitStations", NumberMismatch(Kind::kStationMismatch, 10001, 20002),
+                         "Error: >1 WBAN Stations in Run 10001 20002. Only One Station Allowed"},
+        NumberRecordCase{"FirstStationZero", NumberMismatch(Kind::kStationMismatch, 93822, 0),
                          "Error: >1 WBAN Stations in Run 93822    0. Only One Station Allowed"},
-        NumberRecordCase{
-            "City",
-            [](OutputFile& log) { return WriteCityMismatchRecord(log, "LAKEVIEWAB", "HILLTOPAB"); },
-            "Error: Multiple Cities in Run LAKEVIEWAB HILLTOPAB. Only One City "
-            "Expected"},
+        NumberRecordCase{"City", CityMismatch("LAKEVIEWAB", "HILLTOPAB"),
+                         "Error: Multiple Cities in Run LAKEVIEWAB HILLTOPAB. Only One City "
+                         "Expected"},
         NumberRecordCase{"EmptyCity",
-                         [](OutputFile& log) {
-                           return WriteCityMismatchRecord(log, FixedText<40>().view(),
-                                                          FixedText<40>("HILLTOPAB").view());
-                         },
+                         CityMismatch(FixedText<40>().view(), FixedText<40>("HILLTOPAB").view()),
                          "Error: Multiple Cities in Run  HILLTOPAB. Only One City Expected"},
-        NumberRecordCase{
-            "FirstCityEmpty",
-            [](OutputFile& log) { return WriteCityMismatchRecord(log, "HILLTOPAB", ""); },
-            "Error: Multiple Cities in Run HILLTOPAB . Only One City Expected"},
+        NumberRecordCase{"FirstCityEmpty", CityMismatch("HILLTOPAB", ""),
+                         "Error: Multiple Cities in Run HILLTOPAB . Only One City Expected"},
         NumberRecordCase{"FortyCharacterCities",
-                         [](OutputFile& log) {
-                           return WriteCityMismatchRecord(log, std::string(40, 'A'),
-                                                          std::string(40, 'B'));
-                         },
+                         CityMismatch(std::string(40, 'A'), std::string(40, 'B')),
                          "Error: Multiple Cities in Run " + std::string(40, 'A') + " " +
                              std::string(40, 'B') + ". Only One City Expected"}),
     test::CaseName());
@@ -132,12 +167,7 @@ TEST(RunLogTest, UnitsCheckRecords) {
     figures.reports = c.reports;
     figures.fahrenheit_median_tenths = c.f;
     figures.celsius_median_tenths = c.c;
-    const std::string bytes = LogBytes([&](OutputFile& log) {
-      RunFailure failure;
-      FilledValues filled;
-      RunLogReporter reporter(log, log, failure, filled);
-      return reporter.UnitsChecked(figures);
-    });
+    const std::string bytes = LogBytes([&](LcdReadReporter& r) { return r.UnitsChecked(figures); });
     EXPECT_EQ(bytes, c.line + "\r\n");
   }
 }
@@ -166,8 +196,8 @@ TEST(RunLogTest, WrongUnitsRecordNamesBothReadingsAndTheOption) {
        true},
   };
   for (const Case& c : cases) {
-    RunFailure f;
-    f.kind = RunFailure::Kind::kCsvWrongUnits;
+    LcdReadFailure f;
+    f.kind = Kind::kCsvWrongUnits;
     f.file.store("a.csv");
     f.text.store("72219013874");
     f.units_celsius = c.celsius;
@@ -176,10 +206,9 @@ TEST(RunLogTest, WrongUnitsRecordNamesBothReadingsAndTheOption) {
     f.units_check.reports = 1265;
     f.units_check.fahrenheit_median_tenths = 3;
     f.units_check.celsius_median_tenths = 83;
-    EXPECT_EQ(CsvCheckRecord(f).view(), c.line);
+    EXPECT_EQ(CsvCheckRecord(f), c.line);
     // The log gets the record itself.
-    EXPECT_EQ(LogBytes([&](OutputFile& log) { return WriteFailureRecords(log, log, f); }),
-              c.line + "\r\n");
+    EXPECT_EQ(LogBytes([&](LcdReadReporter& r) { return r.Failed(f); }), c.line + "\r\n");
   }
 }
 
@@ -188,9 +217,9 @@ TEST(RunLogTest, ReadErrorReportFourConsoleLinesThreeLogLines) {
   OutputFile log(SystemFileSystem());
   ASSERT_TRUE(log.open_for_writing(dir.file("log"), "log", OutputFile::Flush::kEachLine).ok());
   test::CapturedConsole console;
-  const FileNameText entry("LCD_93822_201203.txt");
-  const LineText text("13,1,1,xx,1,1,80,1,1,1,1,1,1");
-  ASSERT_TRUE(WriteReadErrorReport(log, console.console, entry, 3, text.view()).ok());
+  ASSERT_TRUE(ReportTo(log, console.console,
+                       ReadError("LCD_93822_201203.txt", 3, "13,1,1,xx,1,1,80,1,1,1,1,1,1"))
+                  .ok());
   ASSERT_TRUE(log.close_file().ok());
 
   EXPECT_EQ(console.text(), "File: LCD_93822_201203.txt" + std::string(235, ' ') +
@@ -209,7 +238,7 @@ TEST(RunLogTest, ReadErrorReportHourThirteenAndEmptyRecord) {
   OutputFile log(SystemFileSystem());
   ASSERT_TRUE(log.open_for_writing(dir.file("log"), "log", OutputFile::Flush::kEachLine).ok());
   test::CapturedConsole console;
-  ASSERT_TRUE(WriteReadErrorReport(log, console.console, FileNameText("x.txt"), 13, "    ").ok());
+  ASSERT_TRUE(ReportTo(log, console.console, ReadError("x.txt", 13, "    ")).ok());
   ASSERT_TRUE(log.close_file().ok());
   EXPECT_EQ(ReadFileBytes(dir.file("log")),
             " LCD Read Error at Hour: 13\r\n File: x.txt\r\n LCD Record: \r\n");
@@ -223,10 +252,10 @@ TEST(RunLogTest, FailedLogWriteIsReturned) {
   ASSERT_TRUE(
       log.open_for_writing("/dev/full", "KESTRIN.Logging.CSV", OutputFile::Flush::kEachLine).ok());
   test::CapturedConsole console;
-  const Status s = WriteReadErrorReport(log, console.console, FileNameText("x.txt"), 1, "line");
+  const Status s = ReportTo(log, console.console, ReadError("x.txt", 1, "line"));
   ASSERT_TRUE(s.io_error());
   EXPECT_EQ(s.file(), "KESTRIN.Logging.CSV");
-  EXPECT_TRUE(WriteYearMismatchRecord(log, 1, 2).io_error());
+  EXPECT_TRUE(ReportTo(log, console.console, NumberMismatch(Kind::kYearMismatch, 1, 2)).io_error());
 }
 
 #endif  // _WIN32

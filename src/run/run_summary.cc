@@ -11,7 +11,6 @@
 #include "run/month_words.h"
 #include "run/run_driver.h"
 #include "run/run_lock.h"
-#include "run/run_log.h"
 
 namespace kestrin {
 
@@ -30,31 +29,6 @@ void ListMonths(const MonthHourTable& table, std::string* filled, std::string* m
   if (missing->empty()) *missing = "none";
 }
 
-// "b.txt line 4: " or "b.txt: ".
-std::string Where(const RunFailure& f) {
-  std::string where(f.file.trimmed());
-  if (f.line > 0) where += " line " + std::to_string(f.line);
-  return where + ": ";
-}
-
-std::string Quoted(std::string_view text) {
-  std::string quoted(1, '"');
-  quoted.append(text);
-  quoted += '"';
-  return quoted;
-}
-
-const char* ValueName(int value) {
-  switch (value) {
-    case 1:
-      return "value 1 (the hour)";
-    case 4:
-      return "value 4 (the temperature)";
-    default:
-      return "value 7 (the relative humidity)";
-  }
-}
-
 std::string Tagged(std::string_view text) {
   std::string line(kProgramTag);
   line.append(text);
@@ -62,96 +36,6 @@ std::string Tagged(std::string_view text) {
 }
 
 }  // namespace
-
-std::string DescribeRunFailure(const RunFailure& f) {
-  using Kind = RunFailure::Kind;
-  const std::string first_file = "in the first file, " + std::string(f.other_file.trimmed()) +
-                                 "; one run reads the files of one station and one year";
-  const std::string text(f.text.trimmed());
-  switch (f.kind) {
-    case Kind::kNone:
-      return {};
-    case Kind::kNoMonth:
-      return Where(f) + "header line 1 names no month: its first word " + Quoted(text) +
-             " holds none of JANUARY to DECEMBER in capitals; is it an LCD file?";
-    case Kind::kBadYear:
-      if (text.empty()) {
-        return Where(f) +
-               "header line 1 gives no year after the month; lines 1 and 4 of an LCD file are "
-               "in quotation marks";
-      }
-      return Where(f) + "the year " + Quoted(text) + " in header line 1 is not a whole number";
-    case Kind::kBadStation:
-      if (text.empty()) {
-        return Where(f) +
-               "header line 4 has no word 6, the station number; lines 1 and 4 of an LCD file "
-               "are in quotation marks";
-      }
-      return Where(f) + "the station number " + Quoted(text) +
-             " (word 6 of header line 4) is not a whole number";
-    case Kind::kYearMismatch:
-      return Where(f) + "year " + std::to_string(f.number) + " differs from " +
-             std::to_string(f.other_number) + " " + first_file;
-    case Kind::kCityMismatch:
-      return Where(f) + "city " + Quoted(text) + " differs from " + Quoted(f.other_text.trimmed()) +
-             " " + first_file;
-    case Kind::kStationMismatch:
-      return Where(f) + "station " + std::to_string(f.number) + " differs from " +
-             std::to_string(f.other_number) + " " + first_file;
-    case Kind::kSecondHeader:
-      return Where(f) + "a second header line 1, " + Quoted(text) +
-             ", starts another month in the body of the file; a run reads one file per month: "
-             "split the file into its months";
-    case Kind::kEmptyFile:
-      return Where(f) + "the file is empty";
-    case Kind::kTooShort:
-      return Where(f) + "the file has only " + std::to_string(f.number) +
-             (f.number == 1 ? " line" : " lines") +
-             ", too few for the header lines and the 24 lines of the hourly summary";
-    case Kind::kNoLineEnds:
-      return Where(f) +
-             "no line ends were found, only carriage returns; save the file again with line "
-             "feeds (LF or CR LF) as line ends";
-    case Kind::kUtf16:
-      return Where(f) + "the file is in UTF-16, not ASCII or UTF-8; save it again as UTF-8";
-    case Kind::kTrailingEmptyLine:
-      return Where(f) +
-             "the file ends in an empty line; the 24th line of the hourly summary must be the "
-             "last line of the file";
-    case Kind::kHourOutOfPlace:
-      return Where(f) + "summary line " + std::to_string(f.position) + " gives hour " +
-             std::to_string(f.number) + ", not " + std::to_string(f.position) +
-             "; the last 24 lines of an LCD file are its hourly summary, hours 1 to 24 in order";
-    case Kind::kBadValue:
-      if (text.empty()) {
-        return Where(f) + ValueName(f.value) + " of summary line " + std::to_string(f.position) +
-               " is missing";
-      }
-      return Where(f) + ValueName(f.value) + " of summary line " + std::to_string(f.position) +
-             " is " + Quoted(text) + (f.value == 1 ? ", not a whole number" : ", not a number");
-    case Kind::kValueTooLong:
-      return Where(f) + "a text value that starts on this line is longer than 2049 characters";
-    case Kind::kQuoteNotClosed:
-      return Where(f) +
-             "the quotation mark that opens a value on this line is not closed before the end "
-             "of the file";
-    case Kind::kCsvColumnMissing:
-    case Kind::kCsvQuoteNotClosed:
-    case Kind::kCsvBadDate:
-    case Kind::kCsvStationWithoutUnits:
-    case Kind::kCsvSecondStation:
-    case Kind::kCsvTooManyYears:
-    case Kind::kCsvNoHourlyReport:
-    case Kind::kCsvNoMonthWritten:
-    case Kind::kCsvWrongUnits: {
-      // The log record itself, after the bare file name; a record longer
-      // than the summary keeps is cut.
-      const FixedText<400> record(CsvCheckRecord(f).view());
-      return std::string(f.file.trimmed()) + ": " + std::string(record.trimmed());
-    }
-  }
-  return {};
-}
 
 namespace {
 
@@ -197,7 +81,6 @@ std::vector<std::string> RunSummaryLines(const RunOutcome& outcome, const RunFai
                                          const FilledValues& filled, std::string_view dir,
                                          std::string_view source,
                                          const RunWarnings* read_warnings) {
-  using Kind = RunFailure::Kind;
   using Ending = RunOutcome::Ending;
   const Status& s = outcome.status;
   switch (outcome.ending) {
@@ -205,17 +88,15 @@ std::vector<std::string> RunSummaryLines(const RunOutcome& outcome, const RunFai
       return {RunLockRefusalText(dir)};
     case Ending::kFatalError: {
       // A text value the file cannot give is best shown where it starts.
-      const bool text_value =
-          failure.kind == Kind::kValueTooLong || failure.kind == Kind::kQuoteNotClosed;
-      const std::string what = text_value ? DescribeRunFailure(failure) : s.ToString();
+      const std::string what = failure.io_failure ? failure.summary : s.ToString();
       if (s.file() == dir) return {Tagged("fatal I/O error: " + what)};  // the directory itself
       return {Tagged("fatal I/O error in " + std::string(dir) + ": " + what)};
     }
     case Ending::kAbandoned: {
-      std::string why = DescribeRunFailure(failure);
+      std::string why = failure.summary;
       if (why.empty()) why = "the reason is in " + JoinPath(dir, kLogFileName);
       // The months were judged, and none could be written.
-      if (failure.kind == Kind::kCsvNoMonthWritten) {
+      if (failure.months_missing) {
         why += "; months missing: " + DescribeMonthsMissing(months);
       }
       return {Tagged("run abandoned: " + why)};

@@ -36,21 +36,16 @@ inline constexpr std::string_view kRunSummaryCaption = "Kestrin";
 /// The tag that starts every summary line on the console.
 inline constexpr std::string_view kProgramTag = "kestrin: ";
 
-/// What `failure` says, in plain words for the user, starting with the file
-/// and the line ("b.txt line 4: station 93823 differs from ..."). Empty for
-/// Kind::kNone.
-std::string DescribeRunFailure(const RunFailure& failure);
-
 /// The lines, each starting with kProgramTag and without a line end, that
 /// tell how a run in the directory `dir` (as the user knows it) ended:
 /// - kFatalError: one line, "fatal I/O error in DIR: FILE: WHAT" ("fatal
 ///   I/O error: DIR: WHAT" when the directory itself failed); where
-///   `failure` tells of a text value the file cannot give, it says where in
-///   place of WHAT;
-/// - kAbandoned: one line, "run abandoned: " and what `failure` says, or
-///   where the log is when it says nothing; where no month of a CSV file
-///   could be written (kCsvNoMonthWritten), then "; months missing: " and
-///   why each month was left out (DescribeMonthsMissing);
+///   `failure` tells of a text value the file cannot give (io_failure), its
+///   summary in place of WHAT;
+/// - kAbandoned: one line, "run abandoned: " and the summary of `failure`,
+///   or where the log is when it has none; where no month could be written
+///   (months_missing), then "; months missing: " and why each month was
+///   left out (DescribeMonthsMissing);
 /// - kCompleted: "wrote DIR/KESTRIN.Output.CSV from SOURCE; months filled:
 ///   ...; months missing: ..." (two-digit months, or "none"), then one line
 ///   per warning of `warnings` (data of the LCD files that the table does

@@ -15,6 +15,8 @@
 
 #include "app/batch.h"
 #include "app/exit_status.h"
+#include "lcd/lcd_ascii_words.h"
+#include "lcd/lcd_csv_words.h"
 #include "lcd/month_judge.h"
 #include "moves/month_hour_table.h"
 #include "moves/month_outcome.h"
@@ -183,9 +185,11 @@ const SummaryCase kCases[] = {
        r.months.month(1).hours[4] = {0, 31, false, false};
        r.months.month(1).fill_gaps_needed = 1;
        r.status = Status::Abandoned();
-       r.failure.kind = RunFailure::Kind::kCsvNoMonthWritten;
-       r.failure.file.store("x.csv");
-       r.failure.percent = 75;
+       LcdReadFailure f;
+       f.kind = LcdReadFailure::Kind::kCsvNoMonthWritten;
+       f.file.store("x.csv");
+       f.percent = 75;
+       r.failure = WordLcdCsvFailure(f);
      },
      "/data/lcd/x.csv (degrees F)", 3,
      "kestrin: run abandoned: x.csv: Error: No Month Written. Every Hour of a Month Needs a "
@@ -200,12 +204,14 @@ const SummaryCase kCases[] = {
      [](RunEnd& r) {
        FillMonths(r.table, 1, 1);  // a run abandoned in its second file
        r.status = Status::Abandoned();
-       r.failure.kind = RunFailure::Kind::kStationMismatch;
-       r.failure.file.store("b.txt");
-       r.failure.other_file.store("a.txt");
-       r.failure.line = 4;
-       r.failure.number = 93823;
-       r.failure.other_number = 93822;
+       LcdReadFailure f;
+       f.kind = LcdReadFailure::Kind::kStationMismatch;
+       f.file.store("b.txt");
+       f.other_file.store("a.txt");
+       f.line = 4;
+       f.number = 93823;
+       f.other_number = 93822;
+       r.failure = WordLcdAsciiFailure(f);
      },
      "2 file(s)", 3,
      "kestrin: run abandoned: b.txt line 4: station 93823 differs from 93822 in the first file, "
@@ -229,9 +235,11 @@ const SummaryCase kCases[] = {
     {"FatalTextValueNotClosed",
      [](RunEnd& r) {
        r.status = Status::IoError("a.txt", "a quoted value is not closed");
-       r.failure.kind = RunFailure::Kind::kQuoteNotClosed;
-       r.failure.file.store("a.txt");
-       r.failure.line = 6;
+       LcdReadFailure f;
+       f.kind = LcdReadFailure::Kind::kQuoteNotClosed;
+       f.file.store("a.txt");
+       f.line = 6;
+       r.failure = WordLcdAsciiFailure(f);
      },
      "1 file(s)", 4,
      "kestrin: fatal I/O error in /data/lcd: a.txt line 6: the quotation mark that opens a value "

@@ -1,0 +1,244 @@
+#include "lcd/lcd_csv_words.h"
+
+#include "text/fixed_text.h"
+#include "text/line_layout.h"
+
+namespace kestrin {
+
+namespace {
+
+// "8.3" for 83 tenths.
+std::string Tenths(std::int32_t tenths) {
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+// "Median Humidity Difference 0.3 Points as Degrees F, 8.3 as Degrees C",
+// the reading of the units used first when `celsius_first`.
+void AddMedians(LineLayout& line, const UnitsCheckFigures& f, bool celsius_first) {
+  const std::string fahrenheit = Tenths(f.fahrenheit_median_tenths);
+  const std::string celsius = Tenths(f.celsius_median_tenths);
+  line.text("Median Humidity Difference ")
+      .text(celsius_first ? celsius : fahrenheit)
+      .text(celsius_first ? " Points as Degrees C, " : " Points as Degrees F, ")
+      .text(celsius_first ? fahrenheit : celsius)
+      .text(celsius_first ? " as Degrees F" : " as Degrees C");
+}
+
+}  // namespace
+
+std::string UnitsRecord(std::string_view station, TemperatureUnits units, bool given,
+                        LcdCsvLayout layout) {
+  LineLayout line;
+  line.text(units == TemperatureUnits::kCelsius ? "Units: degrees C converted to degrees F"
+                                                : "Units: degrees F")
+      .text(" (station ")
+      .text(station);
+  if (layout == LcdCsvLayout::kOlder) line.text(", older CSV layout");
+  if (given) {
+    line.text(", as given by --units ").text(units == TemperatureUnits::kCelsius ? "C" : "F");
+  } else if (layout == LcdCsvLayout::kOlder) {
+    line.text(", HOURLYDRYBULBTEMPF");
+  } else {
+    line.text(units == TemperatureUnits::kCelsius ? ", version 2" : ", first CSV version");
+  }
+  line.text(")");
+  return std::string(line.view());
+}
+
+std::string CsvFileCountsRecord(std::string_view file_name, const LcdCsvFileCounts& counts) {
+  LineLayout line;
+  line.text("File ").text(file_name).text(": ").integer(counts.rows, 1).text(" Rows");
+  if (counts.rows > 0) {
+    line.text(" from ")
+        .text(counts.first_date.trimmed())
+        .text(" to ")
+        .text(counts.last_date.trimmed());
+  }
+  line.text("; ")
+      .integer(counts.reports, 1)
+      .text(" FM-15 Reports Used, ")
+      .integer(counts.already_read, 1)
+      .text(" Already Read");
+  return std::string(line.view());
+}
+
+std::string UnitsCheckRecord(const UnitsCheckFigures& figures) {
+  using Verdict = UnitsCheckFigures::Verdict;
+  LineLayout line;
+  line.text("Units Check: ")
+      .integer(figures.reports, 1)
+      .text(" FM-15 Reports with Temperature, Dew Point and Humidity");
+  if (figures.reports > 0) {
+    line.text("; ");
+    AddMedians(line, figures, false);
+  }
+  switch (figures.verdict()) {
+    case Verdict::kTooFew:
+      line.text("; Too Few to Tell the Units, ").integer(kUnitsCheckMinReports, 1).text(" Needed");
+      break;
+    case Verdict::kFahrenheit:
+      line.text(": Degrees F");
+      break;
+    case Verdict::kCelsius:
+      line.text(": Degrees C");
+      break;
+    case Verdict::kUnclear:
+      line.text(": Units Not Clear");
+      break;
+  }
+  return std::string(line.view());
+}
+
+std::string MonthCountsRecord(int month, const LcdCsvMonth& counts) {
+  LineLayout line;
+  line.text("Month ")
+      .integer(month, 2, 2)
+      .text(": ")
+      .integer(counts.reports, 1)
+      .text(" FM-15 Reports; Temperature ")
+      .integer(counts.temperature.used, 1)
+      .text(" Used, ")
+      .integer(counts.temperature.suspect, 1)
+      .text(" Suspect, ")
+      .integer(counts.temperature.missing, 1)
+      .text(" Missing; Humidity ")
+      .integer(counts.humidity.used, 1)
+      .text(" Used, ")
+      .integer(counts.humidity.suspect, 1)
+      .text(" Suspect, ")
+      .integer(counts.humidity.missing, 1)
+      .text(" Missing");
+  return std::string(line.view());
+}
+
+bool IsLcdCsvCheck(LcdReadFailure::Kind kind) {
+  using Kind = LcdReadFailure::Kind;
+  switch (kind) {
+    case Kind::kCsvColumnMissing:
+    case Kind::kCsvQuoteNotClosed:
+    case Kind::kCsvBadDate:
+    case Kind::kCsvStationWithoutUnits:
+    case Kind::kCsvSecondStation:
+    case Kind::kCsvTooManyYears:
+    case Kind::kCsvNoHourlyReport:
+    case Kind::kCsvNoMonthWritten:
+    case Kind::kCsvWrongUnits:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string CsvCheckRecord(const LcdReadFailure& f) {
+  using Kind = LcdReadFailure::Kind;
+  LineLayout line;
+  switch (f.kind) {
+    case Kind::kCsvColumnMissing:
+      line.text("Error: Column ").text(f.text.trimmed()).text(" Not in File Header");
+      break;
+    case Kind::kCsvQuoteNotClosed:
+      line.text("Error: Quoted Field Not Closed at End of File. Its Record Starts at Line ")
+          .integer(f.line, 1);
+      break;
+    case Kind::kCsvBadDate:
+      line.text("Error: Bad DATE '")
+          .text(f.text.trimmed())
+          .text("' at Line ")
+          .integer(f.line, 1)
+          .text(f.value == 1 ? ". Expected YYYY-MM-DD HH:MM" : ". Expected YYYY-MM-DDTHH:MM:SS");
+      break;
+    case Kind::kCsvStationWithoutUnits:
+      line.text("Error: Station '")
+          .text(f.text.trimmed())
+          .text("' Is Neither 11 Digits Nor a GHCN Identifier. Give --units F or C");
+      break;
+    case Kind::kCsvSecondStation:
+      if (f.other_file.trimmed().empty() || f.other_file.trimmed() == f.file.trimmed()) {
+        line.text("Error: >1 Stations in File ")
+            .text(f.text.trimmed())
+            .skip()
+            .text(f.other_text.trimmed())
+            .text(" at Line ")
+            .integer(f.line, 1);
+      } else {
+        line.text("Error: >1 Stations in Run ")
+            .text(f.text.trimmed())
+            .text(" at ")
+            .text(f.file.trimmed())
+            .text(" Line ")
+            .integer(f.line, 1)
+            .text(", ")
+            .text(f.other_text.trimmed())
+            .text(" at ")
+            .text(f.other_file.trimmed())
+            .text(" Line ")
+            .integer(f.other_number, 1);
+      }
+      line.text(". Only One Station Allowed");
+      break;
+    case Kind::kCsvTooManyYears:
+      line.text("Error: Reports of More Than ")
+          .integer(kMaxLcdCsvYears, 1)
+          .text(" Years: ")
+          .integer(f.number, 4)
+          .text(" at Line ")
+          .integer(f.line, 1)
+          .text(". At Most ")
+          .integer(kMaxLcdCsvYears, 1)
+          .text(" Years Allowed");
+      break;
+    case Kind::kCsvNoHourlyReport:
+      line.text("Error: No FM-15 Report in File. Report Types Found: ")
+          .text(f.text.trimmed())
+          .text(
+              ". KESTRIN Averages Only the Routine Hourly Reports (FM-15) That US Stations "
+              "Send");
+      break;
+    case Kind::kCsvNoMonthWritten:
+      line.text(
+              "Error: No Month Written. Every Hour of a Month Needs a Temperature and a Humidity "
+              "on At Least ")
+          .integer(f.percent, 1)
+          .text("% of Its Days");
+      if (f.number > 0) {
+        line.text(" (Runs of Up to ").integer(f.number, 1).text(" Short Hours Filled)");
+      }
+      break;
+    case Kind::kCsvWrongUnits: {
+      const char* used = f.units_celsius ? "C" : "F";
+      const char* other = f.units_celsius ? "F" : "C";
+      line.text("Error: Temperatures Are in Degrees ").text(other).text(", Not ").text(used);
+      if (f.units_given) {
+        line.text(" as Given by --units ").text(used);
+      } else {
+        if (f.value == 1) {
+          line.text(" as the Older CSV Layout's HOURLYDRYBULBTEMPF Implies");
+        } else {
+          line.text(" as Station ").text(f.text.trimmed()).text(" Implies");
+        }
+      }
+      line.text(": ");
+      AddMedians(line, f.units_check, f.units_celsius);
+      line.text(". Give --units ").text(other);
+      break;
+    }
+    default:
+      break;
+  }
+  return std::string(line.view());
+}
+
+RunFailure WordLcdCsvFailure(const LcdReadFailure& f) {
+  RunFailure words;
+  if (!IsLcdCsvCheck(f.kind)) return words;
+  const std::string record = CsvCheckRecord(f);
+  words.log_lines.push_back(record);
+  // The log record itself, after the bare file name; a record longer than
+  // the summary keeps is cut.
+  const FixedText<400> kept(record);
+  words.summary = std::string(f.file.trimmed()) + ": " + std::string(kept.trimmed());
+  words.months_missing = f.kind == LcdReadFailure::Kind::kCsvNoMonthWritten;
+  return words;
+}
+
+}  // namespace kestrin

@@ -49,6 +49,22 @@ std::string Quoted(std::string_view path) {
 #endif
 }
 
+// What the reader counted and filled, as the run kept it: the reports of
+// each month, the units check, and the values filled.
+void AddReadFigures(const RunContext& ctx, RunFacts& facts) {
+  for (int m = 1; m <= kMonths; ++m) {
+    const ReportedCounts::Month& c = ctx.counts.months[static_cast<std::size_t>(m - 1)];
+    if (c.reports == 0) continue;
+    facts.month_counts.push_back(
+        {m,
+         c.reports,
+         {c.temperature.used, c.temperature.suspect, c.temperature.missing},
+         {c.humidity.used, c.humidity.suspect, c.humidity.missing}});
+  }
+  if (ctx.counts.units_checked) facts.units_check = ctx.counts.units_check;
+  facts.filled.assign(ctx.filled.values.begin(), ctx.filled.values.begin() + ctx.filled.count);
+}
+
 }  // namespace
 
 std::string RunTimeText(std::chrono::system_clock::time_point when) {
@@ -116,6 +132,7 @@ RunFacts FactsOfRun(const RunContext& ctx, const InputDescription& input, const 
   for (const InputFileFacts& f : input.files) {
     facts.files.push_back({f.name, f.reports, f.first_date, f.last_date});
   }
+  AddReadFigures(ctx, facts);
   facts.run_time = std::string(run_time);
   std::string version(VersionText());
   while (!version.empty() && version.back() == '\n') version.pop_back();

@@ -95,14 +95,15 @@ struct InputDescription {
   /// its units).
   std::string source;
   /// The station: the STATION of LCD CSV files with their NAME, LATITUDE,
-  /// LONGITUDE and ELEVATION; the WBAN and the city of an LCD ASCII header.
+  /// LONGITUDE and ELEVATION; the WBAN of an LCD ASCII header, the station
+  /// as its line 4 names it, and its LAT and LON.
   std::string station_id;
   std::string station_name;
   std::string latitude;
   std::string longitude;
   std::string elevation;
   std::vector<int> years;             // the years read, in the order first met
-  std::string units;                  // LCD CSV input: the units the temperatures were read in
+  std::string units;                  // the units the temperatures were read in
   std::vector<InputFileFacts> files;  // in the order read
   RunWarnings warnings;               // what the table does not show (two files of one month...)
 };

@@ -13,6 +13,7 @@
 #include "moves/month_hour_table.h"
 #include "moves/month_outcome.h"
 #include "platform/file_system.h"
+#include "run/run_log.h"
 #include "text/output_file.h"
 #include "text/status.h"
 
@@ -43,6 +44,8 @@ struct RunContext {
   /// The values filled from the neighbouring hours (gap filling), as the
   /// reader reported them.
   FilledValues filled;
+  /// The month counts and the units check, as the reader reported them.
+  ReportedCounts counts;
   OutputFile output;
   OutputFile log;
   RunFailure failure;  // why a reader stopped the run, when one did

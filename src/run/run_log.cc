@@ -138,6 +138,10 @@ Status RunLogReporter::CsvFileCounts(std::string_view file_name, const LcdCsvFil
 }
 
 Status RunLogReporter::UnitsChecked(const UnitsCheckFigures& figures) {
+  if (counts_ != nullptr) {
+    counts_->units_checked = true;
+    counts_->units_check = figures;
+  }
   using Verdict = UnitsCheckFigures::Verdict;
   LineLayout line;
   line.text("Units Check: ")
@@ -165,6 +169,10 @@ Status RunLogReporter::UnitsChecked(const UnitsCheckFigures& figures) {
 }
 
 Status RunLogReporter::MonthCounts(int month, const LcdCsvMonth& counts) {
+  if (counts_ != nullptr && month >= 1 && month <= kMonths) {
+    counts_->months[static_cast<std::size_t>(month - 1)] = {counts.reports, counts.temperature,
+                                                            counts.humidity};
+  }
   LineLayout line;
   line.text("Month ")
       .integer(month, 2, 2)

@@ -4,6 +4,7 @@
 // returned as an I/O failure of that file.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -66,6 +67,20 @@ LineLayout CsvCheckRecord(const RunFailure& failure);
 /// read writes nothing (the run's summary says where it starts).
 Status WriteFailureRecords(OutputFile& log, OutputFile& console, const RunFailure& failure);
 
+/// The counts a reader reported as it read, kept for the run's QA report:
+/// the FM-15 reports of each month and their values (reports 0: none
+/// reported), and the units check.
+struct ReportedCounts {
+  struct Month {
+    std::int64_t reports = 0;
+    ValueCounts temperature;
+    ValueCounts humidity;
+  };
+  std::array<Month, kMonths> months{};  // January first
+  bool units_checked = false;
+  UnitsCheckFigures units_check;
+};
+
 /// What the LCD readers report, written as the records of the run: the
 /// "Reading File: " record, the echoes, the units and month counts of a CSV
 /// file, its months left out and its values filled into the log, and the
@@ -74,9 +89,11 @@ Status WriteFailureRecords(OutputFile& log, OutputFile& console, const RunFailur
 class RunLogReporter final : public LcdInputReporter {
  public:
   /// `log`, `console`, `failure` and `filled` must outlive the reporter;
-  /// `filled` is added to.
-  RunLogReporter(OutputFile& log, OutputFile& console, RunFailure& failure, FilledValues& filled)
-      : log_(log), console_(console), failure_(failure), filled_(filled) {}
+  /// `filled` is added to. `counts`, when given, must too: the month counts
+  /// and the units check are also kept there.
+  RunLogReporter(OutputFile& log, OutputFile& console, RunFailure& failure, FilledValues& filled,
+                 ReportedCounts* counts = nullptr)
+      : log_(log), console_(console), failure_(failure), filled_(filled), counts_(counts) {}
 
   /// WriteReadingFileRecord.
   Status ReadingFile(const FileNameText& entry) override;
@@ -110,6 +127,7 @@ class RunLogReporter final : public LcdInputReporter {
   OutputFile& console_;
   RunFailure& failure_;
   FilledValues& filled_;
+  ReportedCounts* counts_;
 };
 
 }  // namespace kestrin

@@ -171,8 +171,9 @@ std::string DrawLineChart(const LineChart& chart) {
     std::string points;
     auto flush = [&]() {
       if (points.empty()) return;
-      svg += "<polyline class=\"series\" data-series=\"" + EscapeMarkup(s.id) + "\" points=\"" +
-             points + stroke;
+      svg += "<polyline class=\"series\" data-series=\"" + EscapeMarkup(s.id) + "\" points=\"";
+      svg += points;
+      svg += stroke;
       points.clear();
     };
     for (int i = 1; i <= static_cast<int>(s.values.size()); ++i) {

@@ -280,8 +280,16 @@ TEST(BatchRunTest, QaReportIsReplacedWithTheTableAndOnlyWithIt) {
   EXPECT_EQ(report.rfind("<!DOCTYPE html>\r\n<html lang=\"en\">\r\n", 0), 0u);
   EXPECT_EQ(report.find('x' + std::string(100, 'x')), std::string::npos);  // nothing of the old
   EXPECT_EQ(report.substr(report.size() - 9), "</html>\r\n");
-  EXPECT_NE(report.find("<code>kestrin --lcd-dir "), std::string::npos);
-  EXPECT_NE(report.find("<tr><th>Station (WBAN)</th><td>14933</td></tr>"), std::string::npos);
+  EXPECT_NE(report.find("<code class=\"command\"><span class=\"arg\">kestrin</span> <span "
+                        "class=\"arg\">--lcd-dir</span> "),
+            std::string::npos);
+  EXPECT_NE(report.find("<tr><th>Station</th><td>14933</td></tr>\r\n"
+                        "<tr><th>Name</th><td>DES MOINES INTL AIRPORT 14933</td></tr>\r\n"
+                        "<tr><th>Location</th><td>latitude 41.53, longitude -93.65</td></tr>"),
+            std::string::npos);
+  EXPECT_NE(report.find("<p id=\"verdict\" class=\"verdict good\">Complete: all 12 months are in "
+                        "the table."),
+            std::string::npos);
   EXPECT_NE(report.find("<p class=\"files\">Input files (12): LCD_14933_201201.txt, "
                         "LCD_14933_201202.txt, "),
             std::string::npos);

@@ -12,6 +12,16 @@
 namespace kestrin {
 namespace {
 
+// The repeat command as the report writes it: each argument in a span of
+// its own, one blank between them.
+std::string CommandCode(const std::vector<std::string>& args) {
+  std::string code = "<code class=\"command\">";
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    code += (i == 0 ? "" : " ") + std::string("<span class=\"arg\">") + args[i] + "</span>";
+  }
+  return code + "</code>";
+}
+
 using test::ConsoleText;
 using test::InDirectory;
 using test::ReadFileBytes;
@@ -308,8 +318,8 @@ TEST(CsvBatchTest, OutDirHoldsTheFilesOfOneZoneEach) {
     // The report is beside its table, and repeats the run into the same
     // directory.
     const std::string report = ReadFileBytes(fs::path(dir) / "KESTRIN.Report.html");
-    EXPECT_NE(report.find("<code>kestrin --lcd-csv " + v2.path + " --out-dir " + dir + " --zone " +
-                          zone + " --min-coverage 0</code>"),
+    EXPECT_NE(report.find(CommandCode({"kestrin", "--lcd-csv", v2.path, "--out-dir", dir, "--zone",
+                                       zone, "--min-coverage", "0"})),
               std::string::npos)
         << report;
   }
@@ -339,8 +349,8 @@ TEST(CsvBatchTest, OutDirHoldsTheFilesOfOneZoneEach) {
             0u)
       << table;
   const std::string report = ReadFileBytes(fs::path(z3) / "KESTRIN.Report.html");
-  EXPECT_NE(report.find("<code>kestrin --lcd-dir " + lcd.text() + " --out-dir " + z3 +
-                        " --zone 191530</code>"),
+  EXPECT_NE(report.find(CommandCode(
+                {"kestrin", "--lcd-dir", lcd.text(), "--out-dir", z3, "--zone", "191530"})),
             std::string::npos)
       << report;
 }

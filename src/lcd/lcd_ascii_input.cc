@@ -68,10 +68,14 @@ Status LcdAsciiInput::Read(MonthHourTable& table, MonthOutcomes& months,
 InputDescription LcdAsciiInput::Describe() const {
   InputDescription d;
   d.source = std::to_string(files_.count) + " file(s)";
-  // The first file's header line 1 names the station and the year.
+  // The first file's header lines 1 and 4 name the year and the station.
   if (state_.identity.wban != 0) d.station_id = std::to_string(state_.identity.wban);
-  d.station_name = std::string(state_.identity.city.trimmed());
+  d.station_name = std::string(state_.identity.station.trimmed());
+  d.latitude = std::string(state_.identity.latitude.trimmed());
+  d.longitude = std::string(state_.identity.longitude.trimmed());
   if (state_.identity.year != 0) d.years.push_back(state_.identity.year);
+  // The hourly summaries give degrees F.
+  d.units = "degrees F";
   for (int i = 1; i <= files_.count && i <= kMaxLcdFiles; ++i) {
     d.files.push_back({std::string(files_.entry(i).trimmed()), -1, {}, {}});
   }

@@ -41,7 +41,9 @@ class LcdAsciiInput final : public LcdInput {
   /// words them for Fill).
   Status Read(MonthHourTable& table, MonthOutcomes& months, LcdReadReporter& reporter);
   /// "N file(s)", N the entries of the file table, and the warnings of the
-  /// last Fill.
+  /// last Fill; the station as header line 4 of the first file names it
+  /// (its WBAN, its name with the WBAN, LAT and LON), the year, and the
+  /// units of the hourly summaries (degrees F).
   InputDescription Describe() const override;
 
  private:

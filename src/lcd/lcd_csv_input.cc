@@ -115,6 +115,16 @@ InputDescription LcdCsvInput::Describe() const {
   d.units = state_.units == TemperatureUnits::kCelsius ? "degrees C, converted to degrees F"
                                                        : "degrees F";
   d.files = files_read_;
+  for (int m = 1; m <= kMonths; ++m) {
+    const LcdCsvMonth& month = state_.months[static_cast<std::size_t>(m - 1)];
+    if (month.reports == 0) continue;
+    const auto counts = [](const ValueCounts& c) {
+      return InputValueCounts{c.used, c.suspect, c.missing};
+    };
+    d.month_reports.push_back(
+        {m, month.reports, counts(month.temperature), counts(month.humidity)});
+  }
+  if (state_.units != TemperatureUnits::kUnknown) d.units_check = state_.units_check.Figures();
   return d;
 }
 

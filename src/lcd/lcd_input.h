@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "lcd/month_judge.h"
 #include "lcd/run_failure.h"
 #include "lcd/run_warnings.h"
+#include "lcd/units_check.h"
 #include "moves/month_hour_table.h"
 #include "moves/month_outcome.h"
 #include "text/status.h"
@@ -66,6 +68,21 @@ struct InputFileFacts {
   std::string last_date;
 };
 
+/// How many values of one kind a month's reports gave.
+struct InputValueCounts {
+  std::int64_t used = 0;
+  std::int64_t suspect = 0;
+  std::int64_t missing = 0;
+};
+
+/// The FM-15 reports of one month (1 to 12), over every year read.
+struct InputMonthReports {
+  int month = 0;
+  std::int64_t reports = 0;
+  InputValueCounts temperature;
+  InputValueCounts humidity;
+};
+
 /// What the last Fill read: for the summary line and for a description of
 /// the run. Texts the input does not know are empty.
 struct InputDescription {
@@ -73,16 +90,22 @@ struct InputDescription {
   /// its units).
   std::string source;
   /// The station: the STATION of LCD CSV files with their NAME, LATITUDE,
-  /// LONGITUDE and ELEVATION; the WBAN and the city of an LCD ASCII header.
+  /// LONGITUDE and ELEVATION; the WBAN of an LCD ASCII header, the station
+  /// as its line 4 names it, and its LAT and LON.
   std::string station_id;
   std::string station_name;
   std::string latitude;
   std::string longitude;
   std::string elevation;
   std::vector<int> years;             // the years read, in the order first met
-  std::string units;                  // LCD CSV input: the units the temperatures were read in
+  std::string units;                  // the units the temperatures were read in
   std::vector<InputFileFacts> files;  // in the order read
   RunWarnings warnings;               // what the table does not show (two files of one month...)
+  /// LCD CSV input: the FM-15 reports of each month that had any, in month
+  /// order, and what the dew points said of the temperature units; empty
+  /// where the input does not count them.
+  std::vector<InputMonthReports> month_reports;
+  std::optional<UnitsCheckFigures> units_check;
 };
 
 /// One kind of LCD input. It owns its read state, its open files and the

@@ -228,6 +228,11 @@ Status TakeHeaderLine4(HeaderRead& r) {
   }
   if (r.first_file()) {
     identity.wban = header.wban;
+    const auto& e = r.state.fields.entries;
+    join_into(identity.station, {e[1].trimmed(), " ", e[2].trimmed(), " ", e[3].trimmed(), " ",
+                                 e[4].trimmed(), " ", e[5].trimmed()});
+    identity.latitude.store(e[6].trimmed() == "LAT" ? e[7].trimmed() : std::string_view());
+    identity.longitude.store(e[8].trimmed() == "LON" ? e[9].trimmed() : std::string_view());
   } else if (header.wban != identity.wban) {
     LcdReadFailure& why = r.Mismatch(LcdReadFailure::Kind::kStationMismatch);
     why.number = header.wban;

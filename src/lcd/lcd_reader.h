@@ -46,6 +46,12 @@ struct RunIdentity {
   std::int32_t wban = 0;
   CityText city;
   FileNameText file;  // the table entry of the first file
+  /// Header line 4 of the first file: the station as it names it, words 2
+  /// to 6 ("DES MOINES INTL AIRPORT 14933"), and the words after LAT and
+  /// LON (blank where the line has none).
+  FixedText<80> station;
+  FixedText<16> latitude;
+  FixedText<16> longitude;
 };
 
 /// The summary lines of the file just read that hold more than 13 values:

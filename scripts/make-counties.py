@@ -19,9 +19,10 @@ What it does:
   distinct corners in the atlas itself (a point or a line drawn as a ring) is
   left out, unless the county has nothing else (Falls Church VA, which the
   atlas draws as a line): it is then kept as drawn, a shape with no inside;
-- writes the arcs, each county's rings as lists of arcs, the two counties on
-  either side of each arc (the neighbours), and one row per county: FIPS
-  code, state, name, full name, bounds and centre.
+- writes the arcs, each county's rings as lists of arcs, each county's
+  neighbours (the counties it shares a stretch of border or a corner with),
+  and one row per county: FIPS code, state, name, full name, bounds and
+  centre.
 
 Coordinates stay on the atlas's own grid (whole numbers; the transform turns
 them into degrees), which keeps the table exact and small.
@@ -224,6 +225,13 @@ def c_string(text):
     return '"' + "".join(out) + '"'
 
 
+def outward(value, way):
+    """`value` to five decimals, rounded away from the box's inside (down
+    for a minimum, up for a maximum), so that the box holds every point."""
+    scaled = value * 1e5
+    return f"{(math.floor(scaled) if way < 0 else math.ceil(scaled)) / 1e5:.5f}"
+
+
 def wrap(values, per_line=16, indent="    "):
     lines = []
     for i in range(0, len(values), per_line):
@@ -328,9 +336,23 @@ def main():
             "centre": (lat, lon),
         })
 
-    side_offsets = [0]
-    for owners in sides:
-        side_offsets.append(side_offsets[-1] + len(owners))
+    # Neighbours: the counties that share a stretch of border (an arc) or a
+    # corner (an end of an arc: the arcs are cut where borders meet).
+    at_node = {}
+    for index, owners in enumerate(sides):
+        arc = simplified[used[index]]
+        for node in (arc[0], arc[-1]):
+            at_node.setdefault(node, set()).update(owners)
+    neighbours = [set() for _ in counties]
+    for index, owners in enumerate(sides):
+        arc = simplified[used[index]]
+        near = set(owners) | at_node[arc[0]] | at_node[arc[-1]]
+        for county_index in owners:
+            neighbours[county_index] |= near - {county_index}
+    neighbours = [sorted(n) for n in neighbours]
+    neighbour_offsets = [0]
+    for n in neighbours:
+        neighbour_offsets.append(neighbour_offsets[-1] + len(n))
 
     point_offsets, points = [], []
     for index in used:
@@ -356,7 +378,8 @@ def main():
         for r in rows:
             b, c = r["bounds"], r["centre"]
             w(f'    {{{r["fips"]}, "{r["state"]}", {c_string(r["name"])}, {c_string(r["full"])}, '
-              f'{{{b[0]:.5f}, {b[1]:.5f}, {b[2]:.5f}, {b[3]:.5f}}}, {{{c[0]:.5f}, {c[1]:.5f}}}, '
+              f'{{{outward(b[0], -1)}, {outward(b[1], -1)}, {outward(b[2], 1)}, {outward(b[3], 1)}}}, '
+              f'{{{c[0]:.5f}, {c[1]:.5f}}}, '
               f'{r["rings"][0]}, {r["rings"][1]}}},\n')
         w("};\n\n")
         w("// Per ring: its first entry in kRingArcs and its number of arcs.\n")
@@ -371,15 +394,13 @@ def main():
         w("constexpr std::int32_t kArcStarts[] = {\n")
         w(wrap([str(o) for o in point_offsets], 16))
         w("\n};\n\n")
-        w("// Per arc: its first entry in kArcCounties; one more entry ends the last.\n")
-        w("constexpr std::int32_t kArcCountyStarts[] = {\n")
-        w(wrap([str(v) for v in side_offsets], 16))
+        w("// Per county: its first entry in kNeighbours; one more entry ends the last.\n")
+        w("constexpr std::int32_t kNeighbourStarts[] = {\n")
+        w(wrap([str(v) for v in neighbour_offsets], 16))
         w("\n};\n\n")
-        w("// The indexes in kCounties of the counties that an arc borders: one\n")
-        w("// on a coast or the border of the country, two inside, three or more\n")
-        w("// where an arc is a mere point where their borders meet.\n")
-        w("constexpr std::int16_t kArcCounties[] = {\n")
-        w(wrap([str(v) for s in sides for v in s], 24))
+        w("// The indexes in kCounties of each county's neighbours, in order.\n")
+        w("constexpr std::int16_t kNeighbours[] = {\n")
+        w(wrap([str(v) for n in neighbours for v in n], 24))
         w("\n};\n\n")
         w("// x, y on the grid of kCountyGrid.\n")
         w("constexpr std::int32_t kArcPoints[] = {\n")
@@ -389,8 +410,8 @@ def main():
         w("const std::span<const ShapeRange> kRingRows{kRings};\n")
         w("const std::span<const std::int32_t> kRingArcRows{kRingArcs};\n")
         w("const std::span<const std::int32_t> kArcStartRows{kArcStarts};\n")
-        w("const std::span<const std::int32_t> kArcCountyStartRows{kArcCountyStarts};\n")
-        w("const std::span<const std::int16_t> kArcCountyRows{kArcCounties};\n")
+        w("const std::span<const std::int32_t> kNeighbourStartRows{kNeighbourStarts};\n")
+        w("const std::span<const std::int16_t> kNeighbourRows{kNeighbours};\n")
         w("const std::span<const std::int32_t> kArcPointRows{kArcPoints};\n\n")
         w("}  // namespace kestrin::geo_data\n")
     print(f"{out}: {len(rows)} counties, {len(rings)} rings, {len(used)} arcs, "

@@ -42,24 +42,11 @@ std::string CountyDisplayName(const County& county) {
 
 std::vector<const County*> CountyNeighbours(const County& county) {
   using namespace geo_data;
-  const auto self = static_cast<std::int16_t>(&county - kCountyRows.data());
-  std::vector<std::int16_t> found;
-  for (std::int32_t r = county.first_ring; r < county.first_ring + county.ring_count; ++r) {
-    const ShapeRange ring = kRingRows[static_cast<std::size_t>(r)];
-    for (std::int32_t k = ring.first; k < ring.first + ring.count; ++k) {
-      const auto arc = static_cast<std::size_t>(ArcOf(kRingArcRows[static_cast<std::size_t>(k)]));
-      for (std::int32_t s = kArcCountyStartRows[arc]; s < kArcCountyStartRows[arc + 1]; ++s) {
-        const std::int16_t other = kArcCountyRows[static_cast<std::size_t>(s)];
-        if (other != self) found.push_back(other);
-      }
-    }
-  }
-  std::sort(found.begin(), found.end());
-  found.erase(std::unique(found.begin(), found.end()), found.end());
+  const auto self = static_cast<std::size_t>(&county - kCountyRows.data());
   std::vector<const County*> neighbours;
-  neighbours.reserve(found.size());
-  for (const std::int16_t index : found) {
-    neighbours.push_back(&kCountyRows[static_cast<std::size_t>(index)]);
+  for (std::int32_t k = kNeighbourStartRows[self]; k < kNeighbourStartRows[self + 1]; ++k) {
+    neighbours.push_back(
+        &kCountyRows[static_cast<std::size_t>(kNeighbourRows[static_cast<std::size_t>(k)])]);
   }
   return neighbours;
 }

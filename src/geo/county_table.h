@@ -73,8 +73,8 @@ const County* CountyForZone(std::int32_t zone);
 /// "Polk County, IA": the full name and the state's postal code.
 std::string CountyDisplayName(const County& county);
 
-/// The counties that share a stretch of border with `county`, by FIPS code.
-/// Counties that only face it across water are not among them.
+/// The counties that share a stretch of border or a corner with `county`,
+/// by FIPS code. Counties that only face it across water are not among them.
 std::vector<const County*> CountyNeighbours(const County& county);
 
 /// One closed ring of a county's shape: the last point repeats the first.

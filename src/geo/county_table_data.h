@@ -34,10 +34,11 @@ extern const std::span<const std::int32_t> kRingArcRows;
 /// Per arc: its first point in kArcPointRows (pairs x, y); one entry more
 /// ends the last arc.
 extern const std::span<const std::int32_t> kArcStartRows;
-/// Per arc: its first entry in kArcCountyRows; one entry more ends the last.
-extern const std::span<const std::int32_t> kArcCountyStartRows;
-/// The counties (indexes in kCountyRows) on the sides of each arc.
-extern const std::span<const std::int16_t> kArcCountyRows;
+/// Per county: its first entry in kNeighbourRows; one entry more ends the
+/// last.
+extern const std::span<const std::int32_t> kNeighbourStartRows;
+/// The neighbours of each county (indexes in kCountyRows), in order.
+extern const std::span<const std::int16_t> kNeighbourRows;
 /// x, y on the grid of kCountyGrid, the points of all arcs one after the
 /// other.
 extern const std::span<const std::int32_t> kArcPointRows;

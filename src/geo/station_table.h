@@ -18,8 +18,8 @@
 namespace kestrin {
 
 struct Station {
-  /// Six characters, digits for the stations of the table ("722190";
-  /// "999999" for the years before a station got a USAF number).
+  /// Six characters ("722190"; "999999" for the years before a station got
+  /// a USAF number; a few begin with a letter: "A00032").
   std::string_view usaf;
   std::int32_t wban = 0;
   /// As NOAA writes it: "HARTSFIELD-JACKSON ATLANTA INTL AP" (UTF-8).

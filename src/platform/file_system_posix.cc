@@ -365,7 +365,10 @@ class PosixFileSystem final : public FileSystem {
       } while (fd < 0 && errno == EINTR);
     }
     if (fd < 0 && (errno == EACCES || errno == EROFS)) return LockDirectoryItself(c_path, lock);
-    // A socket of that name opens with ENXIO: no regular file either.
+    // A link of that name fails with ELOOP (O_NOFOLLOW), a directory with
+    // EISDIR, a socket with ENXIO; a FIFO or a device opens. ESPIPE (what a
+    // FIFO answers to a positioned write) stands for every file of that
+    // name that is no regular file, so that ErrorText names it.
     if (fd < 0) return SystemError{SystemError::Kind::kCannotLock, errno == ENXIO ? ESPIPE : errno};
     FileHandle held(fd);
     struct stat info {};

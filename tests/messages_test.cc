@@ -173,6 +173,15 @@ std::vector<MessageCase> Cases() {
        true},
       // The advice is a command that unpacks the file as it is named
       // (GzipAdviceUnpacksTheFile runs it).
+      // Without its byte-order mark, told by the NUL bytes beside its
+      // letters.
+      {"CsvFileInUtf16WithoutItsMark",
+       File("station.csv", Utf16("\"STATION\",\"DATE\",\"REPORT_TYPE\"\r\n").substr(2)),
+       {"--lcd-csv", "{PATH}", "--zone", "191530"},
+       2,
+       "kestrin: {PATH} is in UTF-16, not UTF-8" + kRerun,
+       "",
+       true},
       {"CsvFileCompressedWithGzip",
        File("station.csv.gz", std::string(kGzipCsv)),
        {"--lcd-csv", "{PATH}", "--zone", "191530"},

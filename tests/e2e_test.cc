@@ -149,6 +149,11 @@ TEST(BatchCommandTest, HelpAndVersion) {
                              "--min-coverage PCT", "--fill-gaps N"}) {
     EXPECT_NE(run.out.find(std::string("\n  ") + option), std::string::npos) << option;
   }
+  // And every file a run leaves in its directory, by its name.
+  for (const char* file :
+       {"KESTRIN.Output.CSV", "KESTRIN.Logging.CSV", "KESTRIN.Report.html", "KESTRIN.Lock"}) {
+    EXPECT_NE(run.out.find(file), std::string::npos) << file;
+  }
   EXPECT_EQ(run.err, "");
   run = RunKestrin({"--version"});
   EXPECT_EQ(run.exit_status, 0);

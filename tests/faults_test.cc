@@ -433,7 +433,7 @@ TEST_P(NotAFileTest, IsRefusedWithStatus2AndNothingWritten) {
   EXPECT_EQ(run.exit_status, kExitUsage);
   EXPECT_EQ(run.err, "kestrin: " + path +
                          " is not a regular file; --lcd-csv reads an LCD CSV file saved in a "
-                         "directory, and writes the two files beside it\n");
+                         "directory, and writes the files of the run beside it\n");
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(Snapshot(dir.path()), before);
 }

@@ -106,9 +106,23 @@ std::string CsvInputRefusal(CsvInputKind kind, const std::string& file,
       return {};
     case CsvInputKind::kEmpty:
       return "kestrin: " + file + " is empty; download the LCD CSV file again";
-    case CsvInputKind::kGzip:
-      return "kestrin: " + file + " is compressed with gzip; unpack it first (gunzip " + file +
-             ") and give the unpacked file to --lcd-csv";
+    case CsvInputKind::kGzip: {
+      // gunzip unpacks a name ending in ".gz" beside it, without that end;
+      // any other name it refuses ("unknown suffix"), so the advice writes
+      // the unpacked bytes into a file of their own.
+      std::string unpack;
+      std::string unpacked;
+      if (file.ends_with(".gz")) {
+        unpacked = file.substr(0, file.size() - 3);
+        unpack = "gunzip " + file;
+      } else {
+        const std::size_t stem = file.size() - (EndsWithIgnoringCase(file, ".csv") ? 4 : 0);
+        unpacked = file.substr(0, stem) + "-unpacked.csv";
+        unpack = "gunzip -c " + file + " > " + unpacked;
+      }
+      return "kestrin: " + file + " is compressed with gzip; unpack it first (" + unpack +
+             ") and give " + unpacked + " to --lcd-csv";
+    }
     case CsvInputKind::kUtf16:
       return "kestrin: " + file + " is in UTF-16, not UTF-8" + resave;
     case CsvInputKind::kLcdText:
@@ -219,7 +233,7 @@ BatchInput ChooseLcdCsvFiles(const CommandLine& command, RunContext& ctx, std::F
     if (!ctx.file_system.IsRegularFile(file)) {
       std::fprintf(err,
                    "kestrin: %s is not a regular file; --lcd-csv reads an LCD CSV file saved in "
-                   "a directory, and writes the two files beside it\n",
+                   "a directory, and writes the files of the run beside it\n",
                    file.c_str());
       b.refused = kExitUsage;
       return b;

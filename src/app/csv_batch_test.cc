@@ -132,7 +132,7 @@ TEST(CsvBatchTest, UsageErrorsTouchNoFile) {
       {{"--lcd-csv", v1.dir.text(), "--zone", "131210"},
        "kestrin: " + v1.dir.text() +
            " is not a regular file; --lcd-csv reads an LCD CSV file saved in a directory, and "
-           "writes the two files beside it\n"},
+           "writes the files of the run beside it\n"},
       {{"--lcd-csv", v1.path, "--zone", "131210", "--units", "K"},
        "kestrin: --units must be F or C, not 'K'; try 'kestrin --help'\n"},
   };
@@ -153,7 +153,9 @@ TEST(CsvBatchTest, RunWithoutAWrittenMonthEndsWithStatus3AndEveryMonthsReason) {
             ConsoleText("kestrin: run abandoned: v1-two-days.csv: Error: No Month Written. Every "
                         "Hour of a Month Needs a Temperature and a Humidity on At Least 75% of "
                         "Its Days; months missing: 01: hours 01-24 on 1-2 of 31 days (24 "
-                        "needed); 02 03 04 05 06 07 08 09 10 11 12: no reports\n"));
+                        "needed); 02 03 04 05 06 07 08 09 10 11 12: no reports; to write "
+                        "months that fall short, run again with --min-coverage below 75 or "
+                        "with --fill-gaps up to 3\n"));
   const std::vector<std::string> log =
       SplitLines(ReadFileBytes(v1.dir.path() / "KESTRIN.Logging.CSV"));
   // The counts, the file's record and the units check, one record for each

@@ -2,6 +2,8 @@
 // confirmed.
 #pragma once
 
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "lcd/lcd_file_table.h"
@@ -34,6 +36,27 @@ namespace kestrin {
 /// run then reads. Files and directories are reached through ctx.file_system.
 int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx, LcdFileTable& files,
                   std::string_view start_path = {});
+
+/// The path the options dialog opens on, chosen from the paths the program
+/// was started with, or why none is.
+struct DialogStart {
+  std::string path;     // RunDialogMode's start_path; empty for none
+  std::string refusal;  // when not empty: the one line, without its line end, that
+                        // says what the path must be; the dialog is not shown
+};
+
+/// Chooses the dialog's path from `paths` (files are reached through `fs`):
+/// - none: none;
+/// - one that names a regular file whose name does not end in ".csv" in any
+///   letter case (an LCD .txt file): the full path of its directory, as
+///   choosing that file with the browse button gives; any other path as it
+///   stands (a directory, an LCD CSV file, a name the dialog does not find);
+/// - several regular files ending in ".txt" in any letter case, all of one
+///   directory (LCD files dropped together): the full path of that
+///   directory. Any other set of several paths is refused: several LCD CSV
+///   files with the command that converts them together, others with what
+///   the one path must be.
+DialogStart ChooseDialogStart(FileSystem& fs, std::span<const std::string> paths);
 
 /// The console lines that say the dialog cannot be shown.
 inline constexpr std::string_view kNoDisplayText =

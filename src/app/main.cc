@@ -56,14 +56,20 @@ int RunProgram(const std::vector<std::string_view>& args, [[maybe_unused]] char*
       // One line, as every refusal of the command line.
       std::fprintf(stderr, "kestrin: %s; try 'kestrin --help'\n", command.error.c_str());
       return kestrin::kExitUsage;
-    case CommandLine::Action::kDialog:
+    case CommandLine::Action::kDialog: {
+      const kestrin::DialogStart start = kestrin::ChooseDialogStart(fs, command.start_paths);
+      if (!start.refusal.empty()) {
+        std::fprintf(stderr, "%s\n", start.refusal.c_str());
+        return kestrin::kExitUsage;
+      }
 #ifdef KESTRIN_HAVE_DIALOG
-      return kestrin::RunDialogProgram(argv0, fs, console, command.start_path);
+      return kestrin::RunDialogProgram(argv0, fs, console, start.path);
 #else
       // Built without Qt: there is no dialog to show.
       Write(kestrin::UsageText(), stderr);
       return kestrin::kExitUsage;
 #endif
+    }
     case CommandLine::Action::kBatch: {
       auto ctx = std::make_unique<kestrin::RunContext>(fs);
       return kestrin::RunBatch(command, *ctx, console, stderr);

@@ -176,6 +176,10 @@ class FileSystem {
   /// other system on a shared directory) fails at once with kLocked; a
   /// directory that is not there with kNotFound; a lock file that cannot be
   /// made or opened, or a file system that takes no lock, with kCannotLock.
+  /// On POSIX, a lock file that is a symbolic link, a directory or no
+  /// regular file fails with kCannotLock and ELOOP, EISDIR or ESPIPE, whose
+  /// ErrorText names the file and says what it is (the Windows ErrorText of
+  /// kCannotLock names it always).
   /// A program started by this process does not inherit the lock.
   virtual SystemError LockDirectory(std::string_view directory, FileHandle* lock) = 0;
 

@@ -365,11 +365,15 @@ class PosixFileSystem final : public FileSystem {
       } while (fd < 0 && errno == EINTR);
     }
     if (fd < 0 && (errno == EACCES || errno == EROFS)) return LockDirectoryItself(c_path, lock);
-    if (fd < 0) return SystemError{SystemError::Kind::kCannotLock, errno};
+    // A link of that name fails with ELOOP (O_NOFOLLOW), a directory with
+    // EISDIR, a socket with ENXIO; a FIFO or a device opens. ESPIPE (what a
+    // FIFO answers to a positioned write) stands for every file of that
+    // name that is no regular file, so that ErrorText names it.
+    if (fd < 0) return SystemError{SystemError::Kind::kCannotLock, errno == ENXIO ? ESPIPE : errno};
     FileHandle held(fd);
     struct stat info {};
     if (::fstat(fd, &info) != 0) return SystemError{SystemError::Kind::kCannotLock, errno};
-    if (!S_ISREG(info.st_mode)) return SystemError{SystemError::Kind::kCannotLock, EINVAL};
+    if (!S_ISREG(info.st_mode)) return SystemError{SystemError::Kind::kCannotLock, ESPIPE};
     if (LockByte(fd, F_WRLCK) != 0) {
       return SystemError{
           HeldElsewhere(errno) ? SystemError::Kind::kLocked : SystemError::Kind::kCannotLock,
@@ -403,6 +407,18 @@ class PosixFileSystem final : public FileSystem {
   std::string ErrorText(const SystemError& error) override {
     if (error.kind == SystemError::Kind::kHeldByAnotherProgram) return std::string(kHeldText);
     if (error.kind == SystemError::Kind::kNotRegularFile) return std::string(kNotRegularText);
+    if (error.kind == SystemError::Kind::kCannotLock) {
+      // Something else under the lock file's name, which the user can remove.
+      const std::string_view what = error.code == ELOOP    ? "a symbolic link"
+                                    : error.code == EISDIR ? "a directory"
+                                    : error.code == ESPIPE
+                                        ? "not a regular file but a FIFO, a socket or a device"
+                                        : "";
+      if (!what.empty()) {
+        return "its lock file " + std::string(kLockFileName) + " is " + std::string(what) +
+               "; remove it and run again";
+      }
+    }
     char buffer[256];
     // The GNU strerror_r returns its text, which need not be in `buffer`.
     const char* text = ::strerror_r(error.code, buffer, sizeof buffer);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "lcd/month_judge.h"
 #include "lcd/run_failure.h"
 #include "lcd/run_warnings.h"
 #include "moves/month_hour_table.h"
@@ -39,7 +40,8 @@ std::string Tagged(std::string_view text) {
 
 namespace {
 
-// "two files of month 05: a.txt was not used, b.txt was ..." and the like,
+// "two files of month 05: a.txt was not used, b.txt was ..." (or "3 files
+// of month 05: a.txt and 1 more were not used, c.txt was ...") and the like,
 // one line each.
 void AddReadWarnings(const RunWarnings& w, std::string_view dir, std::vector<std::string>& lines) {
   const int replaced =
@@ -48,12 +50,23 @@ void AddReadWarnings(const RunWarnings& w, std::string_view dir, std::vector<std
     const RunWarnings::ReplacedMonth& r = w.replaced[static_cast<std::size_t>(i)];
     char month[4];
     std::snprintf(month, sizeof month, "%02d", static_cast<int>(r.month));
-    lines.push_back(Tagged("warning: two files of month " + std::string(month) + ": " +
-                           std::string(r.dropped.trimmed()) + " was not used, " +
-                           std::string(r.used.trimmed()) +
-                           " was (the later in name order); move the file that is not wanted out "
-                           "of " +
-                           std::string(dir) + " and run again"));
+    if (r.dropped_count <= 1) {
+      lines.push_back(Tagged("warning: two files of month " + std::string(month) + ": " +
+                             std::string(r.dropped.trimmed()) + " was not used, " +
+                             std::string(r.used.trimmed()) +
+                             " was (the later in name order); move the file that is not wanted "
+                             "out of " +
+                             std::string(dir) + " and run again"));
+    } else {
+      const std::string others = std::to_string(r.dropped_count - 1);
+      lines.push_back(Tagged("warning: " + std::to_string(r.dropped_count + 1) +
+                             " files of month " + std::string(month) + ": " +
+                             std::string(r.dropped.trimmed()) + " and " + others +
+                             " more were not used, " + std::string(r.used.trimmed()) +
+                             " was (the last in name order); move the files that are not wanted "
+                             "out of " +
+                             std::string(dir) + " and run again"));
+    }
   }
   const int long_files =
       w.long_lines_count < RunWarnings::kKept ? w.long_lines_count : RunWarnings::kKept;
@@ -98,6 +111,14 @@ std::vector<std::string> RunSummaryLines(const RunOutcome& outcome, const RunFai
       // The months were judged, and none could be written.
       if (failure.months_missing) {
         why += "; months missing: " + DescribeMonthsMissing(months);
+        // The two options that write months that fall short, where the run
+        // left room for them.
+        const bool lower = failure.percent > 0;
+        const bool fill = failure.number < kMaxFillGaps;
+        if (lower || fill) why += "; to write months that fall short, run again with ";
+        if (lower) why += "--min-coverage below " + std::to_string(failure.percent);
+        if (lower && fill) why += " or with ";
+        if (fill) why += "--fill-gaps up to " + std::to_string(kMaxFillGaps);
       }
       return {Tagged("run abandoned: " + why)};
     }

@@ -248,10 +248,15 @@ std::vector<Step> StepsOfACompletedRun(bool first_run) {
 // The report and the log describe the table beside them: with the previous
 // table, the previous report and log (or none); with this run's, this run's
 // (or none).
-void ExpectOneRun(const InPlace& p, const Step& step) {
+// A run that ends before its table is complete (here: a failure of the
+// table or the log before the report is begun) puts its log alone in
+// place, beside the previous table and report (`log_alone`).
+void ExpectOneRun(const InPlace& p, const Step& step, bool log_alone = false) {
   const Held other = p.table == Held::kNew ? Held::kOld : Held::kNew;
   EXPECT_NE(p.report, other) << p << " after " << step;
-  EXPECT_NE(p.log, other) << p << " after " << step;
+  if (!log_alone) {
+    EXPECT_NE(p.log, other) << p << " after " << step;
+  }
 }
 
 class RunFilesTest : public ::testing::TestWithParam<bool> {};
@@ -275,7 +280,11 @@ TEST_P(RunFilesTest, FailureAtAnyStepLeavesOneRunsFilesAndSaysWhich) {
     std::string console;
     const int status = dir.Run(failing, &console);
     const InPlace p = dir.Files();
-    ExpectOneRun(p, step);
+    const bool before_the_report =
+        std::find_if(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(at),
+                     [](const Step& s) { return s.file == kReport; }) ==
+        steps.begin() + static_cast<std::ptrdiff_t>(at);
+    ExpectOneRun(p, step, before_the_report);
     if (status == kExitCompleted) {
       // A failure the run may pass over: removing a temporary file, or
       // closing a file it has just made only to have the name.
@@ -298,7 +307,8 @@ TEST_P(RunFilesTest, FailureAtAnyStepLeavesOneRunsFilesAndSaysWhich) {
         // Everything as it was (on a first run, the report may not have
         // been made yet).
         if (!first_run) {
-          EXPECT_EQ(p, (InPlace{Held::kOld, Held::kOld, Held::kOld})) << step;
+          const InPlace old{Held::kOld, before_the_report ? p.log : Held::kOld, Held::kOld};
+          EXPECT_EQ(p, old) << step;
         }
         EXPECT_NE(p.report, Held::kNew) << step;
         EXPECT_EQ(console.find(" missing"), std::string::npos) << console;

@@ -20,9 +20,10 @@ Status CloseRunFiles(OutputFile& output, OutputFile& log, Status s) {
 
 namespace {
 
-// The conversion up to the complete table: both files stay open under
-// their temporary names. On a failure, the files are closed
-// (CloseRunFiles): the table dropped, the log put in place.
+// The conversion up to the complete table: both files finished under
+// their temporary names (OutputFile::finish), not yet in place. On a
+// failure, the files are closed (CloseRunFiles): the table dropped, the
+// log put in place.
 Status WriteTableAndLog(RunContext& ctx, LcdInput& input, OutputFile& console) {
   ctx.failure = RunFailure{};
   ctx.filled.count = 0;
@@ -41,6 +42,9 @@ Status WriteTableAndLog(RunContext& ctx, LcdInput& input, OutputFile& console) {
   if (s.ok()) s = ctx.log.open_for_replacing(log_path, log_name);
   if (s.ok()) s = input.Fill(ctx.table, ctx.months, reporter);
   if (s.ok()) s = WriteCsv(ctx.table, ctx.output);
+  // Complete on the disk before anything is written that describes them.
+  if (s.ok()) s = ctx.output.finish();
+  if (s.ok()) s = ctx.log.finish();
   if (!s.ok()) return CloseRunFiles(ctx.output, ctx.log, std::move(s));
   return s;
 }

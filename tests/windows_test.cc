@@ -321,6 +321,49 @@ INSTANTIATE_TEST_SUITE_P(Holders, HeldOutputTest,
                                         "cannot replace the file"}),
                          test::CaseName());
 
+// A viewer holds the previous report, or an editor the previous log, while
+// letting others read and write: the new table must not go in beside them.
+// Nothing is replaced, and the message names the file held.
+class HeldRunFileTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HeldRunFileTest, KeepsThePreviousTableReportAndLogTogether) {
+  ScopedTempDir dir;
+  CopyInput(dir.path());
+  const std::vector<std::string> files = {std::string(kOutputFileName), std::string(kLogFileName),
+                                          "KESTRIN.Report.html"};
+  for (const std::string& file : files) {
+    WriteFileBytes(dir.path() / file, "the previous run's " + file + "\r\n");
+  }
+  const std::string held = GetParam();
+  HeldFile holder(dir.path() / held, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  ASSERT_TRUE(holder.held());
+
+  const ProgramRun run = RunKestrin({"--lcd-dir", dir.text(), "--zone", "191530"});
+  holder.Release();
+  EXPECT_EQ(run.exit_status, kExitFatal) << run.out << run.err;
+  const std::string line = "kestrin: fatal I/O error in " + dir.text() + ": " + held +
+                           ": cannot replace the file: " + HeldText() + "\n";
+  EXPECT_EQ(run.out, ConsoleText(line));
+  EXPECT_EQ(run.err, ConsoleText(std::string(kNotesNotRead) + "\n" + line));
+  for (const std::string& file : files) {
+    EXPECT_EQ(ReadFileBytes(dir.path() / file), "the previous run's " + file + "\r\n") << file;
+  }
+  EXPECT_EQ(Leftovers(dir.path()), std::vector<std::string>{});
+
+  // Let go, the next run replaces all three.
+  const ProgramRun next = RunKestrin({"--lcd-dir", dir.text(), "--zone", "191530"});
+  EXPECT_EQ(next.exit_status, 0) << next.err;
+  EXPECT_EQ(ReadFileBytes(dir.path() / kOutputFileName), ExpectedFile(kOutputFileName));
+  EXPECT_EQ(ReadFileBytes(dir.path() / kLogFileName), ExpectedFile(kLogFileName));
+  EXPECT_TRUE(ReadFileBytes(dir.path() / "KESTRIN.Report.html").starts_with("<!DOCTYPE html>"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HeldRunFileTest,
+                         ::testing::Values("KESTRIN.Report.html", "KESTRIN.Logging.CSV"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                           return std::string(param.index == 0 ? "Report" : "Log");
+                         });
+
 // Where POSIX tests an LCD file without read permission: one that another
 // program holds without sharing.
 TEST(HeldLcdFileTest, IsAFatalIoErrorThatNamesIt) {
@@ -558,6 +601,30 @@ TEST(WindowsLockTest, DirectoryNamedAsTheLockFileIsNamedInTheMessage) {
                            denied + "); if a file or directory of that name is there, remove it\n";
   EXPECT_EQ(run.err, ConsoleText(line));
   EXPECT_EQ(run.out, ConsoleText(line));
+}
+
+// A lock file this user may not open for writing (read-only here, as one
+// of another user's): no weaker lock is taken; the run refuses and says
+// what to do.
+TEST(WindowsLockTest, ReadOnlyLockFileIsRefusedWithWhatToDo) {
+  ScopedTempDir dir;
+  WriteFileBytes(dir.file("a.txt"), test::MakeLcdText(test::LcdFileShape{}));
+  const fs::path lock = dir.path() / "KESTRIN.Lock";
+  WriteFileBytes(lock, "");
+  ASSERT_TRUE(::SetFileAttributesW(lock.c_str(), FILE_ATTRIBUTE_READONLY));
+  const ProgramRun run = RunKestrin({"--lcd-dir", dir.text(), "--zone", "191530"});
+  ::SetFileAttributesW(lock.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(run.exit_status, kExitFatal);
+  const std::string denied = SystemFileSystem().ErrorText(
+      SystemError{SystemError::Kind::kOther, static_cast<int>(ERROR_ACCESS_DENIED)});
+  const std::string line =
+      "kestrin: fatal I/O error: " + dir.text() + ": cannot lock the directory: its lock file " +
+      Joined(dir.text(), "KESTRIN.Lock") + " cannot be opened for writing (" + denied +
+      "); another user's run may have made it: remove it, or ask its owner "
+      "to let every user write it, and run again\n";
+  EXPECT_EQ(run.err, ConsoleText(line));
+  EXPECT_EQ(run.out, ConsoleText(line));
+  EXPECT_FALSE(fs::exists(dir.path() / kOutputFileName));
 }
 
 }  // namespace

@@ -146,10 +146,10 @@ RunFacts FactsOfRun(const RunContext& ctx, const InputDescription& input, const 
   return facts;
 }
 
-Status ReportAfterRun::TableWritten(RunContext& ctx, const LcdInput& input) {
+Status ReportAfterRun::TableWritten(RunContext& ctx, const LcdInput& input, OutputFile& file) {
   const RunFacts facts = FactsOfRun(ctx, input.Describe(), request_, dir_name_, run_time_);
   const std::string page = BuildQaReport(facts, ctx.table, ctx.months);
-  Status s = WriteQaReport(ctx.file_system, ctx.directory, ctx.display_directory, page);
+  Status s = WriteQaReportInto(file, ctx.file_system, ctx.directory, ctx.display_directory, page);
   written_ = s.ok();
   return s;
 }

@@ -627,11 +627,10 @@ std::string BuildQaReport(const RunFacts& facts, const MonthHourTable& table,
   return html;
 }
 
-Status WriteQaReport(FileSystem& fs, std::string_view directory, std::string_view display_directory,
-                     std::string_view page) {
+Status WriteQaReportInto(OutputFile& out, FileSystem& fs, std::string_view directory,
+                         std::string_view display_directory, std::string_view page) {
   // Runs make their temporary report here only while they hold the lock.
   (void)RemoveReplacementTemporaries(fs, directory, kReportFileName);
-  OutputFile out(fs);
   const std::string path = std::string(directory) + std::string(kReportFileName);
   const std::string name = std::string(display_directory) + std::string(kReportFileName);
   Status s = out.open_for_replacing(path, name);
@@ -640,8 +639,15 @@ Status WriteQaReport(FileSystem& fs, std::string_view directory, std::string_vie
     s = out.write_line(page.substr(0, end));
     page = end == std::string_view::npos ? std::string_view() : page.substr(end + 1);
   }
+  if (!s.ok()) out.discard();
+  return s;
+}
+
+Status WriteQaReport(FileSystem& fs, std::string_view directory, std::string_view display_directory,
+                     std::string_view page) {
+  OutputFile out(fs);
+  const Status s = WriteQaReportInto(out, fs, directory, display_directory, page);
   if (s.ok()) return out.close_file();
-  out.discard();
   return s;
 }
 

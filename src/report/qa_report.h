@@ -17,6 +17,7 @@
 #include "moves/month_hour_table.h"
 #include "moves/month_outcome.h"
 #include "platform/file_system.h"
+#include "text/output_file.h"
 #include "text/status.h"
 
 namespace kestrin {
@@ -109,6 +110,16 @@ extern const char* const kMonthDashes[kMonths];
 ///   class "filled".
 std::string BuildQaReport(const RunFacts& facts, const MonthHourTable& table,
                           const MonthOutcomes& outcomes);
+
+/// Opens `directory` + kReportFileName in `out` to be replaced whole
+/// (OutputFile::open_for_replacing) and writes `page` into it, lines ending
+/// in CR LF, leaving it open: the caller puts it in place (close_file, or
+/// PutInPlaceTogether with the table it describes). Temporary files that a
+/// killed run left beside the report are removed first. `directory` ends
+/// in a separator; `display_directory` is how failures name it.
+/// REQUIRES: the caller holds the run lock of the directory.
+Status WriteQaReportInto(OutputFile& out, FileSystem& fs, std::string_view directory,
+                         std::string_view display_directory, std::string_view page);
 
 /// Writes `page` as `directory` + kReportFileName, replacing the file whole
 /// (OutputFile::open_for_replacing; lines end in CR LF). Temporary files

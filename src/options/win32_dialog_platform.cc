@@ -209,7 +209,7 @@ void Win32DialogBox::Open(HWND window) {
 }
 
 void Win32DialogBox::OnCommand(int id, int code, HWND control) {
-  if (code == EN_SETFOCUS && control != nullptr) {
+  if (code == EN_SETFOCUS && control != nullptr && HasClass(control, L"Edit")) {
     // A box of blanks is selected whole, so that typing replaces them. Tab
     // selects by itself; a click places the caret once the focus has
     // arrived, so the selection is posted to come after it.

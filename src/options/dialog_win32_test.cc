@@ -652,6 +652,43 @@ TEST(Win32PromptsTest, TheRunSummaryOffersToOpenTheReport) {
   }
 }
 
+// The box is wide enough to show each path of a run's summary on one line:
+// a narrower one breaks a path after its drive's colon.
+TEST(Win32PromptsTest, TheRunSummaryShowsEachPathOnOneLine) {
+  const std::string dir = "C:\\Users\\someone\\Documents\\LCD-downloads\\Lincoln-2012";
+  const std::vector<std::string> paths = {dir + "\\KESTRIN.Output.CSV",
+                                          dir + "\\KESTRIN.Report.html"};
+  Win32UserPrompts prompts;
+  RunSummary summary;
+  summary.caption = "Kestrin";
+  summary.text = "wrote " + paths[0] +
+                 " from 12 file(s); months filled: 01 02 03 04 05 06 07 08 09 10 11 12; "
+                 "months missing: none; report: " +
+                 paths[1];
+  summary.report_path = paths[1];
+  RunWithUser(
+      L"Kestrin", [&] { prompts.ShowRunSummary(summary); },
+      [&](HWND box) {
+        const HWND content = ChildWithText(box, WindowsText(summary.text));
+        ASSERT_NE(content, nullptr);
+        RECT room{};
+        ::GetClientRect(content, &room);
+        const HDC dc = ::GetDC(content);
+        const HGDIOBJ old_font =
+            ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(content, WM_GETFONT, 0, 0)));
+        for (const std::string& path : paths) {
+          const std::wstring wide = WindowsText(path);
+          SIZE size{};
+          ASSERT_TRUE(
+              ::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size));
+          EXPECT_LE(size.cx, room.right - room.left) << path << " in " << Describe(room);
+        }
+        ::SelectObject(dc, old_font);
+        ::ReleaseDC(content, dc);
+        Click(box, IDOK);
+      });
+}
+
 // The box that names a report the browser could not open: its words with a
 // warning, and OK to close it.
 TEST(Win32PromptsTest, TheNoticeShowsItsWordsWithAWarning) {

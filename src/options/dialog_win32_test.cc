@@ -478,8 +478,9 @@ TEST_P(Win32BlanksOnFocusTest, TypingReplacesTheBlanks) {
       ::Sleep(200);  // time for a selection that must not come
       EXPECT_EQ(SelectionOf(box).first, SelectionOf(box).second);
     }
-    for (const wchar_t ch : std::wstring_view(c.typed)) ::SendMessageW(box, WM_CHAR, ch, 1);
-    EXPECT_EQ(TextOf(box), c.shown);
+    // Typed keys queue behind what the dialog has posted to itself.
+    for (const wchar_t ch : std::wstring_view(c.typed)) ::PostMessageW(box, WM_CHAR, ch, 1);
+    EXPECT_TRUE(Within5s([&] { return TextOf(box) == c.shown; })) << WideToUtf8(TextOf(box));
   });
 }
 

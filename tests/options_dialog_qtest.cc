@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <cerrno>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -78,8 +79,11 @@ class ScriptedPrompts final : public UserPrompts {
   }
   bool OpenInDefaultProgram(const std::string& path) override {
     opened.push_back(path);
-    return true;
+    return open_succeeds;
   }
+  bool open_succeeds = true;  // whether the system's browser shows a file
+  std::vector<Notice> notices;
+  void ShowNotice(const Notice& notice) override { notices.push_back(notice); }
 };
 
 // The system's file system, except that:
@@ -223,6 +227,14 @@ class DialogUnderTest {
       QTest::keyClicks(e, text);
     }
   }
+  // The user pastes `text` over the whole text of a box.
+  void PasteOver(int id, const QString& text) {
+    QLineEdit* e = edit(id);
+    QTest::mouseClick(e, Qt::LeftButton);
+    e->selectAll();
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+  }
   void Click(int id) { QTest::mouseClick(button(id), Qt::LeftButton); }
   // Browses, with the file-open dialog answering `file`.
   void Browse(const QString& file) {
@@ -324,6 +336,10 @@ class OptionsDialogTest : public QObject {
   void zoneTypedDigitByDigit();
   void zoneTypedAfterStartBlanks();
   void zoneRefusesTypedNonDigits();
+  void blanksSelectedOnFocus_data();
+  void blanksSelectedOnFocus();
+  void blanksHint_data();
+  void blanksHint();
   void zoneEntries_data();
   void zoneEntries();
   void deletingDigitKeepsZoneAndDisablesOk();
@@ -362,6 +378,7 @@ class OptionsDialogTest : public QObject {
   void okRefusedWhileAnotherRunHoldsTheDirectory();
   void summaryAtTheEndOfTheRun_data();
   void summaryAtTheEndOfTheRun();
+  void reportButtonOpensTheReport_data();
   void reportButtonOpensTheReport();
   void noSummaryWithoutRun_data();
   void noSummaryWithoutRun();
@@ -375,6 +392,9 @@ class OptionsDialogTest : public QObject {
   void runSummary();
   void runSummaryOffersTheReport_data();
   void runSummaryOffersTheReport();
+  void openerDecidesWhetherOpened_data();
+  void openerDecidesWhetherOpened();
+  void noticeShowsItsTextPlain();
 
  private:
   QString start_dir_;
@@ -423,6 +443,11 @@ void OptionsDialogTest::startState() {
     QCOMPARE(t.label(kStatusLabel), QStringLiteral("Directory Not Found !!"));
     QCOMPARE(t.label(kTitleLabel), QStringLiteral("Kestrin"));
     QCOMPARE(t.label(kDirectoryLabel), QStringLiteral("LCD Directory"));
+    QCOMPARE(t.label(kDescriptionLabel),
+             QStringLiteral("Program reads the NCDC Unedited Hourly Local Climatological Data "
+                            "(LCD) ASCII data and converts it to MOVES Temperature/RH CSV Input "
+                            "Format."));
+    QCOMPARE(t.label(kHintLabel), QString());
     QCOMPARE(t.label(kZoneLabel), QStringLiteral("ZoneID"));
     QCOMPARE(t.label(kHelpLabel),
              QStringLiteral("Enter full path to LCD directory. Or, use \"Click To Browse\" to find "
@@ -467,6 +492,8 @@ void OptionsDialogTest::controlGeometry_data() {
   QTest::newRow("zone box") << 1016 << QRect(81, 88, 35, 14);
   QTest::newRow("zone message") << 1017 << QRect(120, 90, 359, 8);
   QTest::newRow("help") << 1018 << QRect(81, 71, 381, 8);
+  QTest::newRow("description") << 1019 << QRect(161, 16, 244, 28);
+  QTest::newRow("hint") << 1020 << QRect(81, 104, 398, 8);
 }
 
 void OptionsDialogTest::controlGeometry() {
@@ -558,6 +585,145 @@ void OptionsDialogTest::zoneRefusesTypedNonDigits() {
     // The directory box takes any character.
     t.TypeOver(kDirectoryBox, QStringLiteral("a b-c"));
     QCOMPARE(t.edit(kDirectoryBox)->text(), QStringLiteral("a b-c"));
+  });
+}
+
+void OptionsDialogTest::blanksSelectedOnFocus_data() {
+  // The user gives a box the focus and types, without selecting anything.
+  QTest::addColumn<int>("id");
+  QTest::addColumn<QString>("how");      // "click left", "click right" or "tab"
+  QTest::addColumn<QString>("held");     // what the box held; empty: its start blanks
+  QTest::addColumn<QString>("typed");    // "{tmp}" stands for the test's directory
+  QTest::addColumn<QString>("shown");    // the box's text afterwards
+  QTest::addColumn<QString>("message");  // the zone message or the directory status then
+  const QString valid = QString::fromUtf8(kZoneValidText.data());
+  QTest::newRow("zone box, clicked at its right end") << int{kZoneBox} << "click right"
+                                                      << ""
+                                                      << "191530"
+                                                      << "191530" << valid;
+  QTest::newRow("zone box, clicked at its left end") << int{kZoneBox} << "click left"
+                                                     << ""
+                                                     << "191530"
+                                                     << "191530" << valid;
+  QTest::newRow("zone box, reached with Tab") << int{kZoneBox} << "tab"
+                                              << ""
+                                              << "191530"
+                                              << "191530" << valid;
+  QTest::newRow("directory box, clicked at its right end") << int{kDirectoryBox} << "click right"
+                                                           << ""
+                                                           << "{tmp}/lcd"
+                                                           << "{tmp}/lcd"
+                                                           << "Directory Exists";
+  QTest::newRow("directory box, clicked at its left end") << int{kDirectoryBox} << "click left"
+                                                          << ""
+                                                          << "{tmp}/lcd"
+                                                          << "{tmp}/lcd"
+                                                          << "Directory Exists";
+  // A box that holds a value keeps it: the click places the cursor.
+  QTest::newRow("zone box holding digits") << int{kZoneBox} << "click right"
+                                           << "2616"
+                                           << "20"
+                                           << "261620" << valid;
+  QTest::newRow("directory box holding a path") << int{kDirectoryBox} << "click right"
+                                                << "{tmp}/l"
+                                                << "cd"
+                                                << "{tmp}/lcd"
+                                                << "Directory Exists";
+}
+
+void OptionsDialogTest::blanksSelectedOnFocus() {
+  QFETCH(int, id);
+  QFETCH(QString, how);
+  QFETCH(QString, held);
+  QFETCH(QString, typed);
+  QFETCH(QString, shown);
+  QFETCH(QString, message);
+  held.replace("{tmp}", Tmp());
+  typed.replace("{tmp}", Tmp());
+  shown.replace("{tmp}", Tmp());
+  DialogUnderTest t(Tmp());
+  t.Show([&] {
+    QLineEdit* box = t.edit(id);
+    if (!held.isEmpty()) {
+      t.TypeOver(id, held);
+      t.button(kCancelButton)->setFocus();
+    }
+    const QString before = box->text();
+    QVERIFY(!box->hasFocus());
+    if (how == "tab") {
+      t.button(kBrowseButton)->setFocus();
+      QTest::keyClick(t.button(kBrowseButton), Qt::Key_Tab);
+    } else {
+      const int x = how == "click left" ? 3 : box->width() - 3;
+      QTest::mouseClick(box, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(x, box->height() / 2));
+    }
+    QVERIFY(box->hasFocus());
+    QCOMPARE(box->selectedText(), held.isEmpty() ? before : QString());
+    QTest::keyClicks(box, typed);
+    QCOMPARE(box->text(), shown);
+    QCOMPARE(t.label(id == kZoneBox ? kZoneMessageLabel : kStatusLabel), message);
+    QCOMPARE(t.label(kHintLabel), QString());
+  });
+}
+
+void OptionsDialogTest::blanksHint_data() {
+  // Steps: "zone:TEXT" pastes TEXT over the zone box, "dir:TEXT" over the
+  // directory box ("{tmp}" stands for the test's directory), "browse:FILE"
+  // browses to FILE in the test's directory. `hints` holds the hint after
+  // each step: '-' none, 'Z' the zone's, 'D' the directory's, 'B' both.
+  QTest::addColumn<QStringList>("steps");
+  QTest::addColumn<QString>("hints");
+  QTest::newRow("zone typed after the start blanks") << QStringList{"zone:     191530"} << "Z";
+  // Valid, but read as 19153.
+  QTest::newRow("zone after one blank") << QStringList{"zone: 191530"} << "Z";
+  QTest::newRow("zone before blanks") << QStringList{"zone:191530     "} << "-";
+  QTest::newRow("short zone before blanks") << QStringList{"zone:1915  "} << "Z";
+  QTest::newRow("blanks alone") << QStringList{"zone:      "} << "-";
+  QTest::newRow("short zone") << QStringList{"zone:2616"} << "-";
+  QTest::newRow("zone mended") << QStringList{"zone:     191530", "zone:191530"} << "Z-";
+  QTest::newRow("directory after a blank") << QStringList{"dir: {tmp}/lcd"} << "D";
+  QTest::newRow("directory before blanks") << QStringList{"dir:{tmp}/lcd   "} << "-";
+  QTest::newRow("missing directory after blanks") << QStringList{"dir:  {tmp}/missing"} << "D";
+  QTest::newRow("missing directory") << QStringList{"dir:{tmp}/missing"} << "-";
+  QTest::newRow("both, mended one by one")
+      << QStringList{"dir: {tmp}/lcd", "zone: 191530", "dir:{tmp}/lcd", "zone:191530"} << "DBZ-";
+  QTest::newRow("a browse mends the directory")
+      << QStringList{"dir: {tmp}/lcd", "browse:one/C_201203.txt"} << "D-";
+}
+
+void OptionsDialogTest::blanksHint() {
+  QFETCH(QStringList, steps);
+  QFETCH(QString, hints);
+  const QHash<QChar, QString> hint_texts{
+      {'-', QString()},
+      {'Z', QStringLiteral("Remove the blanks around the ZoneID.")},
+      {'D', QStringLiteral("Remove the blanks around the directory.")},
+      {'B', QStringLiteral("Remove the blanks around the directory and the ZoneID.")},
+  };
+  const QStringList zone_messages{QString::fromUtf8(kZonePromptText.data()),
+                                  QString::fromUtf8(kZoneValidText.data()),
+                                  QString::fromUtf8(kZoneInvalidText.data())};
+  DialogUnderTest t(Tmp());
+  t.Show([&] {
+    for (int i = 0; i < steps.size(); ++i) {
+      const QString kind = steps[i].section(':', 0, 0);
+      QString value = steps[i].section(':', 1);
+      value.replace("{tmp}", Tmp());
+      if (kind == "zone") {
+        t.PasteOver(kZoneBox, value);
+        QCOMPARE(t.edit(kZoneBox)->text(), value);
+      } else if (kind == "dir") {
+        t.PasteOver(kDirectoryBox, value);
+        QCOMPARE(t.edit(kDirectoryBox)->text(), value);
+      } else {
+        t.Browse(Tmp(value));
+      }
+      QVERIFY2(t.label(kHintLabel) == hint_texts.value(hints.at(i)),
+               qPrintable("after " + steps[i] + ": " + t.label(kHintLabel)));
+      // The hint comes beside the zone's message, which keeps its words.
+      QVERIFY2(zone_messages.contains(t.label(kZoneMessageLabel)),
+               qPrintable(t.label(kZoneMessageLabel)));
+    }
   });
 }
 
@@ -661,7 +827,13 @@ void OptionsDialogTest::typedDirectories_data() {
   QTest::newRow("emptied") << "" << false << "" << QStringList();
   QTest::newRow("one blank") << " " << false << "" << QStringList();
   QTest::newRow("missing") << "{tmp}/missing" << false << "" << QStringList();
-  QTest::newRow("a file") << "{tmp}/lcd/A_201201.txt" << false << "" << QStringList();
+  // An LCD file typed is taken as its directory, as a browsed one is.
+  QTest::newRow("an LCD file") << "{tmp}/lcd/A_201201.txt" << true << "lcd" << lcd;
+  QTest::newRow("an LCD file in upper case") << "{tmp}/lcd/UPPER.TXT" << true << "lcd" << lcd;
+  QTest::newRow("a relative LCD file")
+      << "one/C_201203.txt" << true << "one" << QStringList{"C_201203.txt"};
+  QTest::newRow("a missing LCD file") << "{tmp}/lcd/Z_201212.txt" << false << "" << QStringList();
+  QTest::newRow("another kind of file") << "{tmp}/empty/notes.dat" << false << "" << QStringList();
   QTest::newRow("existing") << "{tmp}/lcd" << true << "lcd" << lcd;
   QTest::newRow("with final separator") << "{tmp}/lcd/" << true << "lcd" << lcd;
   QTest::newRow("relative") << "lcd" << true << "lcd" << lcd;
@@ -689,6 +861,7 @@ void OptionsDialogTest::typedDirectories() {
              found ? QStringLiteral("Directory Exists") : QStringLiteral("Directory Not Found!!"));
     QCOMPARE(t.Directory(), found ? Tmp(found_directory) + "/" : QString());
     QCOMPARE(t.ListedNames(), listed);
+    QCOMPARE(t.label(kDirectoryLabel), QStringLiteral("LCD Directory"));
   });
   QCOMPARE(t.console.text(), QByteArray());
 }
@@ -906,6 +1079,8 @@ void OptionsDialogTest::browseToCsvFile() {
     if (zone_first) t.TypeOver(kZoneBox, QStringLiteral("311090"));
     t.Browse(csv);
     QCOMPARE(t.label(kStatusLabel), QStringLiteral("LCD CSV File"));
+    QCOMPARE(t.label(kDirectoryLabel), QStringLiteral("LCD CSV File"));
+    QCOMPARE(t.label(kDescriptionLabel), QString::fromUtf8(kCsvDescriptionText.data()));
     QCOMPARE(t.edit(kDirectoryBox)->text(), Canonical(csv));
     QCOMPARE(t.listed->count, 0);
     QCOMPARE(t.OkEnabled(), zone_first);
@@ -914,6 +1089,8 @@ void OptionsDialogTest::browseToCsvFile() {
     // A .txt browse afterwards is a directory again.
     t.Browse(Tmp("one/C_201203.txt"));
     QCOMPARE(t.label(kStatusLabel), QStringLiteral("Directory Exists"));
+    QCOMPARE(t.label(kDirectoryLabel), QStringLiteral("LCD Directory"));
+    QCOMPARE(t.label(kDescriptionLabel), QString::fromUtf8(kDescriptionText.data()));
     QCOMPARE(t.edit(kDirectoryBox)->text(), Tmp("one/"));
     QCOMPARE(t.ListedNames(), QStringList{"C_201203.txt"});
   });
@@ -994,6 +1171,13 @@ void OptionsDialogTest::typedCsvPaths() {
     QCOMPARE(box->text(), typed);  // the check never changes the box
     QCOMPARE(t.label(kStatusLabel), status);
     QCOMPARE(t.OkEnabled(), status != QStringLiteral("Directory Not Found!!"));
+    // The box's label and the description name what the box holds.
+    QCOMPARE(t.label(kDirectoryLabel),
+             csv_file.isEmpty() ? QStringLiteral("LCD Directory") : QStringLiteral("LCD CSV File"));
+    QCOMPARE(t.label(kDescriptionLabel),
+             QStringLiteral("Program reads the NCDC Unedited Hourly Local Climatological Data "
+                            "(LCD) %1 and converts it to MOVES Temperature/RH CSV Input Format.")
+                 .arg(csv_file.isEmpty() ? "ASCII data" : "CSV file"));
     if (!csv_file.isEmpty()) {
       // The directory found before stays the base of a relative path.
       QCOMPARE(t.Directory(), Tmp("lcd/"));
@@ -1020,6 +1204,9 @@ void OptionsDialogTest::startPath_data() {
                              << true;
   QTest::newRow("missing") << "csv/gone.csv"
                            << "Directory Not Found!!" << QStringList() << false;
+  QTest::newRow("LCD file") << "lcd/A_201201.txt"
+                            << "Directory Exists" << QStringList{"A_201201.txt", "B_201202.txt"}
+                            << true;
 }
 
 void OptionsDialogTest::startPath() {
@@ -1034,6 +1221,9 @@ void OptionsDialogTest::startPath() {
     // Checked before the dialog showed; the zone box starts as usual.
     QCOMPARE(t.edit(kDirectoryBox)->text(), Tmp(start));
     QCOMPARE(t.label(kStatusLabel), status);
+    QCOMPARE(t.label(kDirectoryLabel), status == QStringLiteral("LCD CSV File")
+                                           ? QStringLiteral("LCD CSV File")
+                                           : QStringLiteral("LCD Directory"));
     QCOMPARE(t.ListedNames(), listed);
     QCOMPARE(t.edit(kZoneBox)->text(), QStringLiteral("     "));
     QCOMPARE(t.label(kZoneMessageLabel),
@@ -1346,10 +1536,18 @@ void OptionsDialogTest::summaryAtTheEndOfTheRun() {
   QCOMPARE(QString::fromStdString(summary.text), Untagged(BatchStandardError(dir)));
 }
 
+void OptionsDialogTest::reportButtonOpensTheReport_data() {
+  QTest::addColumn<bool>("opens");  // whether the system's browser shows the report
+  QTest::newRow("opened") << true;
+  QTest::newRow("cannot be opened") << false;
+}
+
 void OptionsDialogTest::reportButtonOpensTheReport() {
+  QFETCH(bool, opens);
   CopyExampleYear(Tmp("year"));
   DialogUnderTest t(Tmp());
   t.prompts.open_report = true;
+  t.prompts.open_succeeds = opens;
   const int ended = t.RunMode([&] {
     t.TypeOver(kDirectoryBox, Tmp("year"));
     t.TypeOver(kZoneBox, QStringLiteral("191530"));
@@ -1361,6 +1559,19 @@ void OptionsDialogTest::reportButtonOpensTheReport() {
   const QString report = Canonical(Tmp("year")) + QStringLiteral("/KESTRIN.Report.html");
   QCOMPARE(t.prompts.opened, std::vector<std::string>{report.toStdString()});
   QVERIFY(ReadFile(report).startsWith("<!DOCTYPE html>\r\n"));
+  if (opens) {
+    QCOMPARE(t.prompts.notices.size(), std::size_t{0});
+    QCOMPARE(t.console.text(), QByteArray());
+    return;
+  }
+  // Where no browser could show it, a box and the console name the report's
+  // full path, so that it can be opened by hand.
+  QCOMPARE(t.prompts.notices.size(), std::size_t{1});
+  QCOMPARE(QString::fromStdString(t.prompts.notices[0].caption), QStringLiteral("Kestrin"));
+  QCOMPARE(QString::fromStdString(t.prompts.notices[0].text),
+           "The QA report could not be opened in a browser. Open this file by hand:\n\n" + report);
+  QCOMPARE(t.console.text(), "kestrin: cannot open " + report.toUtf8() +
+                                 " in a browser; open it from the file manager\n");
 }
 
 void OptionsDialogTest::noSummaryWithoutRun_data() {
@@ -1554,6 +1765,82 @@ void OptionsDialogTest::runSummaryOffersTheReport() {
   });
   guard.start(5000);
   QCOMPARE(prompts.ShowRunSummary(summary), open);
+  QVERIFY(seen);
+}
+
+void OptionsDialogTest::openerDecidesWhetherOpened_data() {
+  // `opener`: the body of a shell script run as the opener, or the name of
+  // a program looked up in PATH; `path` is PATH while it runs ("-": as it
+  // is, otherwise an empty directory).
+  QTest::addColumn<QString>("opener");
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<bool>("opened");
+  QTest::newRow("opener ends with status 0") << "echo \"$1\" > \"$0.arg\"\nexit 0\n"
+                                             << "-" << true;
+  QTest::newRow("opener fails, as xdg-open without a browser")
+      << "echo \"$1\" > \"$0.arg\"\nexit 3\n"
+      << "-" << false;
+  QTest::newRow("opener killed") << "echo \"$1\" > \"$0.arg\"\nkill -9 $$\n"
+                                 << "-" << false;
+  // A browser started in its place keeps it running.
+  QTest::newRow("opener still running") << "echo \"$1\" > \"$0.arg\"\nsleep 3\nexit 3\n"
+                                        << "-" << true;
+  QTest::newRow("no xdg-open on PATH") << "xdg-open"
+                                       << "empty" << false;
+}
+
+void OptionsDialogTest::openerDecidesWhetherOpened() {
+  QFETCH(QString, opener);
+  QFETCH(QString, path);
+  QFETCH(bool, opened);
+  const QString report = Tmp("my report.html");
+  WriteFile(report, "<!DOCTYPE html>\r\n");
+  std::string program = opener.toStdString();
+  const bool script = opener.contains('\n');
+  if (script) {
+    const QString file = Tmp("opener.sh");
+    WriteFile(file, "#!/bin/sh\n" + opener.toUtf8());
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ExeOwner));
+    program = file.toStdString();
+  }
+  const QByteArray old_path = qgetenv("PATH");
+  if (path != "-") qputenv("PATH", Tmp(path).toLocal8Bit());
+  QtUserPrompts prompts(program, std::chrono::milliseconds(500));
+  const bool result = prompts.OpenInDefaultProgram(report.toStdString());
+  qputenv("PATH", old_path);
+  QCOMPARE(result, opened);
+  // The opener was given the report's path as its one argument.
+  if (script) QCOMPARE(ReadFile(Tmp("opener.sh.arg")), report.toUtf8() + "\n");
+}
+
+void OptionsDialogTest::noticeShowsItsTextPlain() {
+  Notice notice;
+  notice.caption = "Kestrin";
+  notice.text =
+      "The QA report could not be opened in a browser. Open this file by hand:\n\n"
+      "/d/<b>x</b>/KESTRIN.Report.html";
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    seen = true;
+    QCOMPARE(box->windowTitle(), QStringLiteral("Kestrin"));
+    QCOMPARE(box->text(), QString::fromStdString(notice.text));
+    QCOMPARE(box->textFormat(), Qt::PlainText);
+    QVERIFY(box->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    QCOMPARE(box->icon(), QMessageBox::Warning);
+    QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(box->isModal());
+    box->button(QMessageBox::Ok)->click();
+  });
+  QtUserPrompts prompts;
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] {
+    if (QWidget* w = QApplication::activeModalWidget()) w->close();
+  });
+  guard.start(5000);
+  prompts.ShowNotice(notice);
   QVERIFY(seen);
 }
 

@@ -439,6 +439,8 @@ class ScriptedPrompts final : public UserPrompts {
     return false;
   }
   bool OpenInDefaultProgram(const std::string&) override { return false; }
+  void ShowNotice(const Notice& notice) override { notices.push_back(notice); }
+  std::vector<Notice> notices;
 };
 
 // `path` with the "\\?\" prefix, which lifts the limit of 260 characters

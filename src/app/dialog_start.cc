@@ -69,6 +69,13 @@ DialogStart ChooseDialogStart(FileSystem& fs, std::span<const std::string> paths
   return start;
 }
 
+Notice ReportNotOpenedNotice(std::string_view report_path) {
+  Notice notice;
+  notice.caption = "Kestrin";
+  notice.text = std::string(kReportNotOpenedText) + "\n\n" + std::string(report_path);
+  return notice;
+}
+
 int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx, LcdFileTable& files,
                   std::string_view start_path) {
   const RunOptions options = ShowOptionsDialog(box, services, ctx, files, start_path);
@@ -129,12 +136,14 @@ int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx, Lcd
     summary.text.insert(std::min(summary.text.find('\n'), summary.text.size()),
                         "; report: " + summary.report_path);
   }
-  // Choosing the report ends the program as OK does, once a browser shows it.
+  // Choosing the report ends the program as OK does, once a browser shows it
+  // or the user has been told where the report is.
   if (services.prompts.ShowRunSummary(summary) &&
       !services.prompts.OpenInDefaultProgram(summary.report_path)) {
     (void)services.console.write_line("kestrin: cannot open " + summary.report_path +
                                       " in a browser; open it from the file manager");
     (void)services.console.flush();
+    services.prompts.ShowNotice(ReportNotOpenedNotice(summary.report_path));
   }
   return DialogRunExitStatus(run.ending);
 }

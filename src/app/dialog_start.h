@@ -27,7 +27,9 @@ namespace kestrin {
 /// ShowRunSummary, RunSummaryMessage over the full path of the directory and
 /// "N file(s)"): the batch mode's summary lines, or the refusal; the program
 /// goes on when the user closes it. A dialog that ends without OK shows no
-/// box.
+/// box. When the user chose "Open QA Report" and the report could not be
+/// opened, a console line and a notice (ReportNotOpenedNotice) say where it
+/// is.
 /// Returns the exit status: kExitCompleted after a completed, cancelled or
 /// abandoned run, kExitUserEnded when the user ended the program from the
 /// browse, kExitFatal after a fatal I/O error, kExitLocked when another run
@@ -57,6 +59,15 @@ struct DialogStart {
 ///   files with the command that converts them together, others with what
 ///   the one path must be.
 DialogStart ChooseDialogStart(FileSystem& fs, std::span<const std::string> paths);
+
+/// What the box says when "Open QA Report" could not open the report; the
+/// report's full path follows on a line of its own.
+inline constexpr std::string_view kReportNotOpenedText =
+    "The QA report could not be opened in a browser. Open this file by hand:";
+
+/// The box shown when "Open QA Report" could not open the report at
+/// `report_path` (a full path).
+Notice ReportNotOpenedNotice(std::string_view report_path);
 
 /// The console lines that say the dialog cannot be shown.
 inline constexpr std::string_view kNoDisplayText =

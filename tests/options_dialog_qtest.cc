@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
+#include "app/dialog_module.h"
 #include "app/dialog_start.h"
 #include "app/exit_status.h"
 #include "lcd/lcd_ascii_input.h"
@@ -306,6 +308,46 @@ QString CopyCsvSample(const QString& dir, const QString& name) {
   return copy;
 }
 
+// How a program ended and what it wrote.
+struct ProgramEnd {
+  int exit_code = -1;  // -1: it did not end normally
+  QByteArray out;
+  QByteArray err;
+};
+
+// Runs `program` without arguments, with `extra` added to its environment,
+// from `work_dir`, where no display can be reached.
+ProgramEnd RunWithoutDisplay(const QString& program, const QString& work_dir,
+                             const QStringList& args = {}, const QProcessEnvironment& extra = {}) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("QT_QPA_PLATFORM");
+  env.remove("WAYLAND_DISPLAY");
+  env.remove("DISPLAY");
+  env.insert(extra);
+  QProcess process;
+  process.setProcessEnvironment(env);
+  process.setWorkingDirectory(work_dir);
+  process.start(program, args);
+  ProgramEnd end;
+  if (!process.waitForFinished(30000)) return end;
+  if (process.exitStatus() == QProcess::NormalExit) end.exit_code = process.exitCode();
+  end.out = process.readAllStandardOutput();
+  end.err = process.readAllStandardError();
+  return end;
+}
+
+// The lines the program writes when it cannot open a display.
+constexpr char kNoDisplayLines[] =
+    "kestrin: no display is available, so the options dialog cannot be shown.\nTo convert "
+    "without the dialog, run: kestrin --lcd-dir DIR --zone ZONE (or, for an LCD CSV file: "
+    "kestrin --lcd-csv FILE --zone ZONE)\n";
+
+// A copy of the built program at `to` (its directories made), executable.
+bool CopyProgram(const QString& from, const QString& to) {
+  return QDir().mkpath(QFileInfo(to).path()) && QFile::copy(from, to) &&
+         QFile::setPermissions(to, QFile::permissions(from));
+}
+
 // What `kestrin ARGS` wrote on standard error.
 QByteArray ProgramStandardError(const QStringList& args) {
   QProcess program;
@@ -387,6 +429,12 @@ class OptionsDialogTest : public QObject {
   void chooseDisplay();
   void programWithoutDisplay_data();
   void programWithoutDisplay();
+  void programFindsItsDialog_data();
+  void programFindsItsDialog();
+  void programWithoutItsDialog_data();
+  void programWithoutItsDialog();
+  void runsWithoutDialogLoadNoQt_data();
+  void runsWithoutDialogLoadNoQt();
 
   void runSummary_data();
   void runSummary();
@@ -1687,6 +1735,103 @@ void OptionsDialogTest::programWithoutDisplay() {
                            "--zone ZONE (or, for an LCD CSV file: kestrin --lcd-csv FILE --zone "
                            "ZONE)\n"));
   QCOMPARE(QDir(Tmp("one")).entryList(QDir::Files), QStringList{"C_201203.txt"});
+}
+
+void OptionsDialogTest::programFindsItsDialog_data() {
+  // Where the program and its dialog module are, under one directory, and
+  // what is started: the program itself, or a link to it elsewhere.
+  QTest::addColumn<QString>("program");
+  QTest::addColumn<QString>("module");
+  QTest::addColumn<QString>("started");
+  const QString installed =
+      QDir::cleanPath(QStringLiteral("bin/" KESTRIN_DIALOG_MODULE_DIR "/") + kDialogModuleFile);
+  QTest::newRow("beside it, as built") << "kestrin" << kDialogModuleFile << "kestrin";
+  QTest::newRow("installed") << "bin/kestrin" << installed << "bin/kestrin";
+  QTest::newRow("through a link elsewhere") << "bin/kestrin" << installed << "links/kestrin";
+}
+
+void OptionsDialogTest::programFindsItsDialog() {
+  QFETCH(QString, program);
+  QFETCH(QString, module);
+  QFETCH(QString, started);
+  const QString dir = Tmp("layout");
+  QVERIFY(CopyProgram(QStringLiteral(KESTRIN_BINARY), dir + "/" + program));
+  QVERIFY(CopyProgram(QStringLiteral(KESTRIN_DIALOG_MODULE), dir + "/" + module));
+  if (started != program) {
+    QVERIFY(QDir().mkpath(QFileInfo(dir + "/" + started).path()));
+    QVERIFY(QFile::link(dir + "/" + program, dir + "/" + started));
+  }
+  // Started from another directory, which holds no module.
+  const ProgramEnd end = RunWithoutDisplay(dir + "/" + started, Tmp("one"));
+  QCOMPARE(end.err, QByteArray());
+  QCOMPARE(end.out, QByteArray(kNoDisplayLines));
+  QCOMPARE(end.exit_code, 0);
+}
+
+void OptionsDialogTest::programWithoutItsDialog_data() {
+  // What lies where the module should be ("": nothing), and the words that
+  // must begin the reason given and be part of it (DIR: the program's
+  // directory).
+  QTest::addColumn<QString>("module");
+  QTest::addColumn<QString>("reason_start");
+  QTest::addColumn<QString>("reason_part");
+  QTest::newRow("no module")
+      << ""
+      << "kestrin-dialog.so is in neither DIR/ nor DIR/" KESTRIN_DIALOG_MODULE_DIR "/"
+      << "";
+  QTest::newRow("not a shared object") << "text"
+                                       << "DIR/kestrin-dialog.so: "
+                                       << "";
+  QTest::newRow("a module without the dialog")
+      << KESTRIN_MODULE_FOR_TESTS << "DIR/kestrin-dialog.so: " << kDialogEntryName;
+}
+
+void OptionsDialogTest::programWithoutItsDialog() {
+  QFETCH(QString, module);
+  QFETCH(QString, reason_start);
+  QFETCH(QString, reason_part);
+  QVERIFY(QDir().mkpath(Tmp("alone")));
+  const QString dir = QFileInfo(Tmp("alone")).canonicalFilePath();
+  QVERIFY(CopyProgram(QStringLiteral(KESTRIN_BINARY), dir + "/kestrin"));
+  if (module == "text") {
+    WriteFile(dir + "/" + kDialogModuleFile, "not a shared object\n");
+  } else if (!module.isEmpty()) {
+    QVERIFY(QFile::copy(module, dir + "/" + kDialogModuleFile));
+  }
+  const ProgramEnd end = RunWithoutDisplay(dir + "/kestrin", Tmp("one"));
+  // What a build without the dialog does (the usage, which names the batch
+  // modes, and status 2), after one line that says why.
+  QCOMPARE(end.exit_code, 2);
+  QCOMPARE(end.out, QByteArray());
+  const QByteArray usage(UsageText().data(), static_cast<qsizetype>(UsageText().size()));
+  QVERIFY2(end.err.endsWith("\n" + usage), end.err.constData());
+  const QString line = QString::fromUtf8(end.err.chopped(usage.size() + 1));
+  const QString tag = QStringLiteral("kestrin: the options dialog cannot be shown: ");
+  QVERIFY2(line.startsWith(tag + reason_start.replace("DIR", dir)), qPrintable(line));
+  QVERIFY2(line.contains(reason_part), qPrintable(line));
+  QVERIFY2(!line.contains('\n'), qPrintable(line));
+  QCOMPARE(QDir(Tmp("one")).entryList(QDir::Files), QStringList{"C_201203.txt"});
+}
+
+void OptionsDialogTest::runsWithoutDialogLoadNoQt_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::newRow("--version") << QStringList{"--version"};
+  QTest::newRow("--help") << QStringList{"--help"};
+  QTest::newRow("batch run") << QStringList{"--lcd-dir", ".", "--zone", "191530"};
+  QTest::newRow("usage error") << QStringList{"--zone"};
+}
+
+void OptionsDialogTest::runsWithoutDialogLoadNoQt() {
+  QFETCH(QStringList, args);
+  // The dynamic loader names on standard error every file it loads, at the
+  // start and later.
+  QProcessEnvironment trace;
+  trace.insert("LD_DEBUG", "files");
+  const ProgramEnd end = RunWithoutDisplay(QStringLiteral(KESTRIN_BINARY), Tmp("one"), args, trace);
+  QVERIFY2(end.exit_code >= 0, end.err.constData());
+  QVERIFY2(end.err.contains("file=libstdc++"), end.err.constData());
+  QVERIFY2(!end.err.contains("Qt6"), end.err.constData());
+  QVERIFY2(!end.err.contains(kDialogModuleFile), end.err.constData());
 }
 
 void OptionsDialogTest::runSummary_data() {

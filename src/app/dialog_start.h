@@ -80,8 +80,12 @@ inline constexpr std::string_view kBatchHintText =
 /// name `argv0`) and runs RunDialogMode over `fs`, with `console` for every
 /// console line. When no display can be opened it writes kNoDisplayText and
 /// kBatchHintText on the console and ends as a cancelled dialog. Returns the
-/// exit status. `start_path`: as for RunDialogMode. Built only with the
-/// dialog (dialog_start_qt.cc, dialog_start_win32.cc).
+/// exit status. `start_path`: as for RunDialogMode. Each build brings its
+/// own: dialog_start_win32.cc on Windows; on POSIX dialog_start_posix.cc,
+/// which loads the Qt dialog (dialog_start_qt.cc) from its module and, when
+/// the module cannot be loaded, says why on standard error, prints the
+/// usage there and returns kExitUsage; dialog_start_none.cc where the build
+/// has no dialog, which prints the usage and returns kExitUsage.
 int RunDialogProgram(char* argv0, FileSystem& fs, OutputFile& console, std::string_view start_path);
 
 }  // namespace kestrin

@@ -39,7 +39,7 @@ constexpr std::string_view kConsoleLineEnd = "\n";
 
 // The program, once its arguments are UTF-8 texts. `argv0` is the program's
 // name as the dialog toolkit wants it.
-int RunProgram(const std::vector<std::string_view>& args, [[maybe_unused]] char* argv0) {
+int RunProgram(const std::vector<std::string_view>& args, char* argv0) {
   using kestrin::CommandLine;
   const CommandLine command = kestrin::ParseCommandLine(args);
   kestrin::FileSystem& fs = kestrin::SystemFileSystem();
@@ -59,16 +59,13 @@ int RunProgram(const std::vector<std::string_view>& args, [[maybe_unused]] char*
     case CommandLine::Action::kDialog: {
       const kestrin::DialogStart start = kestrin::ChooseDialogStart(fs, command.start_paths);
       if (!start.refusal.empty()) {
-        std::fprintf(stderr, "%s\n", start.refusal.c_str());
+        std::fprintf(stderr, "%s
+", start.refusal.c_str());
         return kestrin::kExitUsage;
       }
-#ifdef KESTRIN_HAVE_DIALOG
+      // Each build brings its own (dialog_start.h); one without a dialog
+      // prints the usage.
       return kestrin::RunDialogProgram(argv0, fs, console, start.path);
-#else
-      // Built without Qt: there is no dialog to show.
-      Write(kestrin::UsageText(), stderr);
-      return kestrin::kExitUsage;
-#endif
     }
     case CommandLine::Action::kBatch: {
       auto ctx = std::make_unique<kestrin::RunContext>(fs);

@@ -59,8 +59,7 @@ int RunProgram(const std::vector<std::string_view>& args, char* argv0) {
     case CommandLine::Action::kDialog: {
       const kestrin::DialogStart start = kestrin::ChooseDialogStart(fs, command.start_paths);
       if (!start.refusal.empty()) {
-        std::fprintf(stderr, "%s
-", start.refusal.c_str());
+        std::fprintf(stderr, "%s\n", start.refusal.c_str());
         return kestrin::kExitUsage;
       }
       // Each build brings its own (dialog_start.h); one without a dialog

@@ -238,6 +238,17 @@ RunFailure WordLcdCsvFailure(const LcdReadFailure& f) {
   const FixedText<400> kept(record);
   words.summary = std::string(f.file.trimmed()) + ": " + std::string(kept.trimmed());
   words.months_missing = f.kind == LcdReadFailure::Kind::kCsvNoMonthWritten;
+  if (words.months_missing) {
+    // The two options that write months that fall short, where the run
+    // left room for them.
+    const bool lower = f.percent > 0;
+    const bool fill = f.number < kMaxFillGaps;
+    std::string& advice = words.months_missing_advice;
+    if (lower || fill) advice = "to write months that fall short, run again with ";
+    if (lower) advice += "--min-coverage below " + std::to_string(f.percent);
+    if (lower && fill) advice += " or with ";
+    if (fill) advice += "--fill-gaps up to " + std::to_string(kMaxFillGaps);
+  }
   return words;
 }
 

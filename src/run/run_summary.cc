@@ -111,14 +111,7 @@ std::vector<std::string> RunSummaryLines(const RunOutcome& outcome, const RunFai
       // The months were judged, and none could be written.
       if (failure.months_missing) {
         why += "; months missing: " + DescribeMonthsMissing(months);
-        // The two options that write months that fall short, where the run
-        // left room for them.
-        const bool lower = failure.percent > 0;
-        const bool fill = failure.number < kMaxFillGaps;
-        if (lower || fill) why += "; to write months that fall short, run again with ";
-        if (lower) why += "--min-coverage below " + std::to_string(failure.percent);
-        if (lower && fill) why += " or with ";
-        if (fill) why += "--fill-gaps up to " + std::to_string(kMaxFillGaps);
+        if (!failure.months_missing_advice.empty()) why += "; " + failure.months_missing_advice;
       }
       return {Tagged("run abandoned: " + why)};
     }

@@ -94,13 +94,16 @@ void JudgedPartialYear(RunEnd& r) {
 }
 
 // A CSV run without a report in any month, abandoned with no month written
-// at --min-coverage 0.
-void NoMonthWritten(RunEnd& r) {
+// at --min-coverage `percent` and --fill-gaps `fill_gaps`.
+void NoMonthWritten(RunEnd& r, int percent, int fill_gaps) {
   r.months.has_day_counts = true;
   r.status = Status::Abandoned();
-  r.failure.kind = RunFailure::Kind::kCsvNoMonthWritten;
-  r.failure.file.store("x.csv");
-  r.failure.percent = 0;
+  LcdReadFailure f;
+  f.kind = LcdReadFailure::Kind::kCsvNoMonthWritten;
+  f.file.store("x.csv");
+  f.percent = percent;
+  f.number = fill_gaps;
+  r.failure = WordLcdCsvFailure(f);
 }
 
 const std::string kNoDataWarning =
@@ -226,31 +229,21 @@ const SummaryCase kCases[] = {
      "--fill-gaps up to 3\n"},
     // The options named are those the run left room in.
     {"AbandonedCsvWithoutAMonthAtTheMostFilling",
-     [](RunEnd& r) {
-       NoMonthWritten(r);
-       r.failure.percent = 60;
-       r.failure.number = kMaxFillGaps;
-     },
+     [](RunEnd& r) { NoMonthWritten(r, 60, kMaxFillGaps); },
      "/data/lcd/x.csv (degrees F)", 3,
      "kestrin: run abandoned: x.csv: Error: No Month Written. Every Hour of a Month Needs a "
      "Temperature and a Humidity on At Least 60% of Its Days (Runs of Up to 3 Short Hours "
      "Filled); months missing: 01 02 03 04 05 06 07 08 09 10 11 12: no reports; to write months "
      "that fall short, run again with --min-coverage below 60\n"},
     {"AbandonedCsvWithoutAMonthAtTheLeastCoverage",
-     [](RunEnd& r) {
-       NoMonthWritten(r);
-       r.failure.number = 1;
-     },
+     [](RunEnd& r) { NoMonthWritten(r, 0, 1); },
      "/data/lcd/x.csv (degrees F)", 3,
      "kestrin: run abandoned: x.csv: Error: No Month Written. Every Hour of a Month Needs a "
      "Temperature and a Humidity on At Least 0% of Its Days (Runs of Up to 1 Short Hours "
      "Filled); months missing: 01 02 03 04 05 06 07 08 09 10 11 12: no reports; to write months "
      "that fall short, run again with --fill-gaps up to 3\n"},
     {"AbandonedCsvWithoutAMonthWithNoRoomLeft",
-     [](RunEnd& r) {
-       NoMonthWritten(r);
-       r.failure.number = kMaxFillGaps;
-     },
+     [](RunEnd& r) { NoMonthWritten(r, 0, kMaxFillGaps); },
      "/data/lcd/x.csv (degrees F)", 3,
      "kestrin: run abandoned: x.csv: Error: No Month Written. Every Hour of a Month Needs a "
      "Temperature and a Humidity on At Least 0% of Its Days (Runs of Up to 3 Short Hours "

@@ -45,6 +45,11 @@ class LcdInputReporter {
   /// `value` was put into the table in place of the mean of a short hour of
   /// the month that `outcome` describes.
   virtual Status ValueFilled(const FilledValue& value, const MonthOutcome& outcome) = 0;
+  /// Something the table does not show that the user must hear of, in the
+  /// input's words (`text` is what follows "warning: ", without a line end).
+  /// The run reads on; it writes the warning in the log, on standard error
+  /// among its summary lines, and among the outcome lines of its report.
+  virtual Status Warning(std::string_view text) = 0;
   /// Why the reading stops, in the input's words: the one report of a
   /// failure, made once. After a failed check the run is abandoned; after a
   /// failure.io_failure the read returns its I/O failure.

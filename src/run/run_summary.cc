@@ -79,8 +79,8 @@ void AddReadWarnings(const RunWarnings& w, std::string_view dir, std::vector<std
 std::vector<std::string> RunSummaryLines(const RunOutcome& outcome, const RunFailure& failure,
                                          const MonthHourTable& table, const MonthOutcomes& months,
                                          const FilledValues& filled, std::string_view dir,
-                                         std::string_view source,
-                                         const RunWarnings* read_warnings) {
+                                         std::string_view source, const RunWarnings* read_warnings,
+                                         const std::vector<std::string>* run_warnings) {
   using Ending = RunOutcome::Ending;
   const Status& s = outcome.status;
   switch (outcome.ending) {
@@ -113,6 +113,9 @@ std::vector<std::string> RunSummaryLines(const RunOutcome& outcome, const RunFai
   if (filled.count > 0) first += "; filled: " + DescribeFilledValues(filled);
   std::vector<std::string> lines = {Tagged(first)};
   if (read_warnings != nullptr) AddReadWarnings(*read_warnings, dir, lines);
+  if (run_warnings != nullptr) {
+    for (const std::string& text : *run_warnings) lines.push_back(Tagged("warning: " + text));
+  }
   // One warning a line, each ending in a line end.
   const std::string warnings = FormatMovesWarnings(CheckMovesImport(table));
   for (std::size_t at = 0; at < warnings.size();) {
@@ -127,12 +130,13 @@ std::vector<std::string> RunSummaryLines(const RunOutcome& outcome, const RunFai
 RunSummary RunSummaryMessage(const RunOutcome& outcome, const RunFailure& failure,
                              const MonthHourTable& table, const MonthOutcomes& months,
                              const FilledValues& filled, std::string_view dir,
-                             std::string_view source, const RunWarnings* read_warnings) {
+                             std::string_view source, const RunWarnings* read_warnings,
+                             const std::vector<std::string>* run_warnings) {
   RunSummary summary;
   summary.caption = std::string(kRunSummaryCaption);
   summary.failed = outcome.ending != RunOutcome::Ending::kCompleted;
-  for (const std::string& line :
-       RunSummaryLines(outcome, failure, table, months, filled, dir, source, read_warnings)) {
+  for (const std::string& line : RunSummaryLines(outcome, failure, table, months, filled, dir,
+                                                 source, read_warnings, run_warnings)) {
     std::string_view words = line;
     if (words.starts_with(kProgramTag)) words.remove_prefix(kProgramTag.size());
     if (!summary.text.empty()) summary.text += '\n';

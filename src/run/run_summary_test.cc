@@ -41,6 +41,7 @@ struct RunEnd {
   MonthOutcomes months;  // judged where has_day_counts is set (a CSV run)
   FilledValues filled;
   RunWarnings warnings;
+  std::vector<std::string> run_warnings;  // as the reader gave them
 };
 
 struct SummaryCase {
@@ -115,6 +116,7 @@ const SummaryCase kCases[] = {
        r.warnings.AddLongLines(FileNameText("a.txt"), 13, 5, 14, 1);
        r.warnings.AddLongLines(FileNameText("b.txt"), 40, 24, 15, 3);
        for (int i = 0; i < 12; ++i) r.warnings.AddLongLines(FileNameText("c.txt"), 9, 1, 14, 1);
+       r.run_warnings = {"the reader's first", "the reader's second"};
      },
      "12 file(s)", 0,
      "kestrin: wrote " + kOutputPath +
@@ -139,7 +141,9 @@ const SummaryCase kCases[] = {
            }
            return c_lines;
          }() +
-         "kestrin: warning: 2 more warning(s) of this kind\n"},
+         "kestrin: warning: 2 more warning(s) of this kind\n"
+         "kestrin: warning: the reader's first\n"
+         "kestrin: warning: the reader's second\n"},
     {"CompletedWholeYear", [](RunEnd& r) { FillMonths(r.table, 1, 12); }, "12 file(s)", 0,
      "kestrin: wrote " + kOutputPath +
          " from 12 file(s); months filled: 01 02 03 04 05 "
@@ -281,7 +285,7 @@ TEST_P(RunSummaryTest, BoxSaysWhatTheBatchModeWritesOnStandardError) {
   std::FILE* err = std::tmpfile();
   ASSERT_NE(err, nullptr);
   EXPECT_EQ(EndBatchRun(outcome, end.failure, end.table, end.months, end.filled, dir, c.source,
-                        console.console, err, &end.warnings),
+                        console.console, err, &end.warnings, {}, &end.run_warnings),
             c.exit_status);
   EXPECT_EQ(Written(err), c.err);
   std::fclose(err);
@@ -290,7 +294,7 @@ TEST_P(RunSummaryTest, BoxSaysWhatTheBatchModeWritesOnStandardError) {
   EXPECT_EQ(console.text(), c.exit_status == kExitFatal ? c.err : "") << console.text();
 
   const RunSummary box = RunSummaryMessage(outcome, end.failure, end.table, end.months, end.filled,
-                                           kDir, c.source, &end.warnings);
+                                           kDir, c.source, &end.warnings, &end.run_warnings);
   EXPECT_EQ(box.caption, "Kestrin");
   EXPECT_EQ(box.text, Untagged(c.err));
   EXPECT_EQ(box.failed, c.exit_status != kExitCompleted);

@@ -10,7 +10,6 @@
 
 #include "lcd/month_judge.h"
 #include "lcd/run_failure.h"
-#include "lcd/run_warnings.h"
 #include "moves/month_hour_table.h"
 #include "moves/month_outcome.h"
 #include "text/status.h"
@@ -87,7 +86,6 @@ struct InputDescription {
   std::vector<int> years;             // the years read, in the order first met
   std::string units;                  // LCD CSV input: the units the temperatures were read in
   std::vector<InputFileFacts> files;  // in the order read
-  RunWarnings warnings;               // what the table does not show (two files of one month...)
 };
 
 /// One kind of LCD input. It owns its read state, its open files and the

@@ -40,8 +40,7 @@ struct RunEnd {
   MonthHourTable table;
   MonthOutcomes months;  // judged where has_day_counts is set (a CSV run)
   FilledValues filled;
-  RunWarnings warnings;
-  std::vector<std::string> run_warnings;  // as the reader gave them
+  std::vector<std::string> warnings;  // as the input gave them
 };
 
 struct SummaryCase {
@@ -111,12 +110,16 @@ const SummaryCase kCases[] = {
     {"CompletedWithReadWarnings",
      [](RunEnd& r) {
        FillMonths(r.table, 1, 12);
-       r.warnings.AddReplaced(5, FileNameText("LCD_14933_201205.txt"),
-                              FileNameText("LCD_14933_201205_old.txt"));
-       r.warnings.AddLongLines(FileNameText("a.txt"), 13, 5, 14, 1);
-       r.warnings.AddLongLines(FileNameText("b.txt"), 40, 24, 15, 3);
-       for (int i = 0; i < 12; ++i) r.warnings.AddLongLines(FileNameText("c.txt"), 9, 1, 14, 1);
-       r.run_warnings = {"the reader's first", "the reader's second"};
+       // The LCD ASCII input's warnings in its words, then two more.
+       RunWarnings read;
+       read.AddReplaced(5, FileNameText("LCD_14933_201205.txt"),
+                        FileNameText("LCD_14933_201205_old.txt"));
+       read.AddLongLines(FileNameText("a.txt"), 13, 5, 14, 1);
+       read.AddLongLines(FileNameText("b.txt"), 40, 24, 15, 3);
+       for (int i = 0; i < 12; ++i) read.AddLongLines(FileNameText("c.txt"), 9, 1, 14, 1);
+       r.warnings = LcdAsciiWarnings(read, kDir);
+       r.warnings.push_back("the reader's first");
+       r.warnings.push_back("the reader's second");
      },
      "12 file(s)", 0,
      "kestrin: wrote " + kOutputPath +
@@ -285,7 +288,7 @@ TEST_P(RunSummaryTest, BoxSaysWhatTheBatchModeWritesOnStandardError) {
   std::FILE* err = std::tmpfile();
   ASSERT_NE(err, nullptr);
   EXPECT_EQ(EndBatchRun(outcome, end.failure, end.table, end.months, end.filled, dir, c.source,
-                        console.console, err, &end.warnings, {}, &end.run_warnings),
+                        console.console, err, &end.warnings),
             c.exit_status);
   EXPECT_EQ(Written(err), c.err);
   std::fclose(err);
@@ -294,7 +297,7 @@ TEST_P(RunSummaryTest, BoxSaysWhatTheBatchModeWritesOnStandardError) {
   EXPECT_EQ(console.text(), c.exit_status == kExitFatal ? c.err : "") << console.text();
 
   const RunSummary box = RunSummaryMessage(outcome, end.failure, end.table, end.months, end.filled,
-                                           kDir, c.source, &end.warnings, &end.run_warnings);
+                                           kDir, c.source, &end.warnings);
   EXPECT_EQ(box.caption, "Kestrin");
   EXPECT_EQ(box.text, Untagged(c.err));
   EXPECT_EQ(box.failed, c.exit_status != kExitCompleted);

@@ -89,6 +89,29 @@ std::string UnitsCheckRecord(const UnitsCheckFigures& figures) {
   return std::string(line.view());
 }
 
+namespace {
+
+// "(temperature 45, dew point 30, humidity 56)".
+std::string ReportValues(const std::array<std::string, 3>& values) {
+  const auto value = [](const std::string& text) { return text.empty() ? "none" : text; };
+  return "(temperature " + value(values[0]) + ", dew point " + value(values[1]) + ", humidity " +
+         value(values[2]) + ")";
+}
+
+}  // namespace
+
+std::string RepeatedReportsWarning(const LcdCsvRepeat& repeat) {
+  std::string text = "the report of " + repeat.date + " is in " + repeat.used_file + " " +
+                     ReportValues(repeat.used_values) + " and in " + repeat.other_file + " " +
+                     ReportValues(repeat.other_values) + "; the values of " + repeat.used_file +
+                     ", read first, were used";
+  if (repeat.count > 1) {
+    text +=
+        "; " + std::to_string(repeat.count - 1) + " more report(s) differ between the two files";
+  }
+  return text;
+}
+
 std::string MonthCountsRecord(int month, const LcdCsvMonth& counts) {
   LineLayout line;
   line.text("Month ")

@@ -30,6 +30,13 @@ std::string UnitsCheckRecord(const UnitsCheckFigures& figures);
 /// Missing; Humidity 744 Used, 0 Suspect, 0 Missing".
 std::string MonthCountsRecord(int month, const LcdCsvMonth& counts);
 
+/// "the report of 2020-01-07T13:52:00 is in a.csv (temperature 45, dew
+/// point 30, humidity 56) and in b.csv (temperature 46, dew point 30,
+/// humidity 54); the values of a.csv, read first, were used", then "; 3
+/// more reports differ between the two files" where there are more. A
+/// value the file leaves empty is "none".
+std::string RepeatedReportsWarning(const LcdCsvRepeat& repeat);
+
 /// Whether `kind` is a failed check of an LCD CSV file.
 bool IsLcdCsvCheck(LcdReadFailure::Kind kind);
 

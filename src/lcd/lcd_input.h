@@ -11,7 +11,6 @@
 
 #include "lcd/month_judge.h"
 #include "lcd/run_failure.h"
-#include "lcd/run_warnings.h"
 #include "lcd/units_check.h"
 #include "moves/month_hour_table.h"
 #include "moves/month_outcome.h"
@@ -47,6 +46,11 @@ class LcdInputReporter {
   /// `value` was put into the table in place of the mean of a short hour of
   /// the month that `outcome` describes.
   virtual Status ValueFilled(const FilledValue& value, const MonthOutcome& outcome) = 0;
+  /// Something the table does not show that the user must hear of, in the
+  /// input's words (`text` is what follows "warning: ", without a line end).
+  /// The run reads on; it writes the warning in the log, on standard error
+  /// among its summary lines, and among the outcome lines of its report.
+  virtual Status Warning(std::string_view text) = 0;
   /// Why the reading stops, in the input's words: the one report of a
   /// failure, made once. After a failed check the run is abandoned; after a
   /// failure.io_failure the read returns its I/O failure.
@@ -100,7 +104,6 @@ struct InputDescription {
   std::vector<int> years;             // the years read, in the order first met
   std::string units;                  // the units the temperatures were read in
   std::vector<InputFileFacts> files;  // in the order read
-  RunWarnings warnings;               // what the table does not show (two files of one month...)
   /// LCD CSV input: the FM-15 reports of each month that had any, in month
   /// order, and what the dew points said of the temperature units; empty
   /// where the input does not count them.

@@ -204,7 +204,6 @@ TEST(LcdCsvInputTest, DescribesTheStationTheYearsAndEachFile) {
         {{"2023.csv", 1, "2023-01-01T00:54:00", "2023-01-01T01:00:00"},
          {"2022.csv", 1, "2022-12-31T23:54:00", "2023-01-01T00:54:00"}},
         {},
-        {},
         {}}},
       {"the older layout names the station in STATION_NAME",
        {{"valdez.csv", older_header +
@@ -220,7 +219,6 @@ TEST(LcdCsvInputTest, DescribesTheStationTheYearsAndEachFile) {
         "degrees F",
         {{"valdez.csv", 1, "2007-03-06 16:53", "2007-03-06 16:53"}},
         {},
-        {},
         {}}},
       {"a file without the description columns",
        {{"in/station.csv", std::string(kHeader) + MarchDay("50")}},
@@ -233,7 +231,6 @@ TEST(LcdCsvInputTest, DescribesTheStationTheYearsAndEachFile) {
         {2021},
         "degrees F",
         {{"station.csv", 24, "2021-03-05T00:52:00", "2021-03-05T23:52:00"}},
-        {},
         {},
         {}}},
   };

@@ -35,6 +35,10 @@ Status LcdWordingReporter::MonthCounts(int month, const LcdCsvMonth& counts) {
   return to_.Record(MonthCountsRecord(month, counts));
 }
 
+Status LcdWordingReporter::RepeatedReports(const LcdCsvRepeat& repeat) {
+  return to_.Warning(RepeatedReportsWarning(repeat));
+}
+
 Status LcdWordingReporter::MonthLeftOut(int month, const MonthOutcome& outcome) {
   return to_.MonthLeftOut(month, outcome);
 }

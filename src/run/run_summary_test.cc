@@ -40,7 +40,7 @@ struct RunEnd {
   MonthHourTable table;
   MonthOutcomes months;  // judged where has_day_counts is set (a CSV run)
   FilledValues filled;
-  RunWarnings warnings;
+  std::vector<std::string> warnings;  // as the input gave them
 };
 
 struct SummaryCase {
@@ -123,18 +123,23 @@ const SummaryCase kCases[] = {
     {"CompletedWithReadWarnings",
      [](RunEnd& r) {
        FillMonths(r.table, 1, 12);
-       r.warnings.AddReplaced(5, FileNameText("LCD_14933_201205.txt"),
-                              FileNameText("LCD_14933_201205_old.txt"));
+       // The LCD ASCII input's warnings in its words, then two more.
+       RunWarnings read;
+       read.AddReplaced(5, FileNameText("LCD_14933_201205.txt"),
+                        FileNameText("LCD_14933_201205_old.txt"));
        // Three files of March, then four of July, taken in name order:
        // only the last of each was used.
-       r.warnings.AddReplaced(3, FileNameText("m1.txt"), FileNameText("m2.txt"));
-       r.warnings.AddReplaced(3, FileNameText("m2.txt"), FileNameText("m3.txt"));
-       r.warnings.AddReplaced(7, FileNameText("j1.txt"), FileNameText("j2.txt"));
-       r.warnings.AddReplaced(7, FileNameText("j2.txt"), FileNameText("j3.txt"));
-       r.warnings.AddReplaced(7, FileNameText("j3.txt"), FileNameText("j4.txt"));
-       r.warnings.AddLongLines(FileNameText("a.txt"), 13, 5, 14, 1);
-       r.warnings.AddLongLines(FileNameText("b.txt"), 40, 24, 15, 3);
-       for (int i = 0; i < 12; ++i) r.warnings.AddLongLines(FileNameText("c.txt"), 9, 1, 14, 1);
+       read.AddReplaced(3, FileNameText("m1.txt"), FileNameText("m2.txt"));
+       read.AddReplaced(3, FileNameText("m2.txt"), FileNameText("m3.txt"));
+       read.AddReplaced(7, FileNameText("j1.txt"), FileNameText("j2.txt"));
+       read.AddReplaced(7, FileNameText("j2.txt"), FileNameText("j3.txt"));
+       read.AddReplaced(7, FileNameText("j3.txt"), FileNameText("j4.txt"));
+       read.AddLongLines(FileNameText("a.txt"), 13, 5, 14, 1);
+       read.AddLongLines(FileNameText("b.txt"), 40, 24, 15, 3);
+       for (int i = 0; i < 12; ++i) read.AddLongLines(FileNameText("c.txt"), 9, 1, 14, 1);
+       r.warnings = LcdAsciiWarnings(read, kDir);
+       r.warnings.push_back("the reader's first");
+       r.warnings.push_back("the reader's second");
      },
      "12 file(s)", 0,
      "kestrin: wrote " + kOutputPath +
@@ -165,7 +170,9 @@ const SummaryCase kCases[] = {
            }
            return c_lines;
          }() +
-         "kestrin: warning: 2 more warning(s) of this kind\n"},
+         "kestrin: warning: 2 more warning(s) of this kind\n"
+         "kestrin: warning: the reader's first\n"
+         "kestrin: warning: the reader's second\n"},
     {"CompletedWholeYear", [](RunEnd& r) { FillMonths(r.table, 1, 12); }, "12 file(s)", 0,
      "kestrin: wrote " + kOutputPath +
          " from 12 file(s); months filled: 01 02 03 04 05 "

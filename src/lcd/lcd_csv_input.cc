@@ -41,6 +41,9 @@ class NamingReporter final : public LcdReadReporter {
   Status MonthCounts(int month, const LcdCsvMonth& counts) override {
     return to_.MonthCounts(month, counts);
   }
+  Status YearMonthSetAside(const LcdCsvSetAside& set_aside) override {
+    return to_.YearMonthSetAside(set_aside);
+  }
   Status MonthLeftOut(int month, const MonthOutcome& outcome) override {
     return to_.MonthLeftOut(month, outcome);
   }

@@ -111,6 +111,28 @@ std::string MonthCountsRecord(int month, const LcdCsvMonth& counts) {
   return std::string(line.view());
 }
 
+std::string YearMonthSetAsideRecord(const LcdCsvSetAside& a) {
+  LineLayout line;
+  line.text("Month ")
+      .integer(a.month, 2, 2)
+      .text(" of ")
+      .integer(a.year, 1)
+      .text(" Set Aside: ")
+      .integer(a.reports, 1)
+      .text(a.reports == 1 ? " FM-15 Report, Values on " : " FM-15 Reports, Values on ")
+      .integer(a.days_with_values, 1)
+      .text(" of Its ")
+      .integer(a.days, 1)
+      .text(" Days, No Hour on the ")
+      .integer(a.days_needed, 1)
+      .text(" Needed; Month ")
+      .integer(a.month, 2, 2)
+      .text(" of ")
+      .integer(a.kept_year, 1)
+      .text(" Is Complete on Its Own");
+  return std::string(line.view());
+}
+
 bool IsLcdCsvCheck(LcdReadFailure::Kind kind) {
   using Kind = LcdReadFailure::Kind;
   switch (kind) {

@@ -29,6 +29,9 @@ std::string UnitsCheckRecord(const UnitsCheckFigures& figures);
 /// "Month 01: 744 FM-15 Reports; Temperature 744 Used, 0 Suspect, 0
 /// Missing; Humidity 744 Used, 0 Suspect, 0 Missing".
 std::string MonthCountsRecord(int month, const LcdCsvMonth& counts);
+/// "Month 01 of 2022 Set Aside: 24 FM-15 Reports, Values on 1 of Its 31
+/// Days, No Hour on the 24 Needed; Month 01 of 2021 Is Complete on Its Own".
+std::string YearMonthSetAsideRecord(const LcdCsvSetAside& set_aside);
 
 /// Whether `kind` is a failed check of an LCD CSV file.
 bool IsLcdCsvCheck(LcdReadFailure::Kind kind);

@@ -35,6 +35,10 @@ Status LcdWordingReporter::MonthCounts(int month, const LcdCsvMonth& counts) {
   return to_.Record(MonthCountsRecord(month, counts));
 }
 
+Status LcdWordingReporter::YearMonthSetAside(const LcdCsvSetAside& set_aside) {
+  return to_.Record(YearMonthSetAsideRecord(set_aside));
+}
+
 Status LcdWordingReporter::MonthLeftOut(int month, const MonthOutcome& outcome) {
   return to_.MonthLeftOut(month, outcome);
 }

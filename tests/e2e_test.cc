@@ -71,7 +71,13 @@ TEST_P(FixtureRunTest, FilesAndConsoleMatchByteForByte) {
   const fs::path expected = kFixtures / c.expected / "expected";
   for (const fs::directory_entry& e : fs::directory_iterator(expected)) {
     const std::string file = e.path().filename().string();
-    const std::string want = ReadFileBytes(e.path());
+    // "{DIR}" in an expected file stands for the directory as the command
+    // line names it (a warning of the log tells the user to move a file
+    // out of it).
+    std::string want = ReadFileBytes(e.path());
+    for (std::size_t at = 0; (at = want.find("{DIR}", at)) != std::string::npos;) {
+      want.replace(at, 5, dir.text());
+    }
     if (file == "stdout.txt") {
       EXPECT_EQ(run.out, ConsoleText(want)) << "standard output";
       continue;
@@ -120,6 +126,25 @@ INSTANTIATE_TEST_SUITE_P(
                     "months missing: none",
                     "examples/lcd"}),
     test::CaseName());
+
+// Two files of one month: the warning that names them, and the directory
+// as the command line names it, is a line of the summary and of the
+// report's outcome (the log's record is in the fixture).
+TEST(FixtureRunTest, SameMonthTwiceIsWarnedOfOnStandardErrorAndInTheReport) {
+  ScopedTempDir dir;
+  CopyInput(kFixtures / "same_month_twice" / "input", dir.path());
+  const ProgramRun run = RunKestrin({"--lcd-dir", dir.text(), "--zone", "261620"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const std::string warning =
+      "warning: two files of month 01: jan_a.txt was not used, jan_b.txt was (the later in name "
+      "order); move the file that is not wanted out of " +
+      dir.text() + " and run again";
+  const std::vector<std::string> err = SplitLines(run.err, test::kConsoleLineEnd);
+  ASSERT_GE(err.size(), 2u) << run.err;
+  EXPECT_EQ(err[1], "kestrin: " + warning);
+  const std::string report = ReadFileBytes(dir.path() / "KESTRIN.Report.html");
+  EXPECT_NE(report.find(warning), std::string::npos);
+}
 
 TEST(FixtureFilesTest, OutputsHaveTheTableShape) {
   // Guards the committed expectations themselves: a header and 288 rows of

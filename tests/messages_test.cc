@@ -207,12 +207,13 @@ std::vector<MessageCase> Cases() {
        },
        {"--lcd-dir", "{PATH}", "--zone", "191530"},
        0,
-       "kestrin: LCD_14933_201204.TXT is not read: rename it to end in lower-case \".txt\"\n"
-       "kestrin: wrote {DIR}" +
-           std::string(1, test::kSeparator) +
+       "kestrin: wrote {DIR}" + std::string(1, test::kSeparator) +
            "KESTRIN.Output.CSV from 1 file(s); months filled: 01; months missing: 02 03 04 05 06 "
            "07 08 09 10 11 12; report: {DIR}" +
-           std::string(1, test::kSeparator) + "KESTRIN.Report.html\n" +
+           std::string(1, test::kSeparator) +
+           "KESTRIN.Report.html\n"
+           "kestrin: warning: LCD_14933_201204.TXT is not read: rename it to end in lower-case "
+           "\".txt\"\n" +
            std::string(kOnlyJanuaryWarning),
        std::nullopt},
       {"DirectoryOptionWithoutItsValue",

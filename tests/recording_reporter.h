@@ -56,6 +56,12 @@ class RecordingReporter final : public LcdReadReporter {
                   " needed " + std::to_string(a.days_needed) + " kept " +
                   std::to_string(a.kept_year));
   }
+  Status RepeatedReports(const LcdCsvRepeat& r) override {
+    return Record("RepeatedReports " + r.used_file + " " + r.other_file + " " + r.date + " " +
+                  r.used_values[0] + "/" + r.used_values[1] + "/" + r.used_values[2] + " " +
+                  r.other_values[0] + "/" + r.other_values[1] + "/" + r.other_values[2] + " x" +
+                  std::to_string(r.count));
+  }
   Status MonthLeftOut(int month, const MonthOutcome& outcome) override {
     return Record("MonthLeftOut " + std::to_string(month) + " state " +
                   std::to_string(static_cast<int>(outcome.state)) + " fill-gaps " +

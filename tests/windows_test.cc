@@ -45,10 +45,10 @@ const fs::path kCsvFixtures = fs::path(KESTRIN_SOURCE_DIR) / "tests" / "fixtures
 constexpr const char* kFixture = "three_months";
 constexpr const char* kSummary =
     "from 3 file(s); months filled: 01 02 03; months missing: 04 05 06 07 08 09 10 11 12";
-// The fixture's NOTES.TXT is named before the summary line: a ".TXT" name is
-// not read, in any letter case of the system.
+// The fixture's NOTES.TXT is warned of after the summary line: a ".TXT"
+// name is not read, in any letter case of the system.
 constexpr const char* kNotesNotRead =
-    "kestrin: NOTES.TXT is not read: rename it to end in lower-case \".txt\"";
+    "kestrin: warning: NOTES.TXT is not read: rename it to end in lower-case \".txt\"";
 
 void CopyInput(const fs::path& dir) {
   for (const fs::directory_entry& e : fs::directory_iterator(kFixtures / kFixture / "input")) {
@@ -118,9 +118,9 @@ TEST(WindowsOutputTest, SecondRunReplacesAnOlderLongerOutputByteForByte) {
   ASSERT_EQ(run.exit_status, 0) << run.err;
   const std::vector<std::string> err = SplitLines(run.err, test::kConsoleLineEnd);
   ASSERT_GE(err.size(), 2u) << run.err;
-  EXPECT_EQ(err[0], kNotesNotRead);
-  EXPECT_EQ(err[1], "kestrin: wrote " + Joined(dir.text(), kOutputFileName) + " " + kSummary +
+  EXPECT_EQ(err[0], "kestrin: wrote " + Joined(dir.text(), kOutputFileName) + " " + kSummary +
                         "; report: " + Joined(dir.text(), "KESTRIN.Report.html"));
+  EXPECT_EQ(err[1], kNotesNotRead);
   EXPECT_EQ(ReadFileBytes(output), ExpectedFile(kOutputFileName));
   EXPECT_EQ(ReadFileBytes(log), ExpectedFile(kLogFileName));
   EXPECT_GT(fs::last_write_time(output), day_ago);
@@ -156,9 +156,9 @@ TEST_P(TypedDirectoryTest, RunWritesTheFixturesFilesAndNamesThemAsTyped) {
   EXPECT_EQ(run.out, ConsoleText(ExpectedFile("stdout.txt")));
   const std::vector<std::string> err = SplitLines(run.err, test::kConsoleLineEnd);
   ASSERT_GE(err.size(), 2u) << run.err;
-  EXPECT_EQ(err[0], kNotesNotRead);
-  EXPECT_EQ(err[1], "kestrin: wrote " + Joined(typed, kOutputFileName) + " " + kSummary +
+  EXPECT_EQ(err[0], "kestrin: wrote " + Joined(typed, kOutputFileName) + " " + kSummary +
                         "; report: " + Joined(typed, "KESTRIN.Report.html"));
+  EXPECT_EQ(err[1], kNotesNotRead);
   // Nothing went into the directory the program started in.
   EXPECT_EQ(test::Snapshot(parent.path()).size(), 1u);
 }
@@ -222,9 +222,9 @@ TEST(WindowsPathTest, NonAsciiDirectoryAndFileNamesPassThroughTheCommandLine) {
   // Standard error shows the directory in UTF-8, as it was given.
   const std::vector<std::string> err = SplitLines(run.err, test::kConsoleLineEnd);
   ASSERT_GE(err.size(), 2u) << run.err;
-  EXPECT_EQ(err[0], kNotesNotRead);
-  EXPECT_EQ(err[1], "kestrin: wrote " + Joined(typed, kOutputFileName) + " " + kSummary +
+  EXPECT_EQ(err[0], "kestrin: wrote " + Joined(typed, kOutputFileName) + " " + kSummary +
                         "; report: " + Joined(typed, "KESTRIN.Report.html"));
+  EXPECT_EQ(err[1], kNotesNotRead);
 }
 
 TEST(WindowsPathTest, CsvFileGivenWithTheDriveGetsBothFilesBesideIt) {
@@ -306,7 +306,8 @@ TEST_P(HeldOutputTest, IsAFatalIoErrorThatNamesItAndKeepsItsContent) {
   const std::string line =
       "kestrin: fatal I/O error in " + dir.text() + ": KESTRIN.Output.CSV: " + what + "\n";
   EXPECT_EQ(run.out, ConsoleText(line));
-  EXPECT_EQ(run.err, ConsoleText(std::string(kNotesNotRead) + "\n" + line));
+  // The run ended before the input was read: no warning of it.
+  EXPECT_EQ(run.err, ConsoleText(line));
   EXPECT_EQ(ReadFileBytes(dir.path() / kOutputFileName), old_output);
   EXPECT_EQ(Leftovers(dir.path()), std::vector<std::string>{});
 }

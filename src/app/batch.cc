@@ -143,7 +143,7 @@ int RefuseLockedDirectory(const std::string& dir, std::FILE* err) {
 int EndBatchRun(const RunOutcome& outcome, const RunFailure& failure, const MonthHourTable& table,
                 const MonthOutcomes& months, const FilledValues& filled, const std::string& dir,
                 const std::string& source, OutputFile& console, std::FILE* err,
-                const RunWarnings* warnings, std::string_view report_path) {
+                const std::vector<std::string>* warnings, std::string_view report_path) {
   std::vector<std::string> lines =
       RunSummaryLines(outcome, failure, table, months, filled, dir, source, warnings);
   // The console line of a fatal error is the summary line itself: one
@@ -189,16 +189,17 @@ BatchInput ChooseLcdFiles(const CommandLine& command, RunContext& ctx, OutputFil
     b.refused = kExitUsage;
     return b;
   }
-  // A month whose file is named in capitals would be missing without a word.
-  if (b.before.ok()) {
-    const OtherInputs other = FindOtherInputs(fs, ctx.directory);
-    if (other.txt_count > 0) std::fprintf(err, "kestrin: %s\n", NotReadText(other).c_str());
-  }
   // With --out-dir, the summary names the output directory: a failure of
   // an LCD file names it with the directory as given.
   const std::string display =
       command.out_dir.empty() ? std::string{} : WithFinalSeparator(command.lcd_dir);
-  b.input = std::make_unique<LcdAsciiInput>(fs, ctx.directory, *files, display);
+  auto input = std::make_unique<LcdAsciiInput>(fs, ctx.directory, *files, display, command.lcd_dir);
+  // A month whose file is named in capitals would be missing without a word.
+  if (b.before.ok()) {
+    const OtherInputs other = FindOtherInputs(fs, ctx.directory);
+    if (other.txt_count > 0) input->WarnBeforeReading(NotReadText(other));
+  }
+  b.input = std::move(input);
   b.lock_path = ctx.directory;
   b.dir = command.lcd_dir;
   return b;
@@ -286,7 +287,7 @@ int RunBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, s
   if (outcome.ending == RunOutcome::Ending::kLocked) return RefuseLockedDirectory(b.dir, err);
   const InputDescription description = b.input->Describe();
   return EndBatchRun(outcome, ctx.failure, ctx.table, ctx.months, ctx.filled, b.dir,
-                     description.source, console, err, &description.warnings,
+                     description.source, console, err, &ctx.warnings,
                      report.written() ? report.path() : std::string());
 }
 

@@ -104,6 +104,57 @@ TEST(CsvBatchTest, SeveralFilesWriteIntoTheDirectoryOfTheFirst) {
                         " (degrees F); months filled: 01; months missing: 02 03 04 05 06 07 08 "
                         "09 10 11 12: no reports; report: " +
                         InDirectory(a.text(), "KESTRIN.Report.html"));
+  // The reports the two parts share have the same values: nothing to warn of.
+  EXPECT_EQ(run.err.find("the report of"), std::string::npos) << run.err;
+}
+
+TEST(CsvBatchTest, ReportGivenTwiceWithOtherValuesIsWarnedOfOnce) {
+  // Two downloads of v1-two-days.csv that overlap by ten reports, two of
+  // which the second download gives with other values: the first file's
+  // values are used, and one warning names both files, the first DATE and
+  // both sets of values, in the log, on standard error and in the report.
+  const std::vector<std::string> lines =
+      SplitLines(ReadFileBytes(kFixtures / "v1-two-days.csv"), "\n");
+  ASSERT_GT(lines.size(), 40u);
+  ASSERT_NE(lines[20].find("2020-01-01T16:52:00,FM-15,7,,28,46,0.00,66,"), std::string::npos);
+  ASSERT_NE(lines[21].find("2020-01-01T17:52:00,FM-15,7,,28,47,0.00,67,"), std::string::npos);
+  std::string first = lines[0] + "\n";
+  std::string second = lines[0] + "\n";
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (i < 30) first += lines[i] + "\n";
+    if (i < 20) continue;
+    std::string line = lines[i];
+    if (i == 20) line.replace(line.find(",28,46,0.00,66,"), 15, ",28,50,0.00,64,");
+    if (i == 21) line.replace(line.find(",28,47,0.00,67,"), 15, ",28,47,0.00,70,");
+    second += line + "\n";
+  }
+  ScopedTempDir dir;
+  WriteFileBytes(dir.path() / "part-1.csv", first);
+  WriteFileBytes(dir.path() / "part-2.csv", second);
+  const test::ProgramRun run =
+      RunKestrin({"--lcd-csv", dir.file("part-1.csv"), "--lcd-csv", dir.file("part-2.csv"),
+                  "--zone", "131210", "--min-coverage", "0"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(ReadFileBytes(dir.path() / "KESTRIN.Output.CSV"),
+            ReadFileBytes(kFixtures / "v1-two-days.expected-output.csv"));
+  const std::string warning =
+      "the report of 2020-01-01T16:52:00 is in part-1.csv (temperature 46, dew point 28, "
+      "humidity 66) and in part-2.csv (temperature 50, dew point 28, humidity 64); the values of "
+      "part-1.csv, read first, were used; 1 more report(s) differ between the two files";
+  const std::vector<std::string> err = SplitLines(run.err, test::kConsoleLineEnd);
+  ASSERT_GE(err.size(), 2u) << run.err;
+  EXPECT_EQ(err[1], "kestrin: warning: " + warning);
+  EXPECT_EQ(run.err.find("the report of", run.err.find(warning) + 1), std::string::npos);
+  const std::vector<std::string> log =
+      SplitLines(ReadFileBytes(dir.path() / "KESTRIN.Logging.CSV"));
+  ASSERT_GE(log.size(), 7u);
+  // After the records of both files, before the units check.
+  EXPECT_EQ(log[4].rfind("File part-2.csv: ", 0), 0u) << log[4];
+  EXPECT_EQ(log[5], "Warning: " + warning);
+  EXPECT_EQ(log[6].rfind("Units Check: ", 0), 0u) << log[6];
+  const std::string report = ReadFileBytes(dir.path() / "KESTRIN.Report.html");
+  EXPECT_NE(report.find("warning: the report of 2020-01-01T16:52:00 is in part-1.csv"),
+            std::string::npos);
 }
 
 TEST(CsvBatchTest, UsageErrorsTouchNoFile) {

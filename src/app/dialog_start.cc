@@ -57,7 +57,7 @@ int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx, Lcd
       // In the words of the summary box that follows.
       (void)services.console.write_line(RunSummaryLines(run, ctx.failure, ctx.table, ctx.months,
                                                         ctx.filled, directory, description.source,
-                                                        &description.warnings)
+                                                        &ctx.warnings)
                                             .front());
       break;
     case RunOutcome::Ending::kCompleted:
@@ -70,7 +70,7 @@ int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx, Lcd
   // before the box waits for the user.
   (void)services.console.flush();
   RunSummary summary = RunSummaryMessage(run, ctx.failure, ctx.table, ctx.months, ctx.filled,
-                                         directory, description.source, &description.warnings);
+                                         directory, description.source, &ctx.warnings);
   if (run.ending == RunOutcome::Ending::kCompleted && report.written()) {
     // The first line names the report, as the batch mode's does.
     summary.report_path = report.path();

@@ -123,7 +123,7 @@ RunFacts FactsOfRun(const RunContext& ctx, const InputDescription& input, const 
   facts.command = RepeatCommandText(ctx.file_system, ctx, request);
   const RunOutcome completed{RunOutcome::Ending::kCompleted, Status::Ok()};
   for (std::string line : RunSummaryLines(completed, ctx.failure, ctx.table, ctx.months, ctx.filled,
-                                          dir_name, input.source)) {
+                                          dir_name, input.source, &ctx.warnings)) {
     if (line.starts_with(kProgramTag)) line.erase(0, kProgramTag.size());
     facts.summary_lines.push_back(std::move(line));
   }

@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "lcd/lcd_ascii_words.h"
+#include "platform/path_rules.h"
+
 namespace kestrin {
 
 namespace {
@@ -20,8 +23,20 @@ MonthValues SummaryValues(const HourlyRecords& records) {
 
 Status LcdAsciiInput::Fill(MonthHourTable& table, MonthOutcomes& months,
                            LcdInputReporter& reporter) {
+  for (const std::string& text : listing_warnings_) {
+    Status s = reporter.Warning(text);
+    if (!s.ok()) return s;
+  }
   LcdWordingReporter words(reporter);
-  return Read(table, months, words);
+  Status s = Read(table, months, words);
+  if (!s.ok()) return s;
+  const std::string directory_name =
+      directory_name_.empty() ? std::string(WithoutFinalSeparator(directory_)) : directory_name_;
+  for (const std::string& text : LcdAsciiWarnings(warnings_, directory_name)) {
+    s = reporter.Warning(text);
+    if (!s.ok()) return s;
+  }
+  return Status::Ok();
 }
 
 Status LcdAsciiInput::Read(MonthHourTable& table, MonthOutcomes& months,
@@ -75,7 +90,6 @@ InputDescription LcdAsciiInput::Describe() const {
   for (int i = 1; i <= files_.count && i <= kMaxLcdFiles; ++i) {
     d.files.push_back({std::string(files_.entry(i).trimmed()), -1, {}, {}});
   }
-  d.warnings = warnings_;
   return d;
 }
 

@@ -1,5 +1,7 @@
 #include "lcd/lcd_ascii_words.h"
 
+#include <cstdio>
+
 #include "text/line_layout.h"
 
 namespace kestrin {
@@ -146,6 +148,38 @@ std::string CityMismatchRecord(std::string_view this_city, std::string_view firs
 std::string StationMismatchRecord(std::int32_t this_wban, std::int32_t first_wban) {
   return Mismatch("Error: >1 WBAN Stations in Run", this_wban, first_wban,
                   ". Only One Station Allowed");
+}
+
+std::vector<std::string> LcdAsciiWarnings(const RunWarnings& w, std::string_view directory) {
+  std::vector<std::string> texts;
+  const int replaced =
+      w.replaced_count < RunWarnings::kKept ? w.replaced_count : RunWarnings::kKept;
+  for (int i = 0; i < replaced; ++i) {
+    const RunWarnings::ReplacedMonth& r = w.replaced[static_cast<std::size_t>(i)];
+    char month[4];
+    std::snprintf(month, sizeof month, "%02d", static_cast<int>(r.month));
+    texts.push_back("two files of month " + std::string(month) + ": " +
+                    std::string(r.dropped.trimmed()) + " was not used, " +
+                    std::string(r.used.trimmed()) +
+                    " was (the later in name order); move the file that is not wanted out of " +
+                    std::string(directory) + " and run again");
+  }
+  const int long_files =
+      w.long_lines_count < RunWarnings::kKept ? w.long_lines_count : RunWarnings::kKept;
+  for (int i = 0; i < long_files; ++i) {
+    const RunWarnings::LongLines& l = w.long_lines[static_cast<std::size_t>(i)];
+    std::string text = std::string(l.file.trimmed()) + " line " + std::to_string(l.line) +
+                       ": summary line " + std::to_string(l.position) + " has " +
+                       std::to_string(l.values) + " values, not 13";
+    if (l.count > 1) text += " (and " + std::to_string(l.count - 1) + " more line(s))";
+    text +=
+        "; LCD files have 13 values per summary line: a value split in two by a comma (45,8 for "
+        "45.8) moves every value after it; correct the line and run again";
+    texts.push_back(std::move(text));
+  }
+  const int untold = (w.replaced_count - replaced) + (w.long_lines_count - long_files);
+  if (untold > 0) texts.push_back(std::to_string(untold) + " more warning(s) of this kind");
+  return texts;
 }
 
 RunFailure WordLcdAsciiFailure(const LcdReadFailure& f) {

@@ -44,6 +44,9 @@ class NamingReporter final : public LcdReadReporter {
   Status YearMonthSetAside(const LcdCsvSetAside& set_aside) override {
     return to_.YearMonthSetAside(set_aside);
   }
+  Status RepeatedReports(const LcdCsvRepeat& repeat) override {
+    return to_.RepeatedReports(repeat);
+  }
   Status MonthLeftOut(int month, const MonthOutcome& outcome) override {
     return to_.MonthLeftOut(month, outcome);
   }
@@ -87,6 +90,10 @@ Status LcdCsvInput::Read(MonthHourTable& table, MonthOutcomes& months, LcdReadRe
     files_read_.push_back({std::string(bare_name), counts.reports,
                            std::string(counts.first_date.trimmed()),
                            std::string(counts.last_date.trimmed())});
+  }
+  for (const LcdCsvRepeat& repeat : state_.repeats) {
+    Status s = reporter.RepeatedReports(repeat);
+    if (!s.ok()) return s;
   }
   std::string name(paths_.empty() ? std::string_view() : BareName(paths_.front()));
   if (paths_.size() > 1) name += " and " + std::to_string(paths_.size() - 1) + " more";

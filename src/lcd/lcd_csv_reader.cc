@@ -368,6 +368,32 @@ int MinuteOfYear(const LcdDate& date) {
   return (day_of_year * 24 + date.hour) * 60 + date.minute;
 }
 
+// A report of a DATE already taken (`key`, as LcdCsvState::taken has it):
+// counted for its pair of files when an earlier file gave other values.
+void NoteRepeat(const RowFields& row, std::int64_t key, LcdCsvState& state) {
+  const auto taken = state.taken.find(key);
+  const int file = static_cast<int>(state.file_names.size()) - 1;
+  if (taken == state.taken.end() || taken->second.file == file) return;
+  const std::array<std::string_view, 3> values = {row.value(kTemperature), row.value(kDewPoint),
+                                                  row.value(kHumidity)};
+  const std::array<std::string, 3>& first = taken->second.values;
+  if (values[0] == first[0] && values[1] == first[1] && values[2] == first[2]) return;
+  const std::string& used_file = state.file_names[static_cast<std::size_t>(taken->second.file)];
+  const std::string& other_file = state.file_names.back();
+  for (LcdCsvRepeat& repeat : state.repeats) {
+    if (repeat.used_file == used_file && repeat.other_file == other_file) {
+      ++repeat.count;
+      return;
+    }
+  }
+  state.repeats.push_back({used_file,
+                           other_file,
+                           std::string(row.value(kDate)),
+                           first,
+                           {std::string(values[0]), std::string(values[1]), std::string(values[2])},
+                           1});
+}
+
 // Adds the temperature and the humidity of an FM-15 report (the record on
 // `line_number`) to the hour of its month, unless a report of the same
 // DATE was read before.
@@ -383,11 +409,16 @@ Status AddReport(const RowFields& row, const LcdDate& date, std::int64_t line_nu
   const auto minute = static_cast<std::size_t>(MinuteOfYear(date));
   std::uint64_t& word = year.minutes_read[minute / 64];
   const std::uint64_t bit = std::uint64_t{1} << (minute % 64);
+  const std::int64_t key = std::int64_t{date.year} * 1000000 + static_cast<std::int64_t>(minute);
   if ((word & bit) != 0) {
     ++state.file.already_read;
+    NoteRepeat(row, key, state);
     return Status::Ok();
   }
   word |= bit;
+  state.taken[key] = {static_cast<int>(state.file_names.size()) - 1,
+                      {std::string(row.value(kTemperature)), std::string(row.value(kDewPoint)),
+                       std::string(row.value(kHumidity))}};
   ++state.file.reports;
   const auto m = static_cast<std::size_t>(date.month - 1);
   LcdCsvMonth& month = state.months[m];
@@ -536,6 +567,9 @@ void ResetLcdCsvState(LcdCsvState& state) {
   state.year_count = 0;
   state.types = ReportTypeCounts{};
   state.file = LcdCsvFileCounts{};
+  state.file_names.clear();
+  state.taken.clear();
+  state.repeats.clear();
 }
 
 MonthTally TallyLcdCsvMonth(const LcdCsvState& state, int month) {
@@ -565,6 +599,7 @@ MonthTally TallyLcdCsvMonth(const LcdCsvState& state, int month) {
 Status ReadLcdCsv(CsvStream& in, std::string_view file_name, const LcdCsvOptions& options,
                   LcdCsvState& state, LcdReadReporter& reporter) {
   state.file = LcdCsvFileCounts{};
+  state.file_names.emplace_back(file_name);
   ColumnPlaces places;
   Status s = ReadHeader(in, places, &state.layout, reporter);
   if (!s.ok()) return s;

@@ -23,7 +23,10 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "lcd/lcd_read_reporter.h"
 #include "lcd/month_judge.h"
@@ -165,6 +168,27 @@ struct LcdCsvFileCounts {
   FixedText<CsvStream::kFieldCapacity> last_date;   // DATE of the last row, as written
 };
 
+/// An FM-15 report that was taken: the file that gave it (its place among
+/// the files read) and its temperature, dew point and relative humidity as
+/// the file writes them.
+struct LcdCsvTakenReport {
+  int file = 0;
+  std::array<std::string, 3> values;
+};
+
+/// Reports of one DATE in two files with different values: the later
+/// file's report was not used. The first such DATE, with both reports'
+/// temperature, dew point and relative humidity as written, and how many
+/// DATEs of the two files differ.
+struct LcdCsvRepeat {
+  std::string used_file;  // the file read first, whose report was used
+  std::string other_file;
+  std::string date;  // as the later file writes it
+  std::array<std::string, 3> used_values;
+  std::array<std::string, 3> other_values;
+  std::int64_t count = 0;
+};
+
 /// How the files describe their station, from the first row of the run:
 /// the columns NAME (STATION_NAME in the older layout), LATITUDE, LONGITUDE
 /// and ELEVATION, as they stand with blanks trimmed; empty where the file
@@ -196,6 +220,13 @@ struct LcdCsvState {
   /// The FM-15 reports with a used temperature, dew point and humidity,
   /// their numbers as the files give them.
   UnitsCheck units_check;
+  std::vector<std::string> file_names;  // the files read, in order
+  /// Each report taken, by year and minute (year * 1000000 + minute of the
+  /// year): what a report of the same DATE in a later file is compared with.
+  std::unordered_map<std::int64_t, LcdCsvTakenReport> taken;
+  /// Reports given again with different values by a later file: one entry
+  /// per pair of files, in the order met.
+  std::vector<LcdCsvRepeat> repeats;
 };
 
 /// Empties `state` for a new run, in place (it is too large for a copy on
@@ -214,7 +245,9 @@ MonthTally TallyLcdCsvMonth(const LcdCsvState& state, int month);
 /// earlier files of the run gave (ResetLcdCsvState before the first).
 /// The first row of the run fixes the station and the units. An FM-15
 /// report whose DATE an earlier report of the run had already is counted in
-/// state.file.already_read and not used again. After the last record,
+/// state.file.already_read and not used again; where an earlier file gave
+/// it with another temperature, dew point or humidity, state.repeats
+/// counts it for the pair of files. After the last record,
 /// reports state.file (FileCounts).
 /// Returns Ok after the last record; Abandoned after reporting the check
 /// that failed (reporter.Failed): a column the reading needs is not in the header, a row

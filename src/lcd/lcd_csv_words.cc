@@ -1,5 +1,7 @@
 #include "lcd/lcd_csv_words.h"
 
+#include <cstdio>
+
 #include "text/fixed_text.h"
 #include "text/line_layout.h"
 
@@ -89,6 +91,29 @@ std::string UnitsCheckRecord(const UnitsCheckFigures& figures) {
   return std::string(line.view());
 }
 
+namespace {
+
+// "(temperature 45, dew point 30, humidity 56)".
+std::string ReportValues(const std::array<std::string, 3>& values) {
+  const auto value = [](const std::string& text) { return text.empty() ? "none" : text; };
+  return "(temperature " + value(values[0]) + ", dew point " + value(values[1]) + ", humidity " +
+         value(values[2]) + ")";
+}
+
+}  // namespace
+
+std::string RepeatedReportsWarning(const LcdCsvRepeat& repeat) {
+  std::string text = "the report of " + repeat.date + " is in " + repeat.used_file + " " +
+                     ReportValues(repeat.used_values) + " and in " + repeat.other_file + " " +
+                     ReportValues(repeat.other_values) + "; the values of " + repeat.used_file +
+                     ", read first, were used";
+  if (repeat.count > 1) {
+    text +=
+        "; " + std::to_string(repeat.count - 1) + " more report(s) differ between the two files";
+  }
+  return text;
+}
+
 std::string MonthCountsRecord(int month, const LcdCsvMonth& counts) {
   LineLayout line;
   line.text("Month ")
@@ -111,26 +136,16 @@ std::string MonthCountsRecord(int month, const LcdCsvMonth& counts) {
   return std::string(line.view());
 }
 
-std::string YearMonthSetAsideRecord(const LcdCsvSetAside& a) {
-  LineLayout line;
-  line.text("Month ")
-      .integer(a.month, 2, 2)
-      .text(" of ")
-      .integer(a.year, 1)
-      .text(" Set Aside: ")
-      .integer(a.reports, 1)
-      .text(a.reports == 1 ? " FM-15 Report, Values on " : " FM-15 Reports, Values on ")
-      .integer(a.days_with_values, 1)
-      .text(" of Its ")
-      .integer(a.days, 1)
-      .text(" Days, No Hour on the ")
-      .integer(a.days_needed, 1)
-      .text(" Needed; Month ")
-      .integer(a.month, 2, 2)
-      .text(" of ")
-      .integer(a.kept_year, 1)
-      .text(" Is Complete on Its Own");
-  return std::string(line.view());
+std::string YearMonthSetAsideWarning(const LcdCsvSetAside& a) {
+  char month[4];
+  std::snprintf(month, sizeof month, "%02d", a.month);
+  const std::string m(month);
+  return "month " + m + " of " + std::to_string(a.year) + " (" + std::to_string(a.reports) +
+         (a.reports == 1 ? " FM-15 report" : " FM-15 reports") + ", values on " +
+         std::to_string(a.days_with_values) + " of its " + std::to_string(a.days) +
+         " days) was set aside: no hour had values on the " + std::to_string(a.days_needed) +
+         " days needed, and month " + m + " of " + std::to_string(a.kept_year) +
+         " is complete on its own; month " + m + " was judged without it";
 }
 
 bool IsLcdCsvCheck(LcdReadFailure::Kind kind) {

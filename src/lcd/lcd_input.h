@@ -10,7 +10,6 @@
 
 #include "lcd/month_judge.h"
 #include "lcd/run_failure.h"
-#include "lcd/run_warnings.h"
 #include "moves/month_hour_table.h"
 #include "moves/month_outcome.h"
 #include "text/status.h"
@@ -45,6 +44,11 @@ class LcdInputReporter {
   /// `value` was put into the table in place of the mean of a short hour of
   /// the month that `outcome` describes.
   virtual Status ValueFilled(const FilledValue& value, const MonthOutcome& outcome) = 0;
+  /// Something the table does not show that the user must hear of, in the
+  /// input's words (`text` is what follows "warning: ", without a line end).
+  /// The run reads on; it writes the warning in the log, on standard error
+  /// among its summary lines, and among the outcome lines of its report.
+  virtual Status Warning(std::string_view text) = 0;
   /// Why the reading stops, in the input's words: the one report of a
   /// failure, made once. After a failed check the run is abandoned; after a
   /// failure.io_failure the read returns its I/O failure.
@@ -82,7 +86,6 @@ struct InputDescription {
   std::vector<int> years;             // the years read, in the order first met
   std::string units;                  // LCD CSV input: the units the temperatures were read in
   std::vector<InputFileFacts> files;  // in the order read
-  RunWarnings warnings;               // what the table does not show (two files of one month...)
 };
 
 /// One kind of LCD input. It owns its read state, its open files and the

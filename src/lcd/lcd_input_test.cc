@@ -201,8 +201,7 @@ TEST(LcdCsvInputTest, DescribesTheStationTheYearsAndEachFile) {
         {2023, 2022},
         "degrees C, converted to degrees F",
         {{"2023.csv", 1, "2023-01-01T00:54:00", "2023-01-01T01:00:00"},
-         {"2022.csv", 1, "2022-12-31T23:54:00", "2023-01-01T00:54:00"}},
-        {}}},
+         {"2022.csv", 1, "2022-12-31T23:54:00", "2023-01-01T00:54:00"}}}},
       {"the older layout names the station in STATION_NAME",
        {{"valdez.csv", older_header +
                            "WBAN:26442,VALDEZ WSO AK US,9.1,61.13333,-146.35,2007-03-06 16:53,"
@@ -215,8 +214,7 @@ TEST(LcdCsvInputTest, DescribesTheStationTheYearsAndEachFile) {
         "9.1",
         {2007},
         "degrees F",
-        {{"valdez.csv", 1, "2007-03-06 16:53", "2007-03-06 16:53"}},
-        {}}},
+        {{"valdez.csv", 1, "2007-03-06 16:53", "2007-03-06 16:53"}}}},
       {"a file without the description columns",
        {{"in/station.csv", std::string(kHeader) + MarchDay("50")}},
        {"in/station.csv (degrees F)",
@@ -227,8 +225,7 @@ TEST(LcdCsvInputTest, DescribesTheStationTheYearsAndEachFile) {
         "",
         {2021},
         "degrees F",
-        {{"station.csv", 24, "2021-03-05T00:52:00", "2021-03-05T23:52:00"}},
-        {}}},
+        {{"station.csv", 24, "2021-03-05T00:52:00", "2021-03-05T23:52:00"}}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

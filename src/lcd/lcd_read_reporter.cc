@@ -36,7 +36,11 @@ Status LcdWordingReporter::MonthCounts(int month, const LcdCsvMonth& counts) {
 }
 
 Status LcdWordingReporter::YearMonthSetAside(const LcdCsvSetAside& set_aside) {
-  return to_.Record(YearMonthSetAsideRecord(set_aside));
+  return to_.Warning(YearMonthSetAsideWarning(set_aside));
+}
+
+Status LcdWordingReporter::RepeatedReports(const LcdCsvRepeat& repeat) {
+  return to_.Warning(RepeatedReportsWarning(repeat));
 }
 
 Status LcdWordingReporter::MonthLeftOut(int month, const MonthOutcome& outcome) {

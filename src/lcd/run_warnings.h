@@ -1,6 +1,7 @@
 // What a reader met in its LCD files without stopping the run: data that the
 // table does not show, which the user must hear of. The reader fills it; the
-// summary lines and the end-of-run box tell it.
+// LCD ASCII input words it (LcdAsciiWarnings) and warns of it once every
+// file is read.
 #pragma once
 
 #include <array>

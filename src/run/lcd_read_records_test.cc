@@ -72,7 +72,8 @@ class LcdPassTest : public ::testing::Test {
   // words: the tests compare the records it writes.
   std::unique_ptr<FilledValues> filled_ = std::make_unique<FilledValues>();
   RunFailure run_failure_;
-  RunLogReporter run_reporter_{log_, console_.console, run_failure_, *filled_};
+  std::vector<std::string> warnings_;
+  RunLogReporter run_reporter_{log_, console_.console, run_failure_, *filled_, warnings_};
   LcdWordingReporter reporter_{run_reporter_};
   std::size_t log_lines_seen_ = 0;
 };

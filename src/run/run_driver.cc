@@ -24,11 +24,12 @@ Status CloseRunFiles(OutputFile& output, OutputFile& log, Status s) {
 Status RunConversion(RunContext& ctx, LcdInput& input, OutputFile& console) {
   ctx.failure = RunFailure{};
   ctx.filled.count = 0;
+  ctx.warnings.clear();
   const std::string output_path = ctx.directory + std::string(kOutputFileName);
   const std::string output_name = ctx.display_directory + std::string(kOutputFileName);
   const std::string log_path = ctx.directory + std::string(kLogFileName);
   const std::string log_name = ctx.display_directory + std::string(kLogFileName);
-  RunLogReporter reporter(ctx.log, console, ctx.failure, ctx.filled);
+  RunLogReporter reporter(ctx.log, console, ctx.failure, ctx.filled, ctx.warnings);
 
   // The table appears whole or not at all: its rows go to a temporary file
   // that replaces the output file when it is closed.

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lcd/lcd_input.h"
 #include "lcd/run_failure.h"
@@ -43,6 +44,8 @@ struct RunContext {
   /// The values filled from the neighbouring hours (gap filling), as the
   /// reader reported them.
   FilledValues filled;
+  /// The warnings the reader gave (LcdInputReporter::Warning), in order.
+  std::vector<std::string> warnings;
   OutputFile output;
   OutputFile log;
   RunFailure failure;  // why a reader stopped the run, when one did

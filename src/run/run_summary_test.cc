@@ -40,7 +40,7 @@ struct RunEnd {
   MonthHourTable table;
   MonthOutcomes months;  // judged where has_day_counts is set (a CSV run)
   FilledValues filled;
-  RunWarnings warnings;
+  std::vector<std::string> warnings;  // as the input gave them
 };
 
 struct SummaryCase {
@@ -110,11 +110,16 @@ const SummaryCase kCases[] = {
     {"CompletedWithReadWarnings",
      [](RunEnd& r) {
        FillMonths(r.table, 1, 12);
-       r.warnings.AddReplaced(5, FileNameText("LCD_14933_201205.txt"),
-                              FileNameText("LCD_14933_201205_old.txt"));
-       r.warnings.AddLongLines(FileNameText("a.txt"), 13, 5, 14, 1);
-       r.warnings.AddLongLines(FileNameText("b.txt"), 40, 24, 15, 3);
-       for (int i = 0; i < 12; ++i) r.warnings.AddLongLines(FileNameText("c.txt"), 9, 1, 14, 1);
+       // The LCD ASCII input's warnings in its words, then two more.
+       RunWarnings read;
+       read.AddReplaced(5, FileNameText("LCD_14933_201205.txt"),
+                        FileNameText("LCD_14933_201205_old.txt"));
+       read.AddLongLines(FileNameText("a.txt"), 13, 5, 14, 1);
+       read.AddLongLines(FileNameText("b.txt"), 40, 24, 15, 3);
+       for (int i = 0; i < 12; ++i) read.AddLongLines(FileNameText("c.txt"), 9, 1, 14, 1);
+       r.warnings = LcdAsciiWarnings(read, kDir);
+       r.warnings.push_back("the reader's first");
+       r.warnings.push_back("the reader's second");
      },
      "12 file(s)", 0,
      "kestrin: wrote " + kOutputPath +
@@ -139,7 +144,9 @@ const SummaryCase kCases[] = {
            }
            return c_lines;
          }() +
-         "kestrin: warning: 2 more warning(s) of this kind\n"},
+         "kestrin: warning: 2 more warning(s) of this kind\n"
+         "kestrin: warning: the reader's first\n"
+         "kestrin: warning: the reader's second\n"},
     {"CompletedWholeYear", [](RunEnd& r) { FillMonths(r.table, 1, 12); }, "12 file(s)", 0,
      "kestrin: wrote " + kOutputPath +
          " from 12 file(s); months filled: 01 02 03 04 05 "

@@ -49,6 +49,13 @@ class RecordingReporter final : public LcdReadReporter {
                   std::to_string(counts.temperature.used) + " humidity " +
                   std::to_string(counts.humidity.used));
   }
+  Status YearMonthSetAside(const LcdCsvSetAside& a) override {
+    return Record("YearMonthSetAside " + std::to_string(a.month) + "/" + std::to_string(a.year) +
+                  " reports " + std::to_string(a.reports) + " days " +
+                  std::to_string(a.days_with_values) + " of " + std::to_string(a.days) +
+                  " needed " + std::to_string(a.days_needed) + " kept " +
+                  std::to_string(a.kept_year));
+  }
   Status RepeatedReports(const LcdCsvRepeat& r) override {
     return Record("RepeatedReports " + r.used_file + " " + r.other_file + " " + r.date + " " +
                   r.used_values[0] + "/" + r.used_values[1] + "/" + r.used_values[2] + " " +

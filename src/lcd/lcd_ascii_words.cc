@@ -105,6 +105,12 @@ std::string Describe(const LcdReadFailure& f) {
       }
       return Where(f) + ValueName(f.value) + " of summary line " + std::to_string(f.position) +
              " is " + Quoted(text) + (f.value == 1 ? ", not a whole number" : ", not a number");
+    case Kind::kTooFewValues:
+      return Where(f) + "summary line " + std::to_string(f.position) + " has " +
+             std::to_string(f.number) +
+             " values, not 13; a value left out moves the temperature (value 4) and the "
+             "relative humidity (value 7) to other columns: add the missing value (two commas "
+             "in a row for an empty one) and run again";
     case Kind::kValueTooLong:
       return Where(f) + "a text value that starts on this line is longer than 2049 characters";
     case Kind::kQuoteNotClosed:
@@ -204,7 +210,8 @@ RunFailure WordLcdAsciiFailure(const LcdReadFailure& f) {
     case Kind::kUtf16:
     case Kind::kTrailingEmptyLine:
     case Kind::kHourOutOfPlace:
-    case Kind::kBadValue: {
+    case Kind::kBadValue:
+    case Kind::kTooFewValues: {
       LineLayout first;
       first.text("File: ").text(f.file.view());
       LineLayout hour_line;

@@ -41,6 +41,9 @@ class NamingReporter final : public LcdReadReporter {
   Status MonthCounts(int month, const LcdCsvMonth& counts) override {
     return to_.MonthCounts(month, counts);
   }
+  Status YearMonthSetAside(const LcdCsvSetAside& set_aside) override {
+    return to_.YearMonthSetAside(set_aside);
+  }
   Status RepeatedReports(const LcdCsvRepeat& repeat) override {
     return to_.RepeatedReports(repeat);
   }

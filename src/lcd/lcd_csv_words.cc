@@ -1,5 +1,7 @@
 #include "lcd/lcd_csv_words.h"
 
+#include <cstdio>
+
 #include "text/fixed_text.h"
 #include "text/line_layout.h"
 
@@ -132,6 +134,18 @@ std::string MonthCountsRecord(int month, const LcdCsvMonth& counts) {
       .integer(counts.humidity.missing, 1)
       .text(" Missing");
   return std::string(line.view());
+}
+
+std::string YearMonthSetAsideWarning(const LcdCsvSetAside& a) {
+  char month[4];
+  std::snprintf(month, sizeof month, "%02d", a.month);
+  const std::string m(month);
+  return "month " + m + " of " + std::to_string(a.year) + " (" + std::to_string(a.reports) +
+         (a.reports == 1 ? " FM-15 report" : " FM-15 reports") + ", values on " +
+         std::to_string(a.days_with_values) + " of its " + std::to_string(a.days) +
+         " days) was set aside: no hour had values on the " + std::to_string(a.days_needed) +
+         " days needed, and month " + m + " of " + std::to_string(a.kept_year) +
+         " is complete on its own; month " + m + " was judged without it";
 }
 
 bool IsLcdCsvCheck(LcdReadFailure::Kind kind) {

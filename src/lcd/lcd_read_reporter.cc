@@ -35,6 +35,10 @@ Status LcdWordingReporter::MonthCounts(int month, const LcdCsvMonth& counts) {
   return to_.Record(MonthCountsRecord(month, counts));
 }
 
+Status LcdWordingReporter::YearMonthSetAside(const LcdCsvSetAside& set_aside) {
+  return to_.Warning(YearMonthSetAsideWarning(set_aside));
+}
+
 Status LcdWordingReporter::RepeatedReports(const LcdCsvRepeat& repeat) {
   return to_.Warning(RepeatedReportsWarning(repeat));
 }

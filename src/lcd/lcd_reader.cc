@@ -50,17 +50,23 @@ int FindMonth(std::string_view word) {
   return 0;
 }
 
-int CountSummaryValues(std::string_view line) {
+int CountSummaryValues(std::string_view line, bool* slash) {
   constexpr int kMaxCountedValues = 1000;
   using Kind = FreeFormItem::Kind;
   FreeFormScanner scanner(line);
   int values = 0;
   for (;;) {
     const Kind kind = scanner.next().kind;
-    if (kind == Kind::kEnd || kind == Kind::kSlash) return values;
+    if (kind == Kind::kEnd || kind == Kind::kSlash) {
+      if (slash != nullptr) *slash = kind == Kind::kSlash;
+      return values;
+    }
     // A repeat count may stand for billions of values: past a thousand the
     // count says enough.
-    if (++values == kMaxCountedValues) return values;
+    if (++values == kMaxCountedValues) {
+      if (slash != nullptr) *slash = false;
+      return values;
+    }
   }
 }
 
@@ -374,7 +380,14 @@ Status ReadHourlySummary(InputFile& file, const FileNameText& entry, LcdReadStat
                            failure);
       return ReportReadError(failure, k, state.line.view(), reporter);
     }
-    const int values = CountSummaryValues(state.line.view());
+    bool slash = false;
+    const int values = CountSummaryValues(state.line.view(), &slash);
+    if (!slash && values > 7 && values < 13) {
+      LcdReadFailure& why = Fail(failure, LcdReadFailure::Kind::kTooFewValues, entry, line);
+      why.position = k;
+      why.number = values;
+      return ReportReadError(failure, k, state.line.view(), reporter);
+    }
     if (values > 13 && state.long_lines.count++ == 0) {
       state.long_lines.first_line = line;
       state.long_lines.first_position = k;

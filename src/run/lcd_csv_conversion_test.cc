@@ -831,6 +831,59 @@ TEST(LcdCsvSeveralFilesTest, YearsArePooledMonthByMonth) {
   }
 }
 
+TEST(LcdCsvSeveralFilesTest, AFewDaysOfAnotherYearDoNotKnockOutAMonthComplete) {
+  // January 2021 in full, and a sliver of another year's January: pooled,
+  // 32 of 62 days would leave January out. The sliver is set aside and
+  // named; the table is the one of 2021 alone.
+  const std::string station = "72219013874";
+  const std::string full = MonthRows(station, 2021, 1, 31);
+  struct Case {
+    std::string name;
+    std::string csv;
+    std::string record;
+  };
+  const Case cases[] = {
+      {"a download that ends on 1 January", full + MonthRows(station, 2022, 1, 1),
+       "Warning: month 01 of 2022 (24 FM-15 reports, values on 1 of its 31 days) was set aside: "
+       "no hour had values on the 24 days needed, and month 01 of 2021 is complete on its own; "
+       "month 01 was judged without it"},
+      {"one stray row of the year before", Row(station, Date(2020, 1, 31, 23), "99", "99") + full,
+       "Warning: month 01 of 2020 (1 FM-15 report, values on 1 of its 31 days) was set aside: no "
+       "hour had values on the 24 days needed, and month 01 of 2021 is complete on its own; month "
+       "01 was judged without it"},
+      {"23 days of the next year", full + MonthRows(station, 2022, 1, 23),
+       "Warning: month 01 of 2022 (552 FM-15 reports, values on 23 of its 31 days) was set aside: "
+       "no hour had values on the 24 days needed, and month 01 of 2021 is complete on its own; "
+       "month 01 was judged without it"},
+  };
+  const Conversion alone = ConvertText(std::string(kHeader) + full);
+  ASSERT_TRUE(alone.status.ok()) << alone.status.ToString();
+  ASSERT_EQ(OutputRow(alone.output, 1, 24), "01, 131210,24,63.0, 83.");
+  for (const Case& c : cases) {
+    const Conversion result = ConvertText(std::string(kHeader) + c.csv);
+    ASSERT_TRUE(result.status.ok()) << c.name << ": " << result.status.ToString();
+    EXPECT_EQ(result.output, alone.output) << c.name;
+    ASSERT_FALSE(result.log.empty()) << c.name;
+    EXPECT_EQ(result.log.back(), c.record) << c.name;
+    EXPECT_EQ(std::count(result.log.begin(), result.log.end(), c.record), 1) << c.name;
+  }
+  // 24 days of the next year, 10 degrees warmer, meet the rule at every
+  // hour: pooled, as before, and nothing is set aside. Hour 24: (31 * 63 +
+  // 24 * 73) / 55 = 67.36.
+  std::string warmer = full;
+  for (int d = 1; d <= 24; ++d) {
+    for (int h = 0; h < 24; ++h) {
+      warmer += Row(station, Date(2022, 1, d, h), std::to_string(50 + h), std::to_string(60 + h));
+    }
+  }
+  const Conversion pooled = ConvertText(std::string(kHeader) + warmer);
+  ASSERT_TRUE(pooled.status.ok());
+  EXPECT_EQ(OutputRow(pooled.output, 1, 24), "01, 131210,24,67.4, 83.");
+  for (const std::string& line : pooled.log) {
+    EXPECT_EQ(line.find("set aside"), std::string::npos) << line;
+  }
+}
+
 TEST(LcdCsvSeveralFilesTest, FilesOfAnotherStationAreRefused) {
   ScopedTempDir dir;
   WriteFileBytes(dir.path() / "a.csv", std::string(kHeader) + MonthRows("72219013874", 2021, 1, 1));

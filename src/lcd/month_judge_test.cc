@@ -275,8 +275,8 @@ TEST(JudgeMonthsTest, MonthsAreJudgedApartAndNoMeetingHourCannotBeFilled) {
 MonthTally FirstDays(std::int32_t days_possible, std::int32_t days) {
   std::vector<HourChange> changes;
   for (int h = 1; h <= kHoursPerDay; ++h) {
-    changes.push_back({kT, h, days, 40 + h});
-    changes.push_back({kH, h, days, 50 + h});
+    changes.push_back({kT, h, days, 40.0 + h});
+    changes.push_back({kH, h, days, 50.0 + h});
   }
   return MakeMonth(days_possible, changes);
 }

@@ -22,21 +22,21 @@ Vec3 UnitVector(LatLon p) {
   return {std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
 }
 
-double Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double Dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
-Vec3 Cross(Vec3 a, Vec3 b) {
+Vec3 Cross(const Vec3& a, const Vec3& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-double Norm(Vec3 a) { return std::sqrt(Dot(a, a)); }
+double Norm(const Vec3& a) { return std::sqrt(Dot(a, a)); }
 
 // The angle between two unit vectors, radians; atan2 keeps it exact for
 // small angles, where acos of the dot product is not.
-double Angle(Vec3 a, Vec3 b) { return std::atan2(Norm(Cross(a, b)), Dot(a, b)); }
+double Angle(const Vec3& a, const Vec3& b) { return std::atan2(Norm(Cross(a, b)), Dot(a, b)); }
 
 // The angle from `p` to the nearest point of the great-circle arc from `a`
 // to `b` (the shorter one), radians.
-double AngleToArc(Vec3 p, Vec3 a, Vec3 b) {
+double AngleToArc(const Vec3& p, const Vec3& a, const Vec3& b) {
   const double to_ends = std::min(Angle(p, a), Angle(p, b));
   const Vec3 n = Cross(a, b);
   const double n_norm = Norm(n);

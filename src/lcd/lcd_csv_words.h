@@ -32,7 +32,7 @@ std::string MonthCountsRecord(int month, const LcdCsvMonth& counts);
 /// "month 01 of 2022 (24 FM-15 reports, values on 1 of its 31 days) was set
 /// aside: no hour had values on the 24 days needed, and month 01 of 2021 is
 /// complete on its own; month 01 was judged without it".
-std::string YearMonthSetAsideWarning(const LcdCsvSetAside& set_aside);
+std::string YearMonthSetAsideWarning(const LcdCsvSetAside& a);
 
 /// "the report of 2020-01-07T13:52:00 is in a.csv (temperature 45, dew
 /// point 30, humidity 56) and in b.csv (temperature 46, dew point 30,

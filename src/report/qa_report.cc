@@ -646,7 +646,7 @@ Status WriteQaReportInto(OutputFile& out, FileSystem& fs, std::string_view direc
 Status WriteQaReport(FileSystem& fs, std::string_view directory, std::string_view display_directory,
                      std::string_view page) {
   OutputFile out(fs);
-  const Status s = WriteQaReportInto(out, fs, directory, display_directory, page);
+  Status s = WriteQaReportInto(out, fs, directory, display_directory, page);
   if (s.ok()) return out.close_file();
   return s;
 }

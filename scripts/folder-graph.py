@@ -17,8 +17,8 @@ import re
 import sys
 
 # Top first; each folder includes only folders after it. report/ sits above
-# run/ and below options/.
-LAYERS = ["app", "options", "report", "run", "lcd", "moves", "text", "platform"]
+# run/ and below options/; geo/ (counties and stations) below lcd/.
+LAYERS = ["app", "options", "report", "run", "lcd", "geo", "moves", "text", "platform"]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 SOURCE_ENDINGS = (".h", ".cc", ".cpp", ".hpp")

@@ -80,7 +80,7 @@ std::vector<const County*> CountyNeighbours(const County& county);
 /// One closed ring of a county's shape: the last point repeats the first.
 using GeoRing = std::vector<LatLon>;
 
-/// The county's shape as its rings: the outer ring of each part and the
+/// The county's shape as its rings: the outer ring of each piece and the
 /// rings of its holes, in no particular order and direction (what is inside
 /// follows from the even-odd rule).
 std::vector<GeoRing> CountyOutline(const County& county);

@@ -18,7 +18,7 @@ constexpr double KmToMiles(double km) { return km / kKmPerMile; }
 double GreatCircleKm(LatLon a, LatLon b);
 
 /// True when `point` lies inside the county's shape: inside one of its
-/// parts and not in one of their holes. A point on the border may fall
+/// pieces and not in one of their holes. A point on the border may fall
 /// either way.
 bool CountyContains(const County& county, LatLon point);
 

@@ -71,6 +71,12 @@ InputDescription LcdAsciiInput::Describe() const {
   // The first file's header line 1 names the station and the year.
   if (state_.identity.wban != 0) d.station_id = std::to_string(state_.identity.wban);
   d.station_name = std::string(state_.identity.city.trimmed());
+  d.latitude = std::string(state_.identity.latitude.trimmed());
+  d.longitude = std::string(state_.identity.longitude.trimmed());
+  d.position_from = "the station line";
+  d.pressure.not_available =
+      "not available from LCD ASCII files: the reader takes only the temperature and the humidity "
+      "of their summary lines";
   if (state_.identity.year != 0) d.years.push_back(state_.identity.year);
   for (int i = 1; i <= files_.count && i <= kMaxLcdFiles; ++i) {
     d.files.push_back({std::string(files_.entry(i).trimmed()), -1, {}, {}});

@@ -66,6 +66,17 @@ struct InputFileFacts {
   std::string last_date;
 };
 
+/// The mean station pressure of what a Fill read, for the run's record of
+/// its place.
+struct StationPressureFacts {
+  /// False where the input gives none: `not_available` says why.
+  bool available = false;
+  double mean_inhg = 0;      // inches of mercury
+  std::int64_t reports = 0;  // the reports it is the mean of
+  std::int64_t suspect = 0;  // reports whose value was marked suspect, left out
+  std::string not_available;
+};
+
 /// What the last Fill read: for the summary line and for a description of
 /// the run. Texts the input does not know are empty.
 struct InputDescription {
@@ -73,7 +84,8 @@ struct InputDescription {
   /// its units).
   std::string source;
   /// The station: the STATION of LCD CSV files with their NAME, LATITUDE,
-  /// LONGITUDE and ELEVATION; the WBAN and the city of an LCD ASCII header.
+  /// LONGITUDE and ELEVATION; the WBAN and the city of an LCD ASCII header,
+  /// with the LAT and LON of its station line where it has them.
   std::string station_id;
   std::string station_name;
   std::string latitude;
@@ -83,6 +95,11 @@ struct InputDescription {
   std::string units;                  // LCD CSV input: the units the temperatures were read in
   std::vector<InputFileFacts> files;  // in the order read
   RunWarnings warnings;               // what the table does not show (two files of one month...)
+  /// Where the input found `latitude` and `longitude`: "the file", "the
+  /// station line".
+  std::string position_from;
+  /// The mean station pressure of the reports read, or why there is none.
+  StationPressureFacts pressure;
 };
 
 /// One kind of LCD input. It owns its read state, its open files and the

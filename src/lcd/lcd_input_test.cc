@@ -391,3 +391,72 @@ TEST(LcdAsciiInputTest, EachFileIsNamedBeforeItIsRead) {
 
 }  // namespace
 }  // namespace kestrin
+
+namespace kestrin {
+namespace {
+
+// The mean station pressure: FM-15 reports only, each DATE once, suspect
+// and missing values left out; hectopascals of version 2 in inches of
+// mercury.
+TEST(LcdCsvInputTest, MeanStationPressureOfTheFm15Reports) {
+  struct Case {
+    const char* name;
+    std::string csv;
+    bool available;
+    double mean_inhg;
+    std::int64_t reports;
+    std::int64_t suspect;
+    std::string not_available;
+  };
+  const std::string v1 =
+      "STATION,DATE,REPORT_TYPE,HourlyDryBulbTemperature,HourlyRelativeHumidity,"
+      "HourlyStationPressure\n";
+  const std::string v2 =
+      "STATION,DATE,REPORT_TYPE,HourlyDryBulbTemperature,HourlyRelativeHumidity,"
+      "HourlyStationPressure\n";
+  const std::string older =
+      "STATION,DATE,REPORTTPYE,HOURLYDRYBULBTEMPF,HOURLYRelativeHumidity,"
+      "HOURLYStationPressure\n";
+  const std::vector<Case> cases = {
+      {"first version: inches of mercury",
+       v1 + "72219013874,2021-03-05T00:52:00,FM-15,50,60,29.10\n"
+            "72219013874,2021-03-05T00:52:00,FM-15,50,60,30.00\n"  // the same DATE again
+            "72219013874,2021-03-05T01:52:00,FM-15,50,60,29.50s\n"
+            "72219013874,2021-03-05T02:52:00,FM-15,50,60,M\n"
+            "72219013874,2021-03-05T03:00:00,SOD,50,60,25.00\n"
+            "72219013874,2021-03-05T03:52:00,FM-15,50,60, 29.20 \n",
+       true, 29.15, 2, 1, ""},
+      {"version 2: hectopascals",
+       v2 + "USW00014939,2023-01-01T00:54:00,FM-15,-1.1,80,1013.25\n"
+            "USW00014939,2023-01-01T01:54:00,FM-15,-1.1,80,1013.25\n",
+       true, 29.9213, 2, 0, ""},
+      {"older layout: inches of mercury", older + "WBAN:26442,2007-03-06 16:53,FM-15,40,80,29.80\n",
+       true, 29.80, 1, 0, ""},
+      {"no pressure column", std::string(kHeader) + MarchDay("50"), false, 0, 0, 0,
+       "the file has no station pressure column"},
+      {"the column, but no value",
+       v1 + "72219013874,2021-03-05T00:52:00,FM-15,50,60,\n"
+            "72219013874,2021-03-05T01:52:00,FM-15,50,60,29.5s\n",
+       false, 0, 0, 1, "no FM-15 report of the file gives a station pressure"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem fs;
+    fs.AddFile("in/p.csv", c.csv);
+    auto input =
+        std::make_unique<LcdCsvInput>(fs, std::vector<std::string>{"in/p.csv"}, LcdCsvOptions{});
+    RecordingReporter reporter;
+    MonthHourTable table;
+    MonthOutcomes months;
+    (void)input->Read(table, months, reporter);
+    const StationPressureFacts p = input->Describe().pressure;
+    EXPECT_EQ(p.available, c.available);
+    EXPECT_NEAR(p.mean_inhg, c.mean_inhg, 5e-5);
+    EXPECT_EQ(p.reports, c.reports);
+    EXPECT_EQ(p.suspect, c.suspect);
+    EXPECT_EQ(p.not_available, c.not_available);
+  }
+}
+
+}  // namespace
+}  // namespace kestrin

@@ -228,6 +228,15 @@ Status TakeHeaderLine4(HeaderRead& r) {
   }
   if (r.first_file()) {
     identity.wban = header.wban;
+    // Where the line gives the station's position, it follows the station.
+    const auto& f = r.state.fields.entries;
+    if (f[6].trimmed() == "LAT" && f[8].trimmed() == "LON") {
+      identity.latitude.store(f[7].trimmed());
+      identity.longitude.store(f[9].trimmed());
+    } else {
+      identity.latitude.clear();
+      identity.longitude.clear();
+    }
   } else if (header.wban != identity.wban) {
     LcdReadFailure& why = r.Mismatch(LcdReadFailure::Kind::kStationMismatch);
     why.number = header.wban;

@@ -46,6 +46,11 @@ struct RunIdentity {
   std::int32_t wban = 0;
   CityText city;
   FileNameText file;  // the table entry of the first file
+  /// The words after "LAT" and "LON" of its header line 4, where the line
+  /// goes on with them after the station ("... 14933 LAT 41.53 LON -93.65");
+  /// empty otherwise.
+  FixedText<16> latitude;
+  FixedText<16> longitude;
 };
 
 /// The summary lines of the file just read that hold more than 13 values:

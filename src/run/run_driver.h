@@ -13,6 +13,7 @@
 #include "moves/month_hour_table.h"
 #include "moves/month_outcome.h"
 #include "platform/file_system.h"
+#include "run/run_place.h"
 #include "text/output_file.h"
 #include "text/status.h"
 
@@ -46,6 +47,9 @@ struct RunContext {
   OutputFile output;
   OutputFile log;
   RunFailure failure;  // why a reader stopped the run, when one did
+  /// The zone's county, the station against it and the station pressure,
+  /// once the input has been read (place.known).
+  RunPlace place;
 };
 
 /// Ends a run's use of its two files. When `s` is ok, closes the output
@@ -59,11 +63,14 @@ Status CloseRunFiles(OutputFile& output, OutputFile& log, Status s);
 /// REQUIRES: the zone is in ctx.table (SetZone).
 /// Fills ctx.table and ctx.months (LcdInput::Fill) through a RunLogReporter,
 /// which writes the log, puts read errors also on `console`, and keeps the
-/// failure in ctx.failure and the values filled in ctx.filled; then writes
-/// the table, and closes both files on every way out (CloseRunFiles). Both
-/// are written under temporary names: the output is replaced only by a
-/// complete table, the log whenever the run ends, so a run killed on the way
-/// leaves the old table and the old log together.
+/// failure in ctx.failure and the values filled in ctx.filled; then, when
+/// the reading completed or was abandoned for a failed check, places the
+/// run (PlaceRun of the zone and of what the input read, kept in ctx.place)
+/// and adds its records to the log; then writes the table, and
+/// closes both files on every way out (CloseRunFiles). Both are written
+/// under temporary names: the output is replaced only by a complete table,
+/// the log whenever the run ends, so a run killed on the way leaves the old
+/// table and the old log together.
 /// Returns Ok once the table is in place; Abandoned when a file failed a
 /// check (the log and ctx.failure say which and why, the output keeps its
 /// old content); otherwise the I/O failure, naming the file.

@@ -179,14 +179,14 @@ TEST(PlaceWarningTest, AStationInAnotherStateWarnsAndNamesBoth) {
 // that says what a county zone looks like; the station is placed without a
 // distance.
 TEST(PlaceWarningTest, AZoneThatNamesNoCountyIsConvertedWithAWarning) {
-  const PlacedRun r = RunFor("lincoln-2023-v2-partial.csv", "311095");
+  const PlacedRun r = RunFor("lincoln-2023-v2-partial.csv", "311100");
   EXPECT_EQ(r.run.exit_status, 0) << r.run.err;
-  EXPECT_TRUE(Contains(r.run.err, "; zone 311095 (no county)")) << r.run.err;
+  EXPECT_TRUE(Contains(r.run.err, "; zone 311100 (no county)")) << r.run.err;
   EXPECT_TRUE(Contains(r.run.err,
-                       "kestrin: warning: zone 311095 names no county; a county zone is the "
+                       "kestrin: warning: zone 311100 names no county; a county zone is the "
                        "county's five-digit FIPS code followed by 0 (191530: Polk County, IA)"))
       << r.run.err;
-  EXPECT_TRUE(HasLine(r.log, "Zone 311095 (no county)"));
+  EXPECT_TRUE(HasLine(r.log, "Zone 311100 (no county)"));
   EXPECT_TRUE(HasLine(r.log,
                       "Station USW00014939 (LINCOLN AIRPORT, NE US) at 40.8508, -96.7475 "
                       "(the file), in Lancaster County, NE"));
@@ -250,7 +250,7 @@ MeanPressure MeanOf(const std::string& csv, const std::string& type_column,
     sum += value;
     ++m.reports;
   }
-  m.inhg = sum / static_cast<double>(m.reports) / to_inhg;
+  if (m.reports > 0) m.inhg = sum / static_cast<double>(m.reports) / to_inhg;
   return m;
 }
 
@@ -273,7 +273,13 @@ TEST(StationPressureTest, MeanOfEachSampleIsTheMeanOfItsFm15Reports) {
   for (const PressureCase& c : cases) {
     SCOPED_TRACE(c.csv);
     const MeanPressure want = MeanOf(c.csv, c.type_column, c.pressure_column, c.to_inhg);
-    ASSERT_GT(want.reports, 0);
+    if (want.reports == 0) {
+      // The Valdez sample's two FM-15 rows leave the pressure empty.
+      const PlacedRun r = RunFor(c.csv, c.zone);
+      EXPECT_TRUE(
+          HasLine(r.log, "Station Pressure: no FM-15 report of the file gives a station pressure"));
+      continue;
+    }
     // Every sample station lies between sea level and 1,200 ft.
     EXPECT_GT(want.inhg, 28);
     EXPECT_LT(want.inhg, 30.5);

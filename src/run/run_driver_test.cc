@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lcd/lcd_ascii_input.h"
+#include "run/run_place.h"
 #include "test_util.h"
 
 namespace kestrin {
@@ -102,6 +103,11 @@ TEST_F(RunDriverTest, FilesAreReadInTableOrderAndTheLaterOfOneMonthWins) {
     const std::vector<std::string> more = FileRecords(name, base);
     log.insert(log.end(), more.begin(), more.end());
   }
+  // The run's records of the zone and the station end the log.
+  const std::vector<std::string> place = PlaceLogRecords(ctx_->place);
+  ASSERT_EQ(place.size(), 4u);
+  EXPECT_EQ(place[0], "Zone 191530 = Polk County, IA");
+  log.insert(log.end(), place.begin(), place.end());
   EXPECT_EQ(LogLines(), log);
 
   const std::vector<std::string> out = SplitLines(Output());
@@ -148,13 +154,19 @@ TEST_F(RunDriverTest, AbandonedRunReadsNoLaterFileAndKeepsTheOldOutput) {
   log.push_back(" UNEDITED");
   log.push_back(" HOURLY_OBSERVATIONS_TABLE");
   log.push_back("Error: >1 WBAN Stations in Run 14933 93822. Only One Station Allowed");
+  const std::string error = log.back();
+  // A run abandoned for its data still places what it read.
+  const std::vector<std::string> place = PlaceLogRecords(ctx_->place);
+  ASSERT_FALSE(place.empty());
+  EXPECT_EQ(place[0], "Zone 191530 = Polk County, IA");
+  log.insert(log.end(), place.begin(), place.end());
   EXPECT_EQ(LogLines(), log);
   EXPECT_EQ(Output(), "old output\r\n");
   // The run's failure names both files and the line of b.txt.
   EXPECT_EQ(ctx_->failure.summary,
             "b.txt line 4: station 14933 differs from 93822 in the first file, a.txt; one run "
             "reads the files of one station and one year");
-  EXPECT_EQ(ctx_->failure.log_lines, std::vector<std::string>{log.back()});
+  EXPECT_EQ(ctx_->failure.log_lines, std::vector<std::string>{error});
 }
 
 TEST_F(RunDriverTest, EachRunStartsWithoutAFailure) {
@@ -180,7 +192,12 @@ TEST_F(RunDriverTest, AbandonedRunLeavesANewOutputEmpty) {
   AddFile("a.txt", MakeLcdText(bad));
   EXPECT_TRUE(Run().abandoned());
   EXPECT_EQ(Output(), "");
-  EXPECT_EQ(LogLines().size(), 4u);  // the ReadingFileRecord and the report
+  // The ReadingFileRecord and the report, then the zone, the station that
+  // could not be placed and the pressure.
+  const std::vector<std::string> log = LogLines();
+  ASSERT_EQ(log.size(), 7u);
+  EXPECT_EQ(log[4], "Zone 191530 = Polk County, IA");
+  EXPECT_TRUE(log[5].starts_with("Station: cannot be placed")) << log[5];
   EXPECT_EQ(SplitLines(console_.text(), "\n").size(), 4u);
 }
 

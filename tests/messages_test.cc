@@ -211,8 +211,13 @@ std::vector<MessageCase> Cases() {
        "kestrin: wrote {DIR}" +
            std::string(1, test::kSeparator) +
            "KESTRIN.Output.CSV from 1 file(s); months filled: 01; months missing: 02 03 04 05 06 "
-           "07 08 09 10 11 12; report: {DIR}" +
-           std::string(1, test::kSeparator) + "KESTRIN.Report.html\n" +
+           "07 08 09 10 11 12; zone 191530 = Polk County, IA; station 357.6 km (222.2 mi) "
+           "from the county; report: {DIR}" +
+           std::string(1, test::kSeparator) +
+           "KESTRIN.Report.html\n"
+           // Station 93822 (Springfield, Illinois) of the files, for Polk County, Iowa.
+           "kestrin: warning: station 93822 (SPRINGFIELDIL) lies 357.6 km (222.2 mi) outside "
+           "Polk County, IA, in Sangamon County, IL (another state): is zone 191530 right?\n" +
            std::string(kOnlyJanuaryWarning),
        std::nullopt},
       {"DirectoryOptionWithoutItsValue",

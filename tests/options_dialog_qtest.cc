@@ -1291,11 +1291,13 @@ void OptionsDialogTest::summaryAtTheEndOfTheRun_data() {
   QTest::newRow("whole year")
       << "" << static_cast<int>(kExitCompleted) << false
       << "wrote {dir}/KESTRIN.Output.CSV from 12 file(s); months filled: 01 02 03 04 05 06 07 08 "
-         "09 10 11 12; months missing: none; report: {dir}/KESTRIN.Report.html";
+         "09 10 11 12; months missing: none; zone 191530 = Polk County, IA; station 0.0 km "
+         "(0.0 mi) from the county; report: {dir}/KESTRIN.Report.html";
   QTest::newRow("months missing")
       << "keep three months" << static_cast<int>(kExitCompleted) << false
       << "wrote {dir}/KESTRIN.Output.CSV from 3 file(s); months filled: 01 02 03; months missing: "
-         "04 05 06 07 08 09 10 11 12; report: {dir}/KESTRIN.Report.html\n"
+         "04 05 06 07 08 09 10 11 12; zone 191530 = Polk County, IA; station 0.0 km (0.0 mi) "
+         "from the county; report: {dir}/KESTRIN.Report.html\n"
          "warning: no data for month(s) 04 05 06 07 08 09 10 11 12 (rows with monthID 00, which "
          "MOVES loads with the warning \"monthID 0 is not used\"); selecting one of these months "
          "in a MOVES run is an error";

@@ -101,7 +101,7 @@ RunPlace PlaceRun(std::int32_t zone, const InputDescription& input) {
   }
   if (p.county != nullptr) {
     p.distance_km = p.station_county == p.county ? 0.0 : DistanceToCountyKm(p.station, *p.county);
-    p.far = p.distance_km > kFarStationKm;
+    p.too_far = p.distance_km > kFarStationKm;
     p.other_state = !p.station_state.empty() && p.station_state != p.county->state;
   }
   return p;
@@ -127,7 +127,7 @@ std::vector<std::string> PlaceWarnings(const RunPlace& p) {
                 " names no county; a county zone is the county's five-digit FIPS code followed by "
                 "0 (191530: Polk County, IA); the table was written for the zone as given");
   }
-  if (p.county != nullptr && p.station_placed && (p.far || p.other_state)) {
+  if (p.county != nullptr && p.station_placed && (p.too_far || p.other_state)) {
     std::string where = DistanceText(p.distance_km) + " outside " + CountyDisplayName(*p.county);
     if (p.station_county != nullptr) {
       where += ", in " + CountyDisplayName(*p.station_county);

@@ -41,7 +41,7 @@ struct RunPlace {
   /// With a county and a placed station: the distance from the station to
   /// the county (0 inside), and whether it lies too far or in another state.
   double distance_km = 0;
-  bool far = false;
+  bool too_far = false;
   bool other_state = false;
   StationPressureFacts pressure;
 

@@ -13,8 +13,9 @@ Makes the inputs (kept under --work for later runs):
 
 Then, with every file in the page cache, it runs `wc -l` over the same files
 and the conversion in turn (--runs pairs for each input), each under
-/usr/bin/time, and takes the CPU time (user + system) and the peak resident
-memory of the child alone. Each conversion must write a table of 289 lines.
+/usr/bin/time, and takes the CPU time (user + system, in microseconds, of
+/usr/bin/time and its child) and the peak resident memory of the child
+alone. Each conversion must write a table of 289 lines.
 It prints the median of the paired ratios (conversion / wc -l) and their
 spread, the peak memory for each size, and, when pandas is installed, the
 CPU time of pandas reading the large CSV file (the needed columns) and
@@ -195,15 +196,24 @@ def warm(paths):
 
 def run(argv):
     """Runs argv under /usr/bin/time with its output thrown away; returns
-    (CPU seconds, peak RSS kB) of the child itself."""
+    (CPU seconds, peak RSS kB). The peak is the child's alone, from
+    /usr/bin/time. The CPU time (user + system) is that of /usr/bin/time and
+    its child, from wait4 in microseconds: /usr/bin/time prints hundredths
+    of a second, each of user and system cut down, which for runs of a few
+    hundredths skews a ratio by a third; its own start adds about a
+    millisecond to both sides of a ratio."""
     with tempfile.NamedTemporaryFile("r", suffix=".time") as times:
-        proc = subprocess.run(["/usr/bin/time", "-o", times.name, "-f", "%U %S %M"] + argv,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        proc = subprocess.Popen(["/usr/bin/time", "-o", times.name, "-f", "%M"] + argv,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        err = proc.stderr.read()
+        _, status, usage = os.wait4(proc.pid, 0)
+        proc.returncode = os.waitstatus_to_exitcode(status)
+        proc.stderr.close()
         if proc.returncode != 0:
             sys.exit("%s failed (%d): %s"
-                     % (argv[0], proc.returncode, proc.stderr.decode(errors="replace")))
-        user, system, peak = times.read().split()[-3:]
-    return float(user) + float(system), int(peak)
+                     % (argv[0], proc.returncode, err.decode(errors="replace")))
+        peak = times.read().split()[-1]
+    return usage.ru_utime + usage.ru_stime, int(peak)
 
 
 def convert(kestrin, argv, out_dir):

@@ -57,7 +57,6 @@ target_link_libraries(kestrin_win32_dialog PUBLIC kestrin_core comctl32 comdlg32
 add_executable(kestrin src/app/main.cc src/app/dialog_start_win32.cc
                $<TARGET_OBJECTS:kestrin_resources>)
 target_link_libraries(kestrin PRIVATE kestrin_app kestrin_win32_dialog kestrin_warnings)
-target_compile_definitions(kestrin PRIVATE KESTRIN_HAVE_DIALOG=1)
 target_link_options(kestrin PRIVATE -municode)
 set_target_properties(kestrin PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 

@@ -31,11 +31,11 @@ function(kestrin_add_sharded_test target shards)
 endfunction()
 
 # The core suite: the files the Linux build globs, less the POSIX file
-# system's own tests and the dialog's (which need the dialog's resources
+# system's and module loader's own tests and the dialog's (which need the dialog's resources
 # and a display: their own program below).
 file(GLOB KESTRIN_WINDOWS_TESTS CONFIGURE_DEPENDS src/*/*_test.cc tests/*_test.cc)
 list(FILTER KESTRIN_WINDOWS_TESTS EXCLUDE REGEX
-     "/(file_system_posix_test|dialog_win32_test)\\.cc$")
+     "/(file_system_posix_test|program_module_posix_test|dialog_win32_test)\\.cc$")
 add_executable(kestrin_tests ${KESTRIN_WINDOWS_TESTS} tests/test_util_win32.cc)
 target_include_directories(kestrin_tests PRIVATE tests)
 target_link_libraries(kestrin_tests PRIVATE kestrin_app kestrin_warnings gtest_main)

@@ -27,6 +27,7 @@
 // First: brings windows.h without its DialogBox macro.
 #include "win32_driver.h"
 // Then the headers that name DialogBox.
+#include "app/dialog_start.h"
 #include "options/options_dialog.h"
 #include "run/run_summary.h"
 
@@ -249,6 +250,9 @@ enum class CsvNamed { kByArgument, kTyped, kBrowsed };
 struct CsvCase {
   const char* name;
   CsvNamed how;
+  // The zone box is clicked into and typed over without a selection made
+  // first; the report is removed before "Open QA Report" is clicked.
+  bool clicked_and_report_gone = false;
 };
 
 void PrintTo(const CsvCase& c, std::ostream* os) { *os << c.name; }
@@ -309,11 +313,27 @@ TEST_P(DialogCsvSmokeTest, ZoneAndOkConvertTheCsvFileBesideIt) {
   EXPECT_TRUE(WaitUntil(kReactionTimeout,
                         [&] { return ControlText(dialog, kStatusLabel) == kLcdCsvFileText; }))
       << "status: " << ControlText(dialog, kStatusLabel);
+  // The box's label and the description name the CSV file.
+  EXPECT_EQ(ControlText(dialog, kDirectoryLabel), kLcdCsvFileText);
+  EXPECT_EQ(ControlText(dialog, kDescriptionLabel), kCsvDescriptionText);
   EXPECT_EQ(ControlText(dialog, kZoneBox), "     ");
   EXPECT_FALSE(::IsWindowEnabled(ok)) << "OK before a zone was typed";
 
+  const bool report_gone = GetParam().clicked_and_report_gone;
   const HWND zone_box = ::GetDlgItem(dialog, kZoneBox);
-  ASSERT_TRUE(Send(zone_box, EM_SETSEL, 0, -1));
+  if (report_gone) {
+    // A click at the right end of the blanks selects them all.
+    RECT r{};
+    ::GetClientRect(zone_box, &r);
+    const LPARAM at = MAKELPARAM(r.right - 2, r.bottom / 2);
+    ASSERT_TRUE(Send(zone_box, WM_LBUTTONDOWN, MK_LBUTTON, at));
+    ASSERT_TRUE(Send(zone_box, WM_LBUTTONUP, 0, at));
+    EXPECT_TRUE(
+        WaitUntil(kReactionTimeout, [&] { return Ask(zone_box, EM_GETSEL) == MAKELONG(0, 5); }))
+        << "selection: " << std::hex << Ask(zone_box, EM_GETSEL);
+  } else {
+    ASSERT_TRUE(Send(zone_box, EM_SETSEL, 0, -1));
+  }
   for (const wchar_t c : std::wstring_view(L"311090")) ASSERT_TRUE(Send(zone_box, WM_CHAR, c, 1));
   EXPECT_TRUE(WaitUntil(kReactionTimeout, [&] { return ::IsWindowEnabled(ok) != FALSE; }))
       << "zone message: " << ControlText(dialog, kZoneMessageLabel);
@@ -332,7 +352,25 @@ TEST_P(DialogCsvSmokeTest, ZoneAndOkConvertTheCsvFileBesideIt) {
   ASSERT_NE(missing, std::string::npos) << text;
   EXPECT_NE(text.substr(missing + 18, 4), "none") << text;
   EXPECT_NE(text.find("warning: no data for month(s) "), std::string::npos) << text;
-  ASSERT_TRUE(Send(::GetDlgItem(summary, IDOK), BM_CLICK, 0, 0));
+  if (report_gone) {
+    // The system cannot open a report that is gone: a box names its full
+    // path, so that the user can look for it.
+    const std::string report = csv_dir_text + "\\KESTRIN.Report.html";
+    ASSERT_TRUE(fs::remove(csv_dir / "KESTRIN.Report.html"));
+    const HWND open = ButtonWithText(summary, L"Open QA Report");
+    ASSERT_NE(open, nullptr) << "no Open QA Report button";
+    ASSERT_TRUE(::PostMessageW(open, BM_CLICK, 0, 0));
+    EXPECT_TRUE(WaitUntil(kReactionTimeout, [&] { return !::IsWindow(summary); }))
+        << "the end-of-run box stayed open";
+    const HWND notice = WaitForWindow(kestrin, L"Kestrin", kReactionTimeout);
+    ASSERT_NE(notice, nullptr) << "no box after the report could not be opened";
+    EXPECT_EQ(MessageBoxText(notice), std::string(kReportNotOpenedText) + "\r\n\r\n" + report);
+    ::Sleep(300);
+    EXPECT_FALSE(kestrin.ended()) << "the program ended while its box was open";
+    ASSERT_TRUE(Send(::GetDlgItem(notice, IDOK), BM_CLICK, 0, 0));
+  } else {
+    ASSERT_TRUE(Send(::GetDlgItem(summary, IDOK), BM_CLICK, 0, 0));
+  }
   const std::optional<DWORD> status = kestrin.Wait(kRunTimeout);
   ASSERT_TRUE(status.has_value()) << "the program did not end";
   EXPECT_EQ(*status, 0u);
@@ -358,7 +396,8 @@ TEST_P(DialogCsvSmokeTest, ZoneAndOkConvertTheCsvFileBesideIt) {
 INSTANTIATE_TEST_SUITE_P(Ways, DialogCsvSmokeTest,
                          ::testing::Values(CsvCase{"ByArgument", CsvNamed::kByArgument},
                                            CsvCase{"Typed", CsvNamed::kTyped},
-                                           CsvCase{"Browsed", CsvNamed::kBrowsed}),
+                                           CsvCase{"Browsed", CsvNamed::kBrowsed},
+                                           CsvCase{"ClickedAndReportGone", CsvNamed::kTyped, true}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -71,7 +71,13 @@ TEST_P(FixtureRunTest, FilesAndConsoleMatchByteForByte) {
   const fs::path expected = kFixtures / c.expected / "expected";
   for (const fs::directory_entry& e : fs::directory_iterator(expected)) {
     const std::string file = e.path().filename().string();
-    const std::string want = ReadFileBytes(e.path());
+    // "{DIR}" in an expected file stands for the directory as the command
+    // line names it (a warning of the log tells the user to move a file
+    // out of it).
+    std::string want = ReadFileBytes(e.path());
+    for (std::size_t at = 0; (at = want.find("{DIR}", at)) != std::string::npos;) {
+      want.replace(at, 5, dir.text());
+    }
     if (file == "stdout.txt") {
       EXPECT_EQ(run.out, ConsoleText(want)) << "standard output";
       continue;
@@ -121,6 +127,25 @@ INSTANTIATE_TEST_SUITE_P(
                     "examples/lcd"}),
     test::CaseName());
 
+// Two files of one month: the warning that names them, and the directory
+// as the command line names it, is a line of the summary and of the
+// report's outcome (the log's record is in the fixture).
+TEST(FixtureRunTest, SameMonthTwiceIsWarnedOfOnStandardErrorAndInTheReport) {
+  ScopedTempDir dir;
+  CopyInput(kFixtures / "same_month_twice" / "input", dir.path());
+  const ProgramRun run = RunKestrin({"--lcd-dir", dir.text(), "--zone", "261620"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const std::string warning =
+      "warning: two files of month 01: jan_a.txt was not used, jan_b.txt was (the later in name "
+      "order); move the file that is not wanted out of " +
+      dir.text() + " and run again";
+  const std::vector<std::string> err = SplitLines(run.err, test::kConsoleLineEnd);
+  ASSERT_GE(err.size(), 2u) << run.err;
+  EXPECT_EQ(err[1], "kestrin: " + warning);
+  const std::string report = ReadFileBytes(dir.path() / "KESTRIN.Report.html");
+  EXPECT_NE(report.find(warning), std::string::npos);
+}
+
 TEST(FixtureFilesTest, OutputsHaveTheTableShape) {
   // Guards the committed expectations themselves: a header and 288 rows of
   // 23 characters (or wider where a number does not fit), CR LF line ends.
@@ -148,6 +173,11 @@ TEST(BatchCommandTest, HelpAndVersion) {
   for (const char* option : {"--lcd-dir DIR", "--lcd-csv FILE", "--zone ZONE", "--units F|C",
                              "--min-coverage PCT", "--fill-gaps N"}) {
     EXPECT_NE(run.out.find(std::string("\n  ") + option), std::string::npos) << option;
+  }
+  // And every file a run leaves in its directory, by its name.
+  for (const char* file :
+       {"KESTRIN.Output.CSV", "KESTRIN.Logging.CSV", "KESTRIN.Report.html", "KESTRIN.Lock"}) {
+    EXPECT_NE(run.out.find(file), std::string::npos) << file;
   }
   EXPECT_EQ(run.err, "");
   run = RunKestrin({"--version"});
@@ -280,8 +310,16 @@ TEST(BatchRunTest, QaReportIsReplacedWithTheTableAndOnlyWithIt) {
   EXPECT_EQ(report.rfind("<!DOCTYPE html>\r\n<html lang=\"en\">\r\n", 0), 0u);
   EXPECT_EQ(report.find('x' + std::string(100, 'x')), std::string::npos);  // nothing of the old
   EXPECT_EQ(report.substr(report.size() - 9), "</html>\r\n");
-  EXPECT_NE(report.find("<code>kestrin --lcd-dir "), std::string::npos);
-  EXPECT_NE(report.find("<tr><th>Station (WBAN)</th><td>14933</td></tr>"), std::string::npos);
+  EXPECT_NE(report.find("<code class=\"command\"><span class=\"arg\">kestrin</span> <span "
+                        "class=\"arg\">--lcd-dir</span> "),
+            std::string::npos);
+  EXPECT_NE(report.find("<tr><th>Station</th><td>14933</td></tr>\r\n"
+                        "<tr><th>Name</th><td>DES MOINES INTL AIRPORT 14933</td></tr>\r\n"
+                        "<tr><th>Location</th><td>latitude 41.53, longitude -93.65</td></tr>"),
+            std::string::npos);
+  EXPECT_NE(report.find("<p id=\"verdict\" class=\"verdict good\">Complete: all 12 months are in "
+                        "the table."),
+            std::string::npos);
   EXPECT_NE(report.find("<p class=\"files\">Input files (12): LCD_14933_201201.txt, "
                         "LCD_14933_201202.txt, "),
             std::string::npos);

@@ -303,6 +303,51 @@ TEST_F(ReadOnlyDirectoryTest, WritableOutputIsNotReplacedWithoutATemporaryFile) 
   EXPECT_EQ(ReadFileBytes(output), OldOutput());
 }
 
+// A run lock file that another user's run made and this user may not write
+// (mode 644, owned by root): a run of this user could take no lock that
+// keeps that user's runs out, so it refuses, with or without such a run
+// going on, and names the lock file and what to do.
+TEST(LockFileOfAnotherUserTest, RunRefusesAndTouchesNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make a file that nobody may write";
+  ScopedTempDir dir{fs::path(test::kDirectoryForAllUsers)};
+  fs::permissions(dir.path(), fs::perms(0777));
+  WriteFileBytes(dir.file("LCD_201201.txt"), MonthFile("JANUARY"));
+  WriteFileBytes(dir.file(std::string(kOutputFileName)), OldOutput());
+  WriteFileBytes(dir.file(std::string(kLogFileName)), "the previous log\r\n");
+  for (const std::string_view file : {kOutputFileName, kLogFileName}) {
+    fs::permissions(dir.path() / file, fs::perms(0666));
+  }
+  const std::string lock_file = dir.file(std::string(kLockFileName));
+  WriteFileBytes(lock_file, "");
+  fs::permissions(lock_file, fs::perms(0644));
+  const auto before = Snapshot(dir.path());
+  ChildSetup setup;
+  setup.drop_to_nobody = true;
+  const std::string line = "kestrin: fatal I/O error: " + dir.text() +
+                           ": cannot lock the directory: its lock file " + lock_file +
+                           " cannot be opened for writing (Permission denied); another user's "
+                           "run may have made it: remove it, or ask its owner to let every user "
+                           "write it, and run again\n";
+  for (const bool other_run : {false, true}) {
+    // The other user's run, when there is one, holds the lock meanwhile.
+    FileHandle held;
+    if (other_run) {
+      ASSERT_TRUE(SystemFileSystem().LockDirectory(dir.text(), &held).ok());
+    }
+    const ChildRun run = RunProgram(BatchArgs(dir), setup);
+    if (run.exit_status == kCannotDropPrivileges) GTEST_SKIP() << "cannot run as the user nobody";
+    EXPECT_EQ(run.exit_status, kExitFatal) << other_run;
+    EXPECT_EQ(run.err, line);
+    EXPECT_EQ(run.out, line);
+    EXPECT_EQ(Snapshot(dir.path()), before) << other_run;
+  }
+  // Once the user may write it, the run goes ahead.
+  fs::permissions(lock_file, fs::perms(0666));
+  const ChildRun run = RunProgram(BatchArgs(dir), setup);
+  EXPECT_EQ(run.exit_status, kExitCompleted) << run.err;
+  EXPECT_EQ(SplitLines(ReadFileBytes(dir.file(std::string(kOutputFileName)))).size(), 289u);
+}
+
 // A directory that can be entered but not listed (mode 333). Root may list
 // any directory, so as root the program runs as the user "nobody".
 TEST(UnlistableDirectoryTest, IsAFatalIoErrorThatNamesTheDirectory) {
@@ -436,7 +481,7 @@ TEST_P(NotAFileTest, IsRefusedWithStatus2AndNothingWritten) {
   EXPECT_EQ(run.exit_status, kExitUsage);
   EXPECT_EQ(run.err, "kestrin: " + path +
                          " is not a regular file; --lcd-csv reads an LCD CSV file saved in a "
-                         "directory, and writes the two files beside it\n");
+                         "directory, and writes the files of the run beside it\n");
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(Snapshot(dir.path()), before);
 }

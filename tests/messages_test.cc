@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #endif
 
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@ using test::ScopedTempDir;
 using test::Snapshot;
 using test::WriteFileBytes;
 namespace fs = std::filesystem;
+using namespace std::string_view_literals;
 
 // `text` in UTF-16 little-endian, after its byte-order mark.
 std::string Utf16(std::string_view text) {
@@ -95,6 +97,24 @@ std::string January(std::string eol = "\r\n") {
 
 const std::string kRerun = "; save it again as comma-separated UTF-8 and run again\n";
 
+// The system's separator, as the program puts it between a directory and a
+// name.
+std::string Sep() { return std::string(1, test::kSeparator); }
+
+// "\"STATION\",\"DATE\"\r\n" compressed with gzip.
+constexpr std::string_view kGzipCsv =
+    "\x1F\x8B\x08\x00\x00\x00\x00\x00\x02\xFF\x53\x0A\x0E\x71\x0C\xF1\xF4\xF7\x53\xD2\x51\x72"
+    "\x71\x0C\x71\x55\xE2\xE5\x02\x00\x23\xD1\x8F\x64\x12\x00\x00\x00"sv;
+
+// An LCD CSV file of two January days in UTF-8, with a NUL byte in a
+// remark (a column the reader does not use) within its first 4 KB.
+std::string CsvWithANulByte() {
+  std::string bytes = test::ReadFileBytes(fs::path(KESTRIN_SOURCE_DIR) / "tests" / "fixtures-csv" /
+                                          "v1-two-days.csv");
+  bytes.insert(bytes.find("METAR"), 1, '\0');
+  return bytes;
+}
+
 std::vector<MessageCase> Cases() {
   std::vector<MessageCase> cases = {
       {"DirectoryPathTooLong",
@@ -151,12 +171,35 @@ std::vector<MessageCase> Cases() {
        "kestrin: {PATH} is in UTF-16, not UTF-8" + kRerun,
        "",
        true},
-      {"CsvFileCompressedWithGzip",
-       File("station.csv.gz", std::string("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x03", 10)),
+      // The advice is a command that unpacks the file as it is named
+      // (GzipAdviceUnpacksTheFile runs it).
+      // Without its byte-order mark, told by the NUL bytes beside its
+      // letters.
+      {"CsvFileInUtf16WithoutItsMark",
+       File("station.csv", Utf16("\"STATION\",\"DATE\",\"REPORT_TYPE\"\r\n").substr(2)),
        {"--lcd-csv", "{PATH}", "--zone", "191530"},
        2,
-       "kestrin: {PATH} is compressed with gzip; unpack it first (gunzip {PATH}) and give the "
-       "unpacked file to --lcd-csv\n",
+       "kestrin: {PATH} is in UTF-16, not UTF-8" + kRerun,
+       "",
+       true},
+      {"CsvFileCompressedWithGzip",
+       File("station.csv.gz", std::string(kGzipCsv)),
+       {"--lcd-csv", "{PATH}", "--zone", "191530"},
+       2,
+       "kestrin: {PATH} is compressed with gzip; unpack it first (gunzip {PATH}) and give "
+       "{DIR}" +
+           Sep() + "station.csv to --lcd-csv\n",
+       "",
+       true},
+      // gunzip refuses a name without ".gz": the bytes go to a file of
+      // their own.
+      {"CsvFileNamedCsvCompressedWithGzip",
+       File("station.csv", std::string(kGzipCsv)),
+       {"--lcd-csv", "{PATH}", "--zone", "191530"},
+       2,
+       "kestrin: {PATH} is compressed with gzip; unpack it first (gunzip -c {PATH} > {DIR}" +
+           Sep() + "station-unpacked.csv) and give {DIR}" + Sep() +
+           "station-unpacked.csv to --lcd-csv\n",
        "",
        true},
       // Each file of the run is checked, not the first alone.
@@ -170,8 +213,9 @@ std::vector<MessageCase> Cases() {
        },
        {"--lcd-csv", "{DIR}/first.csv", "--lcd-csv", "{PATH}", "--zone", "191530"},
        2,
-       "kestrin: {PATH} is compressed with gzip; unpack it first (gunzip {PATH}) and give the "
-       "unpacked file to --lcd-csv\n",
+       "kestrin: {PATH} is compressed with gzip; unpack it first (gunzip {PATH}) and give "
+       "{DIR}" +
+           Sep() + "station.csv to --lcd-csv\n",
        "",
        true},
       {"CsvFileWithSemicolons",
@@ -207,19 +251,99 @@ std::vector<MessageCase> Cases() {
        },
        {"--lcd-dir", "{PATH}", "--zone", "191530"},
        0,
-       "kestrin: LCD_14933_201204.TXT is not read: rename it to end in lower-case \".txt\"\n"
-       "kestrin: wrote {DIR}" +
-           std::string(1, test::kSeparator) +
+       "kestrin: wrote {DIR}" + std::string(1, test::kSeparator) +
            "KESTRIN.Output.CSV from 1 file(s); months filled: 01; months missing: 02 03 04 05 06 "
            "07 08 09 10 11 12; zone 191530 = Polk County, IA; station 357.6 km (222.2 mi) "
            "from the county; report: {DIR}" +
            std::string(1, test::kSeparator) +
            "KESTRIN.Report.html\n"
+           "kestrin: warning: LCD_14933_201204.TXT is not read: rename it to end in lower-case "
+           "\".txt\"\n"
            // Station 93822 (Springfield, Illinois) of the files, for Polk County, Iowa.
            "kestrin: warning: station 93822 (SPRINGFIELDIL) lies 357.6 km (222.2 mi) outside "
            "Polk County, IA, in Sangamon County, IL (another state): is zone 191530 right?\n" +
            std::string(kOnlyJanuaryWarning),
        std::nullopt},
+      // An empty --out-dir is no directory: taken as none, the files
+      // would go beside the input without a word.
+      {"OutDirThatIsEmpty",
+       LcdDirectory("LCD_14933_201201.txt", January()),
+       {"--lcd-dir", "{PATH}", "--zone", "191530", "--out-dir", ""},
+       2,
+       "kestrin: --out-dir must name a directory, not ''; try 'kestrin --help'\n",
+       "",
+       true},
+      // A NUL byte in a UTF-8 file is no sign of UTF-16: the reader reads
+      // the file.
+      {"CsvFileInUtf8WithANulByte",
+       File("station.csv", CsvWithANulByte()),
+       {"--lcd-csv", "{PATH}", "--zone", "131210", "--min-coverage", "0"},
+       0,
+       "kestrin: wrote {DIR}" + Sep() +
+           "KESTRIN.Output.CSV from {PATH} (degrees F); months "
+           "filled: 01; months missing: 02 03 04 05 06 07 08 09 10 11 12: no reports; report: "
+           "{DIR}" +
+           Sep() + "KESTRIN.Report.html\n" + std::string(kOnlyJanuaryWarning),
+       std::nullopt},
+      // Three files of one month: the warning names the one used and no
+      // other as used.
+      {"ThreeFilesOfOneMonth",
+       [](const ScopedTempDir& dir) {
+         for (const char* name : {"LCD_a.txt", "LCD_b.txt", "LCD_c.txt"}) {
+           WriteFileBytes(dir.file(name), January());
+         }
+         return dir.text();
+       },
+       {"--lcd-dir", "{PATH}", "--zone", "191530"},
+       0,
+       "kestrin: wrote {DIR}" + Sep() +
+           "KESTRIN.Output.CSV from 3 file(s); months filled: 01; months missing: 02 03 04 05 06 "
+           "07 08 09 10 11 12; report: {DIR}" +
+           Sep() +
+           "KESTRIN.Report.html\n"
+           "kestrin: warning: 3 files of month 01: LCD_a.txt and 1 more were not used, LCD_c.txt "
+           "was (the last in name order); move the files that are not wanted out of {DIR} and "
+           "run again\n" +
+           std::string(kOnlyJanuaryWarning),
+       std::nullopt},
+      // No month written: the two options that would write more.
+      {"CsvFileWithoutAWrittenMonth",
+       File("v1-two-days.csv", test::ReadFileBytes(fs::path(KESTRIN_SOURCE_DIR) / "tests" /
+                                                   "fixtures-csv" / "v1-two-days.csv")),
+       {"--lcd-csv", "{PATH}", "--zone", "131210"},
+       3,
+       "kestrin: run abandoned: v1-two-days.csv: Error: No Month Written. Every Hour of a Month "
+       "Needs a Temperature and a Humidity on At Least 75% of Its Days; months missing: 01: hours "
+       "01-24 on 1-2 of 31 days (24 needed); 02 03 04 05 06 07 08 09 10 11 12: no reports; to "
+       "write months that fall short, run again with --min-coverage below 75 or with --fill-gaps "
+       "up to 3\n",
+       std::nullopt},
+      // Paths alone open the dialog; those that name no one start are
+      // refused before it shows.
+      {"DialogOnLcdFilesOfTwoDirectories",
+       [](const ScopedTempDir& dir) {
+         fs::create_directory(dir.path() / "b");
+         WriteFileBytes(dir.file("LCD_14933_201201.txt"), January());
+         WriteFileBytes(dir.file("b/LCD_14933_201202.txt"), January());
+         return dir.file("b/LCD_14933_201202.txt");
+       },
+       {"{DIR}/LCD_14933_201201.txt", "{PATH}"},
+       2,
+       "kestrin: the dialog opens on one path, not 2: the directory of the LCD files, one of its "
+       ".txt files, or an LCD CSV file (.txt files dropped together must be of one directory)\n",
+       "",
+       true},
+      {"DialogOnTwoCsvFiles",
+       [](const ScopedTempDir& dir) {
+         WriteFileBytes(dir.file("a.csv"), "\"STATION\",\"DATE\"\r\n");
+         return File("b.csv", "\"STATION\",\"DATE\"\r\n")(dir);
+       },
+       {"{DIR}/a.csv", "{PATH}"},
+       2,
+       "kestrin: the dialog converts one LCD CSV file; to convert these 2 together, run: kestrin "
+       "--lcd-csv {DIR}/a.csv --lcd-csv {PATH} --zone ZONE\n",
+       "",
+       true},
       {"DirectoryOptionWithoutItsValue",
        LcdDirectory("LCD_14933_201201.txt", January()),
        {"--lcd-dir", "--zone", "191530"},
@@ -229,6 +353,34 @@ std::vector<MessageCase> Cases() {
        true},
   };
 #ifndef _WIN32
+  // Something else than a regular file under the lock file's name: the run
+  // cannot lock the directory, and names the file in the way.
+  const std::vector<std::pair<std::string, std::function<void(const std::string&)>>> in_the_way = {
+      {"a symbolic link",
+       [](const std::string& lock) { EXPECT_EQ(::symlink("elsewhere", lock.c_str()), 0); }},
+      {"a directory", [](const std::string& lock) { fs::create_directory(lock); }},
+      {"not a regular file but a FIFO, a socket or a device",
+       [](const std::string& lock) { EXPECT_EQ(::mkfifo(lock.c_str(), 0600), 0); }},
+  };
+  for (const auto& [what, make] : in_the_way) {
+    const std::string line =
+        "kestrin: fatal I/O error: {DIR}: cannot lock the directory: its lock file KESTRIN.Lock "
+        "is " +
+        what + "; remove it and run again\n";
+    cases.push_back({"LockFileThatIs" + std::string(what == "a directory" ? "ADirectory"
+                                                    : what[0] == 'a'      ? "ASymbolicLink"
+                                                                          : "AFifo"),
+                     [make](const ScopedTempDir& dir) {
+                       WriteFileBytes(dir.file("LCD_14933_201201.txt"), January());
+                       make(dir.file("KESTRIN.Lock"));
+                       return dir.text();
+                     },
+                     {"--lcd-dir", "{PATH}", "--zone", "191530"},
+                     4,
+                     line,
+                     line,
+                     true});
+  }
   // A FIFO that no one reads in place of one of the two files: refused
   // with the same one line on both streams.
   for (const char* name : {"KESTRIN.Output.CSV", "KESTRIN.Logging.CSV"}) {
@@ -281,6 +433,34 @@ TEST_P(MessageTest, SaysWhatToDo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, MessageTest, ::testing::ValuesIn(Cases()), test::CaseName{});
+
+#ifndef _WIN32
+// The advice for a file compressed with gzip is a command that works: run
+// by the shell as written, it unpacks the file into the one the message
+// gives to --lcd-csv, with the file left as it was.
+TEST(GzipAdviceTest, UnpacksTheFile) {
+  for (const char* name : {"station.csv.gz", "station.csv", "station.CSV", "download"}) {
+    ScopedTempDir dir;
+    const std::string path = dir.file(name);
+    WriteFileBytes(path, kGzipCsv);
+    const ProgramRun run = RunKestrin({"--lcd-csv", path, "--zone", "131210"});
+    ASSERT_EQ(run.exit_status, 2) << run.err;
+    const std::size_t open = run.err.find("unpack it first (");
+    const std::size_t close = run.err.find(") and give ");
+    const std::size_t to = run.err.find(" to --lcd-csv");
+    ASSERT_NE(open, std::string::npos) << run.err;
+    ASSERT_NE(close, std::string::npos) << run.err;
+    ASSERT_NE(to, std::string::npos) << run.err;
+    const std::string command = run.err.substr(open + 17, close - open - 17);
+    const std::string unpacked = run.err.substr(close + 11, to - close - 11);
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_EQ(test::ReadFileBytes(unpacked), "\"STATION\",\"DATE\"\r\n") << command;
+    if (fs::exists(path)) {
+      EXPECT_EQ(test::ReadFileBytes(path), kGzipCsv) << command;
+    }
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace kestrin

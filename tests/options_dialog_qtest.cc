@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <QtTest>
 #include <cerrno>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -27,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
+#include "app/dialog_module.h"
 #include "app/dialog_start.h"
 #include "app/exit_status.h"
 #include "lcd/lcd_ascii_input.h"
@@ -78,8 +81,11 @@ class ScriptedPrompts final : public UserPrompts {
   }
   bool OpenInDefaultProgram(const std::string& path) override {
     opened.push_back(path);
-    return true;
+    return open_succeeds;
   }
+  bool open_succeeds = true;  // whether the system's browser shows a file
+  std::vector<Notice> notices;
+  void ShowNotice(const Notice& notice) override { notices.push_back(notice); }
 };
 
 // The system's file system, except that:
@@ -223,6 +229,14 @@ class DialogUnderTest {
       QTest::keyClicks(e, text);
     }
   }
+  // The user pastes `text` over the whole text of a box.
+  void PasteOver(int id, const QString& text) {
+    QLineEdit* e = edit(id);
+    QTest::mouseClick(e, Qt::LeftButton);
+    e->selectAll();
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+  }
   void Click(int id) { QTest::mouseClick(button(id), Qt::LeftButton); }
   // Browses, with the file-open dialog answering `file`.
   void Browse(const QString& file) {
@@ -294,6 +308,46 @@ QString CopyCsvSample(const QString& dir, const QString& name) {
   return copy;
 }
 
+// How a program ended and what it wrote.
+struct ProgramEnd {
+  int exit_code = -1;  // -1: it did not end normally
+  QByteArray out;
+  QByteArray err;
+};
+
+// Runs `program` without arguments, with `extra` added to its environment,
+// from `work_dir`, where no display can be reached.
+ProgramEnd RunWithoutDisplay(const QString& program, const QString& work_dir,
+                             const QStringList& args = {}, const QProcessEnvironment& extra = {}) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove("QT_QPA_PLATFORM");
+  env.remove("WAYLAND_DISPLAY");
+  env.remove("DISPLAY");
+  env.insert(extra);
+  QProcess process;
+  process.setProcessEnvironment(env);
+  process.setWorkingDirectory(work_dir);
+  process.start(program, args);
+  ProgramEnd end;
+  if (!process.waitForFinished(30000)) return end;
+  if (process.exitStatus() == QProcess::NormalExit) end.exit_code = process.exitCode();
+  end.out = process.readAllStandardOutput();
+  end.err = process.readAllStandardError();
+  return end;
+}
+
+// The lines the program writes when it cannot open a display.
+constexpr char kNoDisplayLines[] =
+    "kestrin: no display is available, so the options dialog cannot be shown.\nTo convert "
+    "without the dialog, run: kestrin --lcd-dir DIR --zone ZONE (or, for an LCD CSV file: "
+    "kestrin --lcd-csv FILE --zone ZONE)\n";
+
+// A copy of the built program at `to` (its directories made), executable.
+bool CopyProgram(const QString& from, const QString& to) {
+  return QDir().mkpath(QFileInfo(to).path()) && QFile::copy(from, to) &&
+         QFile::setPermissions(to, QFile::permissions(from));
+}
+
 // What `kestrin ARGS` wrote on standard error.
 QByteArray ProgramStandardError(const QStringList& args) {
   QProcess program;
@@ -324,6 +378,10 @@ class OptionsDialogTest : public QObject {
   void zoneTypedDigitByDigit();
   void zoneTypedAfterStartBlanks();
   void zoneRefusesTypedNonDigits();
+  void blanksSelectedOnFocus_data();
+  void blanksSelectedOnFocus();
+  void blanksHint_data();
+  void blanksHint();
   void zoneEntries_data();
   void zoneEntries();
   void deletingDigitKeepsZoneAndDisablesOk();
@@ -362,6 +420,7 @@ class OptionsDialogTest : public QObject {
   void okRefusedWhileAnotherRunHoldsTheDirectory();
   void summaryAtTheEndOfTheRun_data();
   void summaryAtTheEndOfTheRun();
+  void reportButtonOpensTheReport_data();
   void reportButtonOpensTheReport();
   void noSummaryWithoutRun_data();
   void noSummaryWithoutRun();
@@ -370,11 +429,20 @@ class OptionsDialogTest : public QObject {
   void chooseDisplay();
   void programWithoutDisplay_data();
   void programWithoutDisplay();
+  void programFindsItsDialog_data();
+  void programFindsItsDialog();
+  void programWithoutItsDialog_data();
+  void programWithoutItsDialog();
+  void runsWithoutDialogLoadNoQt_data();
+  void runsWithoutDialogLoadNoQt();
 
   void runSummary_data();
   void runSummary();
   void runSummaryOffersTheReport_data();
   void runSummaryOffersTheReport();
+  void openerDecidesWhetherOpened_data();
+  void openerDecidesWhetherOpened();
+  void noticeShowsItsTextPlain();
 
  private:
   QString start_dir_;
@@ -423,6 +491,11 @@ void OptionsDialogTest::startState() {
     QCOMPARE(t.label(kStatusLabel), QStringLiteral("Directory Not Found !!"));
     QCOMPARE(t.label(kTitleLabel), QStringLiteral("Kestrin"));
     QCOMPARE(t.label(kDirectoryLabel), QStringLiteral("LCD Directory"));
+    QCOMPARE(t.label(kDescriptionLabel),
+             QStringLiteral("Program reads the NCDC Unedited Hourly Local Climatological Data "
+                            "(LCD) ASCII data and converts it to MOVES Temperature/RH CSV Input "
+                            "Format."));
+    QCOMPARE(t.label(kHintLabel), QString());
     QCOMPARE(t.label(kZoneLabel), QStringLiteral("ZoneID"));
     QCOMPARE(t.label(kHelpLabel),
              QStringLiteral("Enter full path to LCD directory. Or, use \"Click To Browse\" to find "
@@ -467,6 +540,8 @@ void OptionsDialogTest::controlGeometry_data() {
   QTest::newRow("zone box") << 1016 << QRect(81, 88, 35, 14);
   QTest::newRow("zone message") << 1017 << QRect(120, 90, 359, 8);
   QTest::newRow("help") << 1018 << QRect(81, 71, 381, 8);
+  QTest::newRow("description") << 1019 << QRect(161, 16, 244, 28);
+  QTest::newRow("hint") << 1020 << QRect(81, 104, 398, 8);
 }
 
 void OptionsDialogTest::controlGeometry() {
@@ -561,6 +636,145 @@ void OptionsDialogTest::zoneRefusesTypedNonDigits() {
     // The directory box takes any character.
     t.TypeOver(kDirectoryBox, QStringLiteral("a b-c"));
     QCOMPARE(t.edit(kDirectoryBox)->text(), QStringLiteral("a b-c"));
+  });
+}
+
+void OptionsDialogTest::blanksSelectedOnFocus_data() {
+  // The user gives a box the focus and types, without selecting anything.
+  QTest::addColumn<int>("id");
+  QTest::addColumn<QString>("how");      // "click left", "click right" or "tab"
+  QTest::addColumn<QString>("held");     // what the box held; empty: its start blanks
+  QTest::addColumn<QString>("typed");    // "{tmp}" stands for the test's directory
+  QTest::addColumn<QString>("shown");    // the box's text afterwards
+  QTest::addColumn<QString>("message");  // the zone message or the directory status then
+  const QString valid = QString::fromUtf8(kZoneValidText.data());
+  QTest::newRow("zone box, clicked at its right end") << int{kZoneBox} << "click right"
+                                                      << ""
+                                                      << "191530"
+                                                      << "191530" << valid;
+  QTest::newRow("zone box, clicked at its left end") << int{kZoneBox} << "click left"
+                                                     << ""
+                                                     << "191530"
+                                                     << "191530" << valid;
+  QTest::newRow("zone box, reached with Tab") << int{kZoneBox} << "tab"
+                                              << ""
+                                              << "191530"
+                                              << "191530" << valid;
+  QTest::newRow("directory box, clicked at its right end") << int{kDirectoryBox} << "click right"
+                                                           << ""
+                                                           << "{tmp}/lcd"
+                                                           << "{tmp}/lcd"
+                                                           << "Directory Exists";
+  QTest::newRow("directory box, clicked at its left end") << int{kDirectoryBox} << "click left"
+                                                          << ""
+                                                          << "{tmp}/lcd"
+                                                          << "{tmp}/lcd"
+                                                          << "Directory Exists";
+  // A box that holds a value keeps it: the click places the cursor.
+  QTest::newRow("zone box holding digits") << int{kZoneBox} << "click right"
+                                           << "2616"
+                                           << "20"
+                                           << "261620" << valid;
+  QTest::newRow("directory box holding a path") << int{kDirectoryBox} << "click right"
+                                                << "{tmp}/l"
+                                                << "cd"
+                                                << "{tmp}/lcd"
+                                                << "Directory Exists";
+}
+
+void OptionsDialogTest::blanksSelectedOnFocus() {
+  QFETCH(int, id);
+  QFETCH(QString, how);
+  QFETCH(QString, held);
+  QFETCH(QString, typed);
+  QFETCH(QString, shown);
+  QFETCH(QString, message);
+  held.replace("{tmp}", Tmp());
+  typed.replace("{tmp}", Tmp());
+  shown.replace("{tmp}", Tmp());
+  DialogUnderTest t(Tmp());
+  t.Show([&] {
+    QLineEdit* box = t.edit(id);
+    if (!held.isEmpty()) {
+      t.TypeOver(id, held);
+      t.button(kCancelButton)->setFocus();
+    }
+    const QString before = box->text();
+    QVERIFY(!box->hasFocus());
+    if (how == "tab") {
+      t.button(kBrowseButton)->setFocus();
+      QTest::keyClick(t.button(kBrowseButton), Qt::Key_Tab);
+    } else {
+      const int x = how == "click left" ? 3 : box->width() - 3;
+      QTest::mouseClick(box, Qt::LeftButton, Qt::KeyboardModifiers(), QPoint(x, box->height() / 2));
+    }
+    QVERIFY(box->hasFocus());
+    QCOMPARE(box->selectedText(), held.isEmpty() ? before : QString());
+    QTest::keyClicks(box, typed);
+    QCOMPARE(box->text(), shown);
+    QCOMPARE(t.label(id == kZoneBox ? kZoneMessageLabel : kStatusLabel), message);
+    QCOMPARE(t.label(kHintLabel), QString());
+  });
+}
+
+void OptionsDialogTest::blanksHint_data() {
+  // Steps: "zone:TEXT" pastes TEXT over the zone box, "dir:TEXT" over the
+  // directory box ("{tmp}" stands for the test's directory), "browse:FILE"
+  // browses to FILE in the test's directory. `hints` holds the hint after
+  // each step: '-' none, 'Z' the zone's, 'D' the directory's, 'B' both.
+  QTest::addColumn<QStringList>("steps");
+  QTest::addColumn<QString>("hints");
+  QTest::newRow("zone typed after the start blanks") << QStringList{"zone:     191530"} << "Z";
+  // Valid, but read as 19153.
+  QTest::newRow("zone after one blank") << QStringList{"zone: 191530"} << "Z";
+  QTest::newRow("zone before blanks") << QStringList{"zone:191530     "} << "-";
+  QTest::newRow("short zone before blanks") << QStringList{"zone:1915  "} << "Z";
+  QTest::newRow("blanks alone") << QStringList{"zone:      "} << "-";
+  QTest::newRow("short zone") << QStringList{"zone:2616"} << "-";
+  QTest::newRow("zone mended") << QStringList{"zone:     191530", "zone:191530"} << "Z-";
+  QTest::newRow("directory after a blank") << QStringList{"dir: {tmp}/lcd"} << "D";
+  QTest::newRow("directory before blanks") << QStringList{"dir:{tmp}/lcd   "} << "-";
+  QTest::newRow("missing directory after blanks") << QStringList{"dir:  {tmp}/missing"} << "D";
+  QTest::newRow("missing directory") << QStringList{"dir:{tmp}/missing"} << "-";
+  QTest::newRow("both, mended one by one")
+      << QStringList{"dir: {tmp}/lcd", "zone: 191530", "dir:{tmp}/lcd", "zone:191530"} << "DBZ-";
+  QTest::newRow("a browse mends the directory")
+      << QStringList{"dir: {tmp}/lcd", "browse:one/C_201203.txt"} << "D-";
+}
+
+void OptionsDialogTest::blanksHint() {
+  QFETCH(QStringList, steps);
+  QFETCH(QString, hints);
+  const QHash<QChar, QString> hint_texts{
+      {'-', QString()},
+      {'Z', QStringLiteral("Remove the blanks around the ZoneID.")},
+      {'D', QStringLiteral("Remove the blanks around the directory.")},
+      {'B', QStringLiteral("Remove the blanks around the directory and the ZoneID.")},
+  };
+  const QStringList zone_messages{QString::fromUtf8(kZonePromptText.data()),
+                                  QString::fromUtf8(kZoneValidText.data()),
+                                  QString::fromUtf8(kZoneInvalidText.data())};
+  DialogUnderTest t(Tmp());
+  t.Show([&] {
+    for (int i = 0; i < steps.size(); ++i) {
+      const QString kind = steps[i].section(':', 0, 0);
+      QString value = steps[i].section(':', 1);
+      value.replace("{tmp}", Tmp());
+      if (kind == "zone") {
+        t.PasteOver(kZoneBox, value);
+        QCOMPARE(t.edit(kZoneBox)->text(), value);
+      } else if (kind == "dir") {
+        t.PasteOver(kDirectoryBox, value);
+        QCOMPARE(t.edit(kDirectoryBox)->text(), value);
+      } else {
+        t.Browse(Tmp(value));
+      }
+      QVERIFY2(t.label(kHintLabel) == hint_texts.value(hints.at(i)),
+               qPrintable("after " + steps[i] + ": " + t.label(kHintLabel)));
+      // The hint comes beside the zone's message, which keeps its words.
+      QVERIFY2(zone_messages.contains(t.label(kZoneMessageLabel)),
+               qPrintable(t.label(kZoneMessageLabel)));
+    }
   });
 }
 
@@ -673,7 +887,13 @@ void OptionsDialogTest::typedDirectories_data() {
   QTest::newRow("emptied") << "" << false << "" << QStringList();
   QTest::newRow("one blank") << " " << false << "" << QStringList();
   QTest::newRow("missing") << "{tmp}/missing" << false << "" << QStringList();
-  QTest::newRow("a file") << "{tmp}/lcd/A_201201.txt" << false << "" << QStringList();
+  // An LCD file typed is taken as its directory, as a browsed one is.
+  QTest::newRow("an LCD file") << "{tmp}/lcd/A_201201.txt" << true << "lcd" << lcd;
+  QTest::newRow("an LCD file in upper case") << "{tmp}/lcd/UPPER.TXT" << true << "lcd" << lcd;
+  QTest::newRow("a relative LCD file")
+      << "one/C_201203.txt" << true << "one" << QStringList{"C_201203.txt"};
+  QTest::newRow("a missing LCD file") << "{tmp}/lcd/Z_201212.txt" << false << "" << QStringList();
+  QTest::newRow("another kind of file") << "{tmp}/empty/notes.dat" << false << "" << QStringList();
   QTest::newRow("existing") << "{tmp}/lcd" << true << "lcd" << lcd;
   QTest::newRow("with final separator") << "{tmp}/lcd/" << true << "lcd" << lcd;
   QTest::newRow("relative") << "lcd" << true << "lcd" << lcd;
@@ -701,6 +921,7 @@ void OptionsDialogTest::typedDirectories() {
              found ? QStringLiteral("Directory Exists") : QStringLiteral("Directory Not Found!!"));
     QCOMPARE(t.Directory(), found ? Tmp(found_directory) + "/" : QString());
     QCOMPARE(t.ListedNames(), listed);
+    QCOMPARE(t.label(kDirectoryLabel), QStringLiteral("LCD Directory"));
   });
   QCOMPARE(t.console.text(), QByteArray());
 }
@@ -918,6 +1139,8 @@ void OptionsDialogTest::browseToCsvFile() {
     if (zone_first) t.TypeOver(kZoneBox, QStringLiteral("311090"));
     t.Browse(csv);
     QCOMPARE(t.label(kStatusLabel), QStringLiteral("LCD CSV File"));
+    QCOMPARE(t.label(kDirectoryLabel), QStringLiteral("LCD CSV File"));
+    QCOMPARE(t.label(kDescriptionLabel), QString::fromUtf8(kCsvDescriptionText.data()));
     QCOMPARE(t.edit(kDirectoryBox)->text(), Canonical(csv));
     QCOMPARE(t.listed->count, 0);
     QCOMPARE(t.OkEnabled(), zone_first);
@@ -926,6 +1149,8 @@ void OptionsDialogTest::browseToCsvFile() {
     // A .txt browse afterwards is a directory again.
     t.Browse(Tmp("one/C_201203.txt"));
     QCOMPARE(t.label(kStatusLabel), QStringLiteral("Directory Exists"));
+    QCOMPARE(t.label(kDirectoryLabel), QStringLiteral("LCD Directory"));
+    QCOMPARE(t.label(kDescriptionLabel), QString::fromUtf8(kDescriptionText.data()));
     QCOMPARE(t.edit(kDirectoryBox)->text(), Tmp("one/"));
     QCOMPARE(t.ListedNames(), QStringList{"C_201203.txt"});
   });
@@ -1006,6 +1231,13 @@ void OptionsDialogTest::typedCsvPaths() {
     QCOMPARE(box->text(), typed);  // the check never changes the box
     QCOMPARE(t.label(kStatusLabel), status);
     QCOMPARE(t.OkEnabled(), status != QStringLiteral("Directory Not Found!!"));
+    // The box's label and the description name what the box holds.
+    QCOMPARE(t.label(kDirectoryLabel),
+             csv_file.isEmpty() ? QStringLiteral("LCD Directory") : QStringLiteral("LCD CSV File"));
+    QCOMPARE(t.label(kDescriptionLabel),
+             QStringLiteral("Program reads the NCDC Unedited Hourly Local Climatological Data "
+                            "(LCD) %1 and converts it to MOVES Temperature/RH CSV Input Format.")
+                 .arg(csv_file.isEmpty() ? "ASCII data" : "CSV file"));
     if (!csv_file.isEmpty()) {
       // The directory found before stays the base of a relative path.
       QCOMPARE(t.Directory(), Tmp("lcd/"));
@@ -1032,6 +1264,9 @@ void OptionsDialogTest::startPath_data() {
                              << true;
   QTest::newRow("missing") << "csv/gone.csv"
                            << "Directory Not Found!!" << QStringList() << false;
+  QTest::newRow("LCD file") << "lcd/A_201201.txt"
+                            << "Directory Exists" << QStringList{"A_201201.txt", "B_201202.txt"}
+                            << true;
 }
 
 void OptionsDialogTest::startPath() {
@@ -1046,6 +1281,9 @@ void OptionsDialogTest::startPath() {
     // Checked before the dialog showed; the zone box starts as usual.
     QCOMPARE(t.edit(kDirectoryBox)->text(), Tmp(start));
     QCOMPARE(t.label(kStatusLabel), status);
+    QCOMPARE(t.label(kDirectoryLabel), status == QStringLiteral("LCD CSV File")
+                                           ? QStringLiteral("LCD CSV File")
+                                           : QStringLiteral("LCD Directory"));
     QCOMPARE(t.ListedNames(), listed);
     QCOMPARE(t.edit(kZoneBox)->text(), QStringLiteral("     "));
     QCOMPARE(t.label(kZoneMessageLabel),
@@ -1360,10 +1598,18 @@ void OptionsDialogTest::summaryAtTheEndOfTheRun() {
   QCOMPARE(QString::fromStdString(summary.text), Untagged(BatchStandardError(dir)));
 }
 
+void OptionsDialogTest::reportButtonOpensTheReport_data() {
+  QTest::addColumn<bool>("opens");  // whether the system's browser shows the report
+  QTest::newRow("opened") << true;
+  QTest::newRow("cannot be opened") << false;
+}
+
 void OptionsDialogTest::reportButtonOpensTheReport() {
+  QFETCH(bool, opens);
   CopyExampleYear(Tmp("year"));
   DialogUnderTest t(Tmp());
   t.prompts.open_report = true;
+  t.prompts.open_succeeds = opens;
   const int ended = t.RunMode([&] {
     t.TypeOver(kDirectoryBox, Tmp("year"));
     t.TypeOver(kZoneBox, QStringLiteral("191530"));
@@ -1375,6 +1621,19 @@ void OptionsDialogTest::reportButtonOpensTheReport() {
   const QString report = Canonical(Tmp("year")) + QStringLiteral("/KESTRIN.Report.html");
   QCOMPARE(t.prompts.opened, std::vector<std::string>{report.toStdString()});
   QVERIFY(ReadFile(report).startsWith("<!DOCTYPE html>\r\n"));
+  if (opens) {
+    QCOMPARE(t.prompts.notices.size(), std::size_t{0});
+    QCOMPARE(t.console.text(), QByteArray());
+    return;
+  }
+  // Where no browser could show it, a box and the console name the report's
+  // full path, so that it can be opened by hand.
+  QCOMPARE(t.prompts.notices.size(), std::size_t{1});
+  QCOMPARE(QString::fromStdString(t.prompts.notices[0].caption), QStringLiteral("Kestrin"));
+  QCOMPARE(QString::fromStdString(t.prompts.notices[0].text),
+           "The QA report could not be opened in a browser. Open this file by hand:\n\n" + report);
+  QCOMPARE(t.console.text(), "kestrin: cannot open " + report.toUtf8() +
+                                 " in a browser; open it from the file manager\n");
 }
 
 void OptionsDialogTest::noSummaryWithoutRun_data() {
@@ -1492,6 +1751,103 @@ void OptionsDialogTest::programWithoutDisplay() {
   QCOMPARE(QDir(Tmp("one")).entryList(QDir::Files), QStringList{"C_201203.txt"});
 }
 
+void OptionsDialogTest::programFindsItsDialog_data() {
+  // Where the program and its dialog module are, under one directory, and
+  // what is started: the program itself, or a link to it elsewhere.
+  QTest::addColumn<QString>("program");
+  QTest::addColumn<QString>("module");
+  QTest::addColumn<QString>("started");
+  const QString installed =
+      QDir::cleanPath(QStringLiteral("bin/" KESTRIN_DIALOG_MODULE_DIR "/") + kDialogModuleFile);
+  QTest::newRow("beside it, as built") << "kestrin" << kDialogModuleFile << "kestrin";
+  QTest::newRow("installed") << "bin/kestrin" << installed << "bin/kestrin";
+  QTest::newRow("through a link elsewhere") << "bin/kestrin" << installed << "links/kestrin";
+}
+
+void OptionsDialogTest::programFindsItsDialog() {
+  QFETCH(QString, program);
+  QFETCH(QString, module);
+  QFETCH(QString, started);
+  const QString dir = Tmp("layout");
+  QVERIFY(CopyProgram(QStringLiteral(KESTRIN_BINARY), dir + "/" + program));
+  QVERIFY(CopyProgram(QStringLiteral(KESTRIN_DIALOG_MODULE), dir + "/" + module));
+  if (started != program) {
+    QVERIFY(QDir().mkpath(QFileInfo(dir + "/" + started).path()));
+    QVERIFY(QFile::link(dir + "/" + program, dir + "/" + started));
+  }
+  // Started from another directory, which holds no module.
+  const ProgramEnd end = RunWithoutDisplay(dir + "/" + started, Tmp("one"));
+  QCOMPARE(end.err, QByteArray());
+  QCOMPARE(end.out, QByteArray(kNoDisplayLines));
+  QCOMPARE(end.exit_code, 0);
+}
+
+void OptionsDialogTest::programWithoutItsDialog_data() {
+  // What lies where the module should be ("": nothing), and the words that
+  // must begin the reason given and be part of it (DIR: the program's
+  // directory).
+  QTest::addColumn<QString>("module");
+  QTest::addColumn<QString>("reason_start");
+  QTest::addColumn<QString>("reason_part");
+  QTest::newRow("no module")
+      << ""
+      << "kestrin-dialog.so is in neither DIR/ nor DIR/" KESTRIN_DIALOG_MODULE_DIR "/"
+      << "";
+  QTest::newRow("not a shared object") << "text"
+                                       << "DIR/kestrin-dialog.so: "
+                                       << "";
+  QTest::newRow("a module without the dialog")
+      << KESTRIN_MODULE_FOR_TESTS << "DIR/kestrin-dialog.so: " << kDialogEntryName;
+}
+
+void OptionsDialogTest::programWithoutItsDialog() {
+  QFETCH(QString, module);
+  QFETCH(QString, reason_start);
+  QFETCH(QString, reason_part);
+  QVERIFY(QDir().mkpath(Tmp("alone")));
+  const QString dir = QFileInfo(Tmp("alone")).canonicalFilePath();
+  QVERIFY(CopyProgram(QStringLiteral(KESTRIN_BINARY), dir + "/kestrin"));
+  if (module == "text") {
+    WriteFile(dir + "/" + kDialogModuleFile, "not a shared object\n");
+  } else if (!module.isEmpty()) {
+    QVERIFY(QFile::copy(module, dir + "/" + kDialogModuleFile));
+  }
+  const ProgramEnd end = RunWithoutDisplay(dir + "/kestrin", Tmp("one"));
+  // What a build without the dialog does (the usage, which names the batch
+  // modes, and status 2), after one line that says why.
+  QCOMPARE(end.exit_code, 2);
+  QCOMPARE(end.out, QByteArray());
+  const QByteArray usage(UsageText().data(), static_cast<qsizetype>(UsageText().size()));
+  QVERIFY2(end.err.endsWith("\n" + usage), end.err.constData());
+  const QString line = QString::fromUtf8(end.err.chopped(usage.size() + 1));
+  const QString tag = QStringLiteral("kestrin: the options dialog cannot be shown: ");
+  QVERIFY2(line.startsWith(tag + reason_start.replace("DIR", dir)), qPrintable(line));
+  QVERIFY2(line.contains(reason_part), qPrintable(line));
+  QVERIFY2(!line.contains('\n'), qPrintable(line));
+  QCOMPARE(QDir(Tmp("one")).entryList(QDir::Files), QStringList{"C_201203.txt"});
+}
+
+void OptionsDialogTest::runsWithoutDialogLoadNoQt_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::newRow("--version") << QStringList{"--version"};
+  QTest::newRow("--help") << QStringList{"--help"};
+  QTest::newRow("batch run") << QStringList{"--lcd-dir", ".", "--zone", "191530"};
+  QTest::newRow("usage error") << QStringList{"--zone"};
+}
+
+void OptionsDialogTest::runsWithoutDialogLoadNoQt() {
+  QFETCH(QStringList, args);
+  // The dynamic loader names on standard error every file it loads, at the
+  // start and later.
+  QProcessEnvironment trace;
+  trace.insert("LD_DEBUG", "files");
+  const ProgramEnd end = RunWithoutDisplay(QStringLiteral(KESTRIN_BINARY), Tmp("one"), args, trace);
+  QVERIFY2(end.exit_code >= 0, end.err.constData());
+  QVERIFY2(end.err.contains("file=libstdc++"), end.err.constData());
+  QVERIFY2(!end.err.contains("Qt6"), end.err.constData());
+  QVERIFY2(!end.err.contains(kDialogModuleFile), end.err.constData());
+}
+
 void OptionsDialogTest::runSummary_data() {
   QTest::addColumn<bool>("failed");
   QTest::addColumn<QMessageBox::Icon>("icon");
@@ -1568,6 +1924,82 @@ void OptionsDialogTest::runSummaryOffersTheReport() {
   });
   guard.start(5000);
   QCOMPARE(prompts.ShowRunSummary(summary), open);
+  QVERIFY(seen);
+}
+
+void OptionsDialogTest::openerDecidesWhetherOpened_data() {
+  // `opener`: the body of a shell script run as the opener, or the name of
+  // a program looked up in PATH; `path` is PATH while it runs ("-": as it
+  // is, otherwise an empty directory).
+  QTest::addColumn<QString>("opener");
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<bool>("opened");
+  QTest::newRow("opener ends with status 0") << "echo \"$1\" > \"$0.arg\"\nexit 0\n"
+                                             << "-" << true;
+  QTest::newRow("opener fails, as xdg-open without a browser")
+      << "echo \"$1\" > \"$0.arg\"\nexit 3\n"
+      << "-" << false;
+  QTest::newRow("opener killed") << "echo \"$1\" > \"$0.arg\"\nkill -9 $$\n"
+                                 << "-" << false;
+  // A browser started in its place keeps it running.
+  QTest::newRow("opener still running") << "echo \"$1\" > \"$0.arg\"\nsleep 3\nexit 3\n"
+                                        << "-" << true;
+  QTest::newRow("no xdg-open on PATH") << "xdg-open"
+                                       << "empty" << false;
+}
+
+void OptionsDialogTest::openerDecidesWhetherOpened() {
+  QFETCH(QString, opener);
+  QFETCH(QString, path);
+  QFETCH(bool, opened);
+  const QString report = Tmp("my report.html");
+  WriteFile(report, "<!DOCTYPE html>\r\n");
+  std::string program = opener.toStdString();
+  const bool script = opener.contains('\n');
+  if (script) {
+    const QString file = Tmp("opener.sh");
+    WriteFile(file, "#!/bin/sh\n" + opener.toUtf8());
+    QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ExeOwner));
+    program = file.toStdString();
+  }
+  const QByteArray old_path = qgetenv("PATH");
+  if (path != "-") qputenv("PATH", Tmp(path).toLocal8Bit());
+  QtUserPrompts prompts(program, std::chrono::milliseconds(500));
+  const bool result = prompts.OpenInDefaultProgram(report.toStdString());
+  qputenv("PATH", old_path);
+  QCOMPARE(result, opened);
+  // The opener was given the report's path as its one argument.
+  if (script) QCOMPARE(ReadFile(Tmp("opener.sh.arg")), report.toUtf8() + "\n");
+}
+
+void OptionsDialogTest::noticeShowsItsTextPlain() {
+  Notice notice;
+  notice.caption = "Kestrin";
+  notice.text =
+      "The QA report could not be opened in a browser. Open this file by hand:\n\n"
+      "/d/<b>x</b>/KESTRIN.Report.html";
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    seen = true;
+    QCOMPARE(box->windowTitle(), QStringLiteral("Kestrin"));
+    QCOMPARE(box->text(), QString::fromStdString(notice.text));
+    QCOMPARE(box->textFormat(), Qt::PlainText);
+    QVERIFY(box->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    QCOMPARE(box->icon(), QMessageBox::Warning);
+    QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(box->isModal());
+    box->button(QMessageBox::Ok)->click();
+  });
+  QtUserPrompts prompts;
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] {
+    if (QWidget* w = QApplication::activeModalWidget()) w->close();
+  });
+  guard.start(5000);
+  prompts.ShowNotice(notice);
   QVERIFY(seen);
 }
 

@@ -49,6 +49,19 @@ class RecordingReporter final : public LcdReadReporter {
                   std::to_string(counts.temperature.used) + " humidity " +
                   std::to_string(counts.humidity.used));
   }
+  Status YearMonthSetAside(const LcdCsvSetAside& a) override {
+    return Record("YearMonthSetAside " + std::to_string(a.month) + "/" + std::to_string(a.year) +
+                  " reports " + std::to_string(a.reports) + " days " +
+                  std::to_string(a.days_with_values) + " of " + std::to_string(a.days) +
+                  " needed " + std::to_string(a.days_needed) + " kept " +
+                  std::to_string(a.kept_year));
+  }
+  Status RepeatedReports(const LcdCsvRepeat& r) override {
+    return Record("RepeatedReports " + r.used_file + " " + r.other_file + " " + r.date + " " +
+                  r.used_values[0] + "/" + r.used_values[1] + "/" + r.used_values[2] + " " +
+                  r.other_values[0] + "/" + r.other_values[1] + "/" + r.other_values[2] + " x" +
+                  std::to_string(r.count));
+  }
   Status MonthLeftOut(int month, const MonthOutcome& outcome) override {
     return Record("MonthLeftOut " + std::to_string(month) + " state " +
                   std::to_string(static_cast<int>(outcome.state)) + " fill-gaps " +

@@ -10,10 +10,16 @@ KESTRIN, chromium's rendered DOM (--dump-dom) must show one temperature and
 one humidity line of 24 points for each month the table wrote, a legend entry
 for each, the other months named under the charts and in the outcome, and
 grids whose cells are the values of KESTRIN.Output.CSV; and chromium must log
-no console message while it renders the page. For the Atlanta sample at the
-default coverage and a partial year whose short hours are filled
-(tests/fixtures-csv), the coverage map must mark exactly the hours below the
-days needed and the filled hours, and the outcome must name the same hours.
+no console message while it renders the page. The verdict must come right
+under the title and name the months left out; the month counts and the units
+check must be the log's; each filled value must be listed with the hours the
+log says it was filled from, ringed in its chart and of class "filled" in its
+grid. For the Atlanta sample at the default coverage and a partial year whose
+short hours are filled (tests/fixtures-csv), the coverage map must cross
+exactly the short hours of the months left out and ring exactly the filled
+hours, print the days of each cell, and the outcome must name the same hours.
+The example year's station must be named as header line 4 names it. Each
+partial year must print (--print-to-pdf) on two Letter and on two A4 pages.
 
 Exits 77 (a skip for ctest) with a message where chromium is not installed,
 unless KESTRIN_REQUIRE_CHROMIUM=1 (CI), where that fails the test.
@@ -64,9 +70,16 @@ class Dom(html.parser.HTMLParser):
         self.legend = {}         # chart id -> [series]
         self.captions = {}       # chart id -> text
         self.grids = {}          # grid id -> rows of cell texts
-        self.left_out = []       # months named in the outcome's list
-        self.item_texts = {}     # list class -> {data-month: text} (left-out, filled)
-        self.cells = []          # coverage map, row by row: [label, marked]
+        self.left_out = []       # months named in the outcome's list (runs expanded)
+        self.item_texts = {}     # list class -> {data-month: text} (left-out)
+        self.filled_items = []   # (data-month, data-hour, text) of the filled values' list
+        self.cells = []          # coverage map, row by row: [label, crossed, ringed, days text]
+        self.grid_filled = {}    # grid id -> [(row, column)] of the cells of class "filled"
+        self.marked_points = {}  # chart id -> [series] of each ringed point, in order
+        self.verdict = None      # the text of p#verdict
+        self.body_children = []  # the tags and ids of the elements right under <body>
+        self.counts = []         # rows of the month counts: [data-month, numbers...]
+        self.facts = {}          # th -> td text of the facts table
         self.scripts = 0
         self._text = None
 
@@ -84,13 +97,25 @@ class Dom(html.parser.HTMLParser):
 
     def handle_starttag(self, tag, attrs):
         attrs = dict(attrs)
+        chart = self._chart()
         # The dumped DOM closes every SVG element; HTML's void elements have
         # no end tag.
+        if self.stack and self.stack[-1][0] == "body":
+            self.body_children.append(attrs.get("id") or tag)
         if tag not in ("meta", "br", "img", "hr", "input", "link"):
             self.stack.append((tag, attrs))
+        if tag == "p" and attrs.get("id") == "verdict":
+            self._text = ["verdict", None, ""]
+        if tag == "tr" and attrs.get("data-month") and self._inside("id", "month-counts"):
+            self.counts.append([attrs["data-month"]])
+        if tag == "td" and self._inside("id", "month-counts") and self.counts:
+            self._text = ["count", None, ""]
+        if tag in ("th", "td") and self._inside("class", "facts"):
+            self._text = ["fact-" + tag, None, ""]
+        if tag == "circle" and chart and attrs.get("class") == "marked-point":
+            self.marked_points.setdefault(chart, []).append(attrs.get("data-series"))
         if tag == "script":
             self.scripts += 1
-        chart = self._chart()
         if tag == "polyline" and chart and attrs.get("class") == "series":
             points = attrs.get("points", "").split()
             self.lines.setdefault(chart, []).append((attrs.get("data-series"), len(points)))
@@ -104,28 +129,51 @@ class Dom(html.parser.HTMLParser):
             self.grids.setdefault(grid, []).append([])
         if grid and tag == "td":
             self._text = ["cell", grid, ""]
+            if "filled" in attrs.get("class", "").split():
+                rows = self.grids[grid]  # the header row has no td
+                row = sum(1 for r in rows[:-1] if r)
+                self.grid_filled.setdefault(grid, []).append((row, len(rows[-1])))
         if tag == "li" and self._inside("class", "left-out"):
-            self.left_out.append(attrs.get("data-month"))
-        for kind in ("left-out", "filled"):
-            if tag == "li" and self._inside("class", kind):
-                self._text = ["item", (kind, attrs.get("data-month")), ""]
+            first = int(attrs.get("data-month"))
+            last = int(attrs.get("data-to") or first)
+            self.left_out += ["%02d" % m for m in range(first, last + 1)]
+            self._text = ["item", ("left-out", attrs.get("data-month")), ""]
+        if tag == "li" and self._inside("class", "filled"):
+            self.filled_items.append([attrs.get("data-month"), attrs.get("data-hour"), ""])
+            self._text = ["filled", None, ""]
         if self._inside("id", "coverage-map"):
             if tag == "rect" and attrs.get("class") == "cell":
-                self.cells.append(["", False])
+                self.cells.append(["", False, False, ""])
             if tag == "title" and self.stack[-2][0] == "rect":
                 self._text = ["label", None, ""]
             if tag == "path" and attrs.get("class") == "mark" and self.cells:
                 self.cells[-1][1] = True
+            if tag == "rect" and attrs.get("class") == "ring" and self.cells:
+                self.cells[-1][2] = True
+            if tag == "text" and attrs.get("class") == "cell-text":
+                self._text = ["days", None, ""]
 
     def handle_endtag(self, tag):
-        if self._text and tag in ("figcaption", "td", "li", "title"):
+        if self._text and tag in ("figcaption", "td", "th", "li", "title", "p", "text"):
             kind, where, text = self._text
             if kind == "caption":
                 self.captions[where] = text
             elif kind == "item":
                 self.item_texts.setdefault(where[0], {})[where[1]] = text
+            elif kind == "filled":
+                self.filled_items[-1][2] = text
             elif kind == "label":
                 self.cells[-1][0] = text
+            elif kind == "days":
+                self.cells[-1][3] = text
+            elif kind == "verdict":
+                self.verdict = text
+            elif kind == "count":
+                self.counts[-1].append(int(text))
+            elif kind == "fact-th":
+                self._fact = text
+            elif kind == "fact-td":
+                self.facts[self._fact] = text
             else:
                 self.grids[where][-1].append(text)
             self._text = None
@@ -179,6 +227,60 @@ def check_report(chromium, directory, profile, label):
         expect(dom.captions.get(chart) == "Months left out: %s." % want,
                "%s caption %r, want %r" % (chart, dom.captions.get(chart), want))
     expect(dom.left_out == missing, "outcome names %s as left out, want %s" % (dom.left_out, missing))
+    # The verdict comes right under the title and says in words what the
+    # table lacks.
+    expect(dom.body_children[:2] == ["h1", "verdict"],
+           "the page starts %s, not with the title and the verdict" % dom.body_children[:3])
+    verdict = dom.verdict or ""
+    if written == ["%02d" % m for m in range(1, 13)]:
+        expect(verdict.startswith("Complete: all 12 months are in the table."),
+               "verdict %r for a complete table" % verdict)
+    else:
+        expect(verdict.startswith("Incomplete: %d of 12 months are in the table; left out: "
+                                  % len(written)), "verdict %r, %d months written" % (verdict, len(written)))
+        named = verdict.split("left out: ", 1)[-1].split(".", 1)[0]
+        for m in missing:
+            # A month is named, or falls within a run "March to December".
+            runs = re.findall(r"(\w+) to (\w+)", named)
+            inside = any(MONTHS.index(a) < int(m) - 1 <= MONTHS.index(b) for a, b in runs)
+            expect(MONTHS[int(m) - 1] in named or inside,
+                   "verdict %r does not name %s among the months left out" % (verdict, m))
+        expect("MOVES" in verdict and "monthID 0" in verdict,
+               "verdict %r does not say what MOVES makes of the months left out" % verdict)
+    # The months the reports fell in, with the counts the log gives.
+    log = read_log(os.path.join(directory, "KESTRIN.Logging.CSV"))
+    want_counts = [[m] + [int(n) for n in numbers] for m, *numbers in re.findall(
+        r"^Month (\d\d): (\d+) FM-15 Reports; Temperature (\d+) Used, (\d+) Suspect, (\d+) "
+        r"Missing; Humidity (\d+) Used, (\d+) Suspect, (\d+) Missing$", log, re.M)]
+    expect(dom.counts == want_counts, "printed counts %s, the log's %s" % (dom.counts, want_counts))
+    units = re.search(r"^Units Check: (\d+) FM-15 Reports with Temperature, Dew Point and Humidity"
+                      r"(?:; Median Humidity Difference ([\d.]+) Points as Degrees F, ([\d.]+) as "
+                      r"Degrees C)?", log, re.M)
+    printed = dom.facts.get("Units check")
+    if units is None:
+        expect(printed is None, "a units check %r the log does not have" % printed)
+    else:
+        want = "%s FM-15 reports with temperature, dew point and humidity" % units.group(1)
+        if units.group(2):
+            want += "; median humidity difference %s points as degrees F, %s as degrees C" % (
+                units.group(2), units.group(3))
+        expect(printed is not None and printed.startswith(want),
+               "units check %r, the log's figures %r" % (printed, units.group(0)))
+    # Each value filled, as the log gives it: the hour and the hours it was
+    # filled from.
+    want_filled = [("%s" % m, h, kind.lower(), before, after) for m, h, kind, before, after in re.findall(
+        r"^Month (\d\d) Hour (\d\d) (Temperature|Humidity) on .*: Filled with [\d.-]+ from "
+        r"Hour (\d\d) \([\d.-]+\) and Hour (\d\d)", log, re.M)]
+    got_filled = []
+    for month, hour, text in dom.filled_items:
+        found = re.search(r": (temperature|humidity) .*, from hour (\d\d) \(.*\) and hour (\d\d) ",
+                          text)
+        got_filled.append((month, hour) + (found.groups() if found else (text, "", "")))
+    expect(got_filled == want_filled, "filled values %s, the log's %s" % (got_filled, want_filled))
+    for chart, kind in (("temperature-chart", "temperature"), ("humidity-chart", "humidity")):
+        want = [m for m, _, k, _, _ in want_filled if k == kind]
+        expect(dom.marked_points.get(chart, []) == want,
+               "%s rings %s, filled %s" % (chart, dom.marked_points.get(chart), want))
     for grid, column in (("temperature-grid", 1), ("humidity-grid", 2)):
         rows = [r for r in dom.grids.get(grid, []) if r]
         cells = [c for r in rows for c in r]
@@ -187,47 +289,96 @@ def check_report(chromium, directory, profile, label):
                "%s is not 12 x 24: %s" % (grid, [len(r) for r in rows]))
         expect(cells == want, "%s differs from the table: first difference at row %s" % (
             grid, next((i for i, (a, b) in enumerate(zip(cells, want)) if a != b), len(cells))))
+    for grid, kind in (("temperature-grid", "temperature"), ("humidity-grid", "humidity")):
+        want = sorted((int(m) - 1, int(h) - 1) for m, h, k, _, _ in want_filled if k == kind)
+        got = sorted(dom.grid_filled.get(grid, []))
+        expect(got == want, "%s cells of class filled %s, filled %s" % (grid, got, want))
     return written, dom, failures
 
 
+def read_log(path):
+    with open(path, newline="") as f:
+        return "\n".join(line.rstrip() for line in f.read().split("\r\n"))
+
+
 def hours_named(text):
-    """The hours a list item names after its last colon: "...: 18 (21), 19 (21)"
-    or "01 January: hours 05, 06 (humidity)"."""
-    return sorted({int(h) for h in re.findall(r"(?<![\d(])(\d\d)(?![\d)])", text.rsplit(":", 1)[1])})
+    """The hours a list item names after its last colon: "...: 18 (21), 19 (21)",
+    "...: 18-24 (21)"."""
+    hours = set()
+    for first, last in re.findall(r"(?<![\d(])(\d\d)(?:-(\d\d))?(?![\d)])", text.rsplit(":", 1)[1]):
+        hours.update(range(int(first), int(last or first) + 1))
+    return sorted(hours)
 
 
 def check_coverage(dom, label, short, filled):
-    """The coverage map marks exactly the hours below the days needed
-    (`short`: month -> hours of the months left out) and the filled hours
-    (`filled`, which were below the days needed too), and the outcome's
-    lists name the same hours."""
+    """The coverage map crosses exactly the hours below the days needed of
+    the months left out (`short`: month -> hours) and rings exactly the
+    filled hours (`filled`, which were below the days needed too), never
+    both; it prints in each cell of a month with reports the days its label
+    gives; and the outcome's list names the same short hours."""
     failures = []
     if len(dom.cells) != 12 * 24:
         return ["%s: the coverage map has %d cells, not 288" % (label, len(dom.cells))]
-    marked = {}
-    for i, (cell_label, mark) in enumerate(dom.cells):
-        if mark:
-            marked.setdefault("%02d" % (i // 24 + 1), []).append(i % 24 + 1)
-        below = "below the days needed" in cell_label
+    crossed, ringed = {}, {}
+    for i, (cell_label, cross, ring, days) in enumerate(dom.cells):
         month, hour = "%02d" % (i // 24 + 1), i % 24 + 1
+        if cross:
+            crossed.setdefault(month, []).append(hour)
+        if ring:
+            ringed.setdefault(month, []).append(hour)
+        below = "below the days needed" in cell_label
         if below != (hour in short.get(month, []) + filled.get(month, [])):
             failures.append("%s: cell %s hour %02d says %r" % (label, month, hour, cell_label))
         if cell_label.endswith(", filled") != (hour in filled.get(month, [])):
             failures.append("%s: cell %s hour %02d says %r" % (label, month, hour, cell_label))
-    want = {m: sorted(set(short.get(m, []) + filled.get(m, []))) for m in set(short) | set(filled)}
-    if marked != want:
-        failures.append("%s: marked cells %s, want %s" % (label, marked, want))
-    for kind, months in (("left-out", short), ("filled", filled)):
-        items = dom.item_texts.get(kind, {})
-        for month, hours in months.items():
-            named = hours_named(items.get(month, ":"))
-            if named != hours:
-                failures.append("%s: the %s item of %s names hours %s, want %s (%r)" %
-                                (label, kind, month, named, hours, items.get(month)))
-        extra = sorted(m for m in items if m not in months and kind == "filled")
-        if extra:
-            failures.append("%s: filled values named for months %s" % (label, extra))
+        counted = re.search(r": (\d+) of \d+ days", cell_label)
+        if (counted.group(1) if counted else "") != days:
+            failures.append("%s: cell %s hour %02d prints %r, its label says %r" %
+                            (label, month, hour, days, cell_label))
+    if crossed != short:
+        failures.append("%s: crossed cells %s, want the short hours %s" % (label, crossed, short))
+    if ringed != filled:
+        failures.append("%s: ringed cells %s, want the filled hours %s" % (label, ringed, filled))
+    items = dom.item_texts.get("left-out", {})
+    for month, hours in short.items():
+        named = hours_named(items.get(month, ":"))
+        if named != hours:
+            failures.append("%s: the left-out item of %s names hours %s, want %s (%r)" %
+                            (label, month, named, hours, items.get(month)))
+    filled_named = {}
+    for month, hour, _ in dom.filled_items:
+        filled_named.setdefault(month, set()).add(int(hour))
+    want = {m: set(h) for m, h in filled.items()}
+    if filled_named != want:
+        failures.append("%s: the filled values name hours %s, want %s" % (label, filled_named, want))
     return failures
+
+
+def count_pages(pdf):
+    """The pages of a PDF that chromium wrote: its /Type /Page objects."""
+    with open(pdf, "rb") as f:
+        return len(re.findall(rb"/Type\s*/Page(?![A-Za-z])", f.read()))
+
+
+def print_pages(chromium, page, size, profile, tmp):
+    """The pages that chromium prints `page` on, on paper of `size` (letter,
+    A4): a copy of it that asks for that paper, printed to PDF."""
+    with open(page, encoding="utf-8") as f:
+        text = f.read()
+    if "</style>" not in text:
+        raise AssertionError("%s has no style to add the paper size to" % page)
+    copy = os.path.join(tmp, "print-%s.html" % size)
+    with open(copy, "w", encoding="utf-8") as f:
+        f.write(text.replace("</style>", "@page { size: %s; }\n</style>" % size, 1))
+    pdf = os.path.join(tmp, "print-%s.pdf" % size)
+    args = [chromium, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+            "--disable-background-networking", "--disable-component-update", "--disable-sync",
+            "--user-data-dir=" + profile, "--no-pdf-header-footer", "--print-to-pdf=" + pdf,
+            "file://" + copy]
+    run = subprocess.run(args, capture_output=True, text=True, timeout=120)
+    if run.returncode != 0 or not os.path.exists(pdf):
+        raise AssertionError("chromium could not print (%d): %s" % (run.returncode, run.stderr[-2000:]))
+    return count_pages(pdf)
 
 
 def run(kestrin, args, cwd):
@@ -263,16 +414,30 @@ def main(argv):
         _, console = render(chromium, probe, profile)
         if not any("probe error" in line for line in console):
             failures.append("chromium's console lines are not seen: the console check is blind")
+        # The page count must see pages: a page that prints on three.
+        with open(probe, "w") as f:
+            f.write("<!DOCTYPE html><style>p { break-after: page; }</style>"
+                    "<p>one</p><p>two</p><p>three</p>")
+        pages = print_pages(chromium, probe, "A4", profile, tmp)
+        if pages != 3:
+            failures.append("a page of three pages counts %d: the page count is blind" % pages)
 
         year = os.path.join(tmp, "year")
         shutil.copytree(os.path.join(source, "examples", "lcd"), year)
         err = run(kestrin, ["--lcd-dir", year, "--zone", "191530"], tmp)
         if "; report: %s/KESTRIN.Report.html" % year not in err:
             failures.append("the summary does not name the report: %s" % err)
-        written, _, found = check_report(chromium, year, profile, "example year")
+        written, dom, found = check_report(chromium, year, profile, "example year")
         failures += found
         if len(written) != 12:
             failures.append("example year: %d months written, not 12" % len(written))
+        # The station as header line 4 names it, and the units read.
+        with open(os.path.join(year, "LCD_14933_201201.txt"), newline="") as f:
+            line4 = f.read().split("\r\n")[3].strip('"').split()
+        want = {"Station": line4[5], "Name": " ".join(line4[1:6]), "Units read": "degrees F"}
+        got = {k: dom.facts.get(k) for k in want}
+        if got != want:
+            failures.append("example year: station facts %s, header line 4 gives %s" % (got, want))
 
         samples = os.path.join(source, "examples", "lcd-csv")
         fixtures = os.path.join(source, "tests", "fixtures-csv")
@@ -306,10 +471,17 @@ def main(argv):
                 if written != want_written:
                     failures.append("%s: months written %s, want %s" % (name, written, want_written))
                 failures += check_coverage(dom, name, short, filled)
+            # A partial year prints on two pages of either paper.
+            for size in ("letter", "A4"):
+                pages = print_pages(chromium, os.path.join(directory, "KESTRIN.Report.html"), size,
+                                    profile, tmp)
+                if pages != 2:
+                    failures.append("%s: the report prints on %d %s pages, not 2" % (name, pages, size))
     for f in failures:
         print("FAIL: " + f)
     if not failures:
-        print("the reports of the example year and of three LCD CSV runs render as written")
+        print("the reports of the example year and of three LCD CSV runs render as written, "
+              "and the partial years print on two pages")
     return 1 if failures else 0
 
 

@@ -198,6 +198,22 @@ INSTANTIATE_TEST_SUITE_P(
                 "kestrin: warning: no data for month(s) 03 04 05 06 07 08 09 10 11 12 (rows "
                 "with monthID 00, which MOVES loads with the warning \"monthID 0 is not "
                 "used\"); selecting one of these months in a MOVES run is an error\n"},
+        // A value left out makes 12 values: the temperature and the humidity
+        // would be read from other columns, so the run stops at the line.
+        RunEndCase{"SummaryLineWith12Values",
+                   [] {
+                     return Files{{"a.txt", Lcd([](LcdFileShape& shape) {
+                                     shape.summary[4] =
+                                         "5, 29.50, 15.1, 18.9, 8.2, 72, 4.1, 300, 8.8, 21.0, "
+                                         "290, 0.00";
+                                   })},
+                                  {"b.txt", February()}};
+                   },
+                   kDirArgs, 3,
+                   "kestrin: run abandoned: a.txt line 13: summary line 5 has 12 values, not 13; "
+                   "a value left out moves the temperature (value 4) and the relative humidity "
+                   "(value 7) to other columns: add the missing value (two commas in a row for an "
+                   "empty one) and run again\n"},
 
         // ---- Refused: nothing to convert.
         RunEndCase{"NoFileAtAll", [] { return Files{}; }, kDirArgs, 2,

@@ -45,10 +45,10 @@ const fs::path kCsvFixtures = fs::path(KESTRIN_SOURCE_DIR) / "tests" / "fixtures
 constexpr const char* kFixture = "three_months";
 constexpr const char* kSummary =
     "from 3 file(s); months filled: 01 02 03; months missing: 04 05 06 07 08 09 10 11 12";
-// The fixture's NOTES.TXT is named before the summary line: a ".TXT" name is
-// not read, in any letter case of the system.
+// The fixture's NOTES.TXT is warned of after the summary line: a ".TXT"
+// name is not read, in any letter case of the system.
 constexpr const char* kNotesNotRead =
-    "kestrin: NOTES.TXT is not read: rename it to end in lower-case \".txt\"";
+    "kestrin: warning: NOTES.TXT is not read: rename it to end in lower-case \".txt\"";
 
 void CopyInput(const fs::path& dir) {
   for (const fs::directory_entry& e : fs::directory_iterator(kFixtures / kFixture / "input")) {
@@ -118,9 +118,9 @@ TEST(WindowsOutputTest, SecondRunReplacesAnOlderLongerOutputByteForByte) {
   ASSERT_EQ(run.exit_status, 0) << run.err;
   const std::vector<std::string> err = SplitLines(run.err, test::kConsoleLineEnd);
   ASSERT_GE(err.size(), 2u) << run.err;
-  EXPECT_EQ(err[0], kNotesNotRead);
-  EXPECT_EQ(err[1], "kestrin: wrote " + Joined(dir.text(), kOutputFileName) + " " + kSummary +
+  EXPECT_EQ(err[0], "kestrin: wrote " + Joined(dir.text(), kOutputFileName) + " " + kSummary +
                         "; report: " + Joined(dir.text(), "KESTRIN.Report.html"));
+  EXPECT_EQ(err[1], kNotesNotRead);
   EXPECT_EQ(ReadFileBytes(output), ExpectedFile(kOutputFileName));
   EXPECT_EQ(ReadFileBytes(log), ExpectedFile(kLogFileName));
   EXPECT_GT(fs::last_write_time(output), day_ago);
@@ -156,9 +156,9 @@ TEST_P(TypedDirectoryTest, RunWritesTheFixturesFilesAndNamesThemAsTyped) {
   EXPECT_EQ(run.out, ConsoleText(ExpectedFile("stdout.txt")));
   const std::vector<std::string> err = SplitLines(run.err, test::kConsoleLineEnd);
   ASSERT_GE(err.size(), 2u) << run.err;
-  EXPECT_EQ(err[0], kNotesNotRead);
-  EXPECT_EQ(err[1], "kestrin: wrote " + Joined(typed, kOutputFileName) + " " + kSummary +
+  EXPECT_EQ(err[0], "kestrin: wrote " + Joined(typed, kOutputFileName) + " " + kSummary +
                         "; report: " + Joined(typed, "KESTRIN.Report.html"));
+  EXPECT_EQ(err[1], kNotesNotRead);
   // Nothing went into the directory the program started in.
   EXPECT_EQ(test::Snapshot(parent.path()).size(), 1u);
 }
@@ -222,9 +222,9 @@ TEST(WindowsPathTest, NonAsciiDirectoryAndFileNamesPassThroughTheCommandLine) {
   // Standard error shows the directory in UTF-8, as it was given.
   const std::vector<std::string> err = SplitLines(run.err, test::kConsoleLineEnd);
   ASSERT_GE(err.size(), 2u) << run.err;
-  EXPECT_EQ(err[0], kNotesNotRead);
-  EXPECT_EQ(err[1], "kestrin: wrote " + Joined(typed, kOutputFileName) + " " + kSummary +
+  EXPECT_EQ(err[0], "kestrin: wrote " + Joined(typed, kOutputFileName) + " " + kSummary +
                         "; report: " + Joined(typed, "KESTRIN.Report.html"));
+  EXPECT_EQ(err[1], kNotesNotRead);
 }
 
 TEST(WindowsPathTest, CsvFileGivenWithTheDriveGetsBothFilesBesideIt) {
@@ -306,7 +306,8 @@ TEST_P(HeldOutputTest, IsAFatalIoErrorThatNamesItAndKeepsItsContent) {
   const std::string line =
       "kestrin: fatal I/O error in " + dir.text() + ": KESTRIN.Output.CSV: " + what + "\n";
   EXPECT_EQ(run.out, ConsoleText(line));
-  EXPECT_EQ(run.err, ConsoleText(std::string(kNotesNotRead) + "\n" + line));
+  // The run ended before the input was read: no warning of it.
+  EXPECT_EQ(run.err, ConsoleText(line));
   EXPECT_EQ(ReadFileBytes(dir.path() / kOutputFileName), old_output);
   EXPECT_EQ(Leftovers(dir.path()), std::vector<std::string>{});
 }
@@ -320,6 +321,49 @@ INSTANTIATE_TEST_SUITE_P(Holders, HeldOutputTest,
                              HolderCase{"SharingReadAndWrite", FILE_SHARE_READ | FILE_SHARE_WRITE,
                                         "cannot replace the file"}),
                          test::CaseName());
+
+// A viewer holds the previous report, or an editor the previous log, while
+// letting others read and write: the new table must not go in beside them.
+// Nothing is replaced, and the message names the file held.
+class HeldRunFileTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HeldRunFileTest, KeepsThePreviousTableReportAndLogTogether) {
+  ScopedTempDir dir;
+  CopyInput(dir.path());
+  const std::vector<std::string> files = {std::string(kOutputFileName), std::string(kLogFileName),
+                                          "KESTRIN.Report.html"};
+  for (const std::string& file : files) {
+    WriteFileBytes(dir.path() / file, "the previous run's " + file + "\r\n");
+  }
+  const std::string held = GetParam();
+  HeldFile holder(dir.path() / held, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  ASSERT_TRUE(holder.held());
+
+  const ProgramRun run = RunKestrin({"--lcd-dir", dir.text(), "--zone", "191530"});
+  holder.Release();
+  EXPECT_EQ(run.exit_status, kExitFatal) << run.out << run.err;
+  const std::string line = "kestrin: fatal I/O error in " + dir.text() + ": " + held +
+                           ": cannot replace the file: " + HeldText() + "\n";
+  EXPECT_EQ(run.out, ConsoleText(line));
+  EXPECT_EQ(run.err, ConsoleText(std::string(kNotesNotRead) + "\n" + line));
+  for (const std::string& file : files) {
+    EXPECT_EQ(ReadFileBytes(dir.path() / file), "the previous run's " + file + "\r\n") << file;
+  }
+  EXPECT_EQ(Leftovers(dir.path()), std::vector<std::string>{});
+
+  // Let go, the next run replaces all three.
+  const ProgramRun next = RunKestrin({"--lcd-dir", dir.text(), "--zone", "191530"});
+  EXPECT_EQ(next.exit_status, 0) << next.err;
+  EXPECT_EQ(ReadFileBytes(dir.path() / kOutputFileName), ExpectedFile(kOutputFileName));
+  EXPECT_EQ(ReadFileBytes(dir.path() / kLogFileName), ExpectedFile(kLogFileName));
+  EXPECT_TRUE(ReadFileBytes(dir.path() / "KESTRIN.Report.html").starts_with("<!DOCTYPE html>"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HeldRunFileTest,
+                         ::testing::Values("KESTRIN.Report.html", "KESTRIN.Logging.CSV"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                           return std::string(param.index == 0 ? "Report" : "Log");
+                         });
 
 // Where POSIX tests an LCD file without read permission: one that another
 // program holds without sharing.
@@ -396,6 +440,8 @@ class ScriptedPrompts final : public UserPrompts {
     return false;
   }
   bool OpenInDefaultProgram(const std::string&) override { return false; }
+  void ShowNotice(const Notice& notice) override { notices.push_back(notice); }
+  std::vector<Notice> notices;
 };
 
 // `path` with the "\\?\" prefix, which lifts the limit of 260 characters
@@ -558,6 +604,30 @@ TEST(WindowsLockTest, DirectoryNamedAsTheLockFileIsNamedInTheMessage) {
                            denied + "); if a file or directory of that name is there, remove it\n";
   EXPECT_EQ(run.err, ConsoleText(line));
   EXPECT_EQ(run.out, ConsoleText(line));
+}
+
+// A lock file this user may not open for writing (read-only here, as one
+// of another user's): no weaker lock is taken; the run refuses and says
+// what to do.
+TEST(WindowsLockTest, ReadOnlyLockFileIsRefusedWithWhatToDo) {
+  ScopedTempDir dir;
+  WriteFileBytes(dir.file("a.txt"), test::MakeLcdText(test::LcdFileShape{}));
+  const fs::path lock = dir.path() / "KESTRIN.Lock";
+  WriteFileBytes(lock, "");
+  ASSERT_TRUE(::SetFileAttributesW(lock.c_str(), FILE_ATTRIBUTE_READONLY));
+  const ProgramRun run = RunKestrin({"--lcd-dir", dir.text(), "--zone", "191530"});
+  ::SetFileAttributesW(lock.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(run.exit_status, kExitFatal);
+  const std::string denied = SystemFileSystem().ErrorText(
+      SystemError{SystemError::Kind::kOther, static_cast<int>(ERROR_ACCESS_DENIED)});
+  const std::string line =
+      "kestrin: fatal I/O error: " + dir.text() + ": cannot lock the directory: its lock file " +
+      Joined(dir.text(), "KESTRIN.Lock") + " cannot be opened for writing (" + denied +
+      "); another user's run may have made it: remove it, or ask its owner "
+      "to let every user write it, and run again\n";
+  EXPECT_EQ(run.err, ConsoleText(line));
+  EXPECT_EQ(run.out, ConsoleText(line));
+  EXPECT_FALSE(fs::exists(dir.path() / kOutputFileName));
 }
 
 }  // namespace

@@ -106,9 +106,23 @@ std::string CsvInputRefusal(CsvInputKind kind, const std::string& file,
       return {};
     case CsvInputKind::kEmpty:
       return "kestrin: " + file + " is empty; download the LCD CSV file again";
-    case CsvInputKind::kGzip:
-      return "kestrin: " + file + " is compressed with gzip; unpack it first (gunzip " + file +
-             ") and give the unpacked file to --lcd-csv";
+    case CsvInputKind::kGzip: {
+      // gunzip unpacks a name ending in ".gz" beside it, without that end;
+      // any other name it refuses ("unknown suffix"), so the advice writes
+      // the unpacked bytes into a file of their own.
+      std::string unpack;
+      std::string unpacked;
+      if (file.ends_with(".gz")) {
+        unpacked = file.substr(0, file.size() - 3);
+        unpack = "gunzip " + file;
+      } else {
+        const std::size_t stem = file.size() - (EndsWithIgnoringCase(file, ".csv") ? 4 : 0);
+        unpacked = file.substr(0, stem) + "-unpacked.csv";
+        unpack = "gunzip -c " + file + " > " + unpacked;
+      }
+      return "kestrin: " + file + " is compressed with gzip; unpack it first (" + unpack +
+             ") and give " + unpacked + " to --lcd-csv";
+    }
     case CsvInputKind::kUtf16:
       return "kestrin: " + file + " is in UTF-16, not UTF-8" + resave;
     case CsvInputKind::kLcdText:
@@ -143,7 +157,8 @@ int RefuseLockedDirectory(const std::string& dir, std::FILE* err) {
 int EndBatchRun(const RunOutcome& outcome, const RunFailure& failure, const MonthHourTable& table,
                 const MonthOutcomes& months, const FilledValues& filled, const std::string& dir,
                 const std::string& source, OutputFile& console, std::FILE* err,
-                const RunWarnings* warnings, std::string_view report_path, const RunPlace* place) {
+                const std::vector<std::string>* warnings, std::string_view report_path,
+                const RunPlace* place) {
   std::vector<std::string> lines =
       RunSummaryLines(outcome, failure, table, months, filled, dir, source, warnings, place);
   // The console line of a fatal error is the summary line itself: one
@@ -189,16 +204,17 @@ BatchInput ChooseLcdFiles(const CommandLine& command, RunContext& ctx, OutputFil
     b.refused = kExitUsage;
     return b;
   }
-  // A month whose file is named in capitals would be missing without a word.
-  if (b.before.ok()) {
-    const OtherInputs other = FindOtherInputs(fs, ctx.directory);
-    if (other.txt_count > 0) std::fprintf(err, "kestrin: %s\n", NotReadText(other).c_str());
-  }
   // With --out-dir, the summary names the output directory: a failure of
   // an LCD file names it with the directory as given.
   const std::string display =
       command.out_dir.empty() ? std::string{} : WithFinalSeparator(command.lcd_dir);
-  b.input = std::make_unique<LcdAsciiInput>(fs, ctx.directory, *files, display);
+  auto input = std::make_unique<LcdAsciiInput>(fs, ctx.directory, *files, display, command.lcd_dir);
+  // A month whose file is named in capitals would be missing without a word.
+  if (b.before.ok()) {
+    const OtherInputs other = FindOtherInputs(fs, ctx.directory);
+    if (other.txt_count > 0) input->WarnBeforeReading(NotReadText(other));
+  }
+  b.input = std::move(input);
   b.lock_path = ctx.directory;
   b.dir = command.lcd_dir;
   return b;
@@ -219,7 +235,7 @@ BatchInput ChooseLcdCsvFiles(const CommandLine& command, RunContext& ctx, std::F
     if (!ctx.file_system.IsRegularFile(file)) {
       std::fprintf(err,
                    "kestrin: %s is not a regular file; --lcd-csv reads an LCD CSV file saved in "
-                   "a directory, and writes the two files beside it\n",
+                   "a directory, and writes the files of the run beside it\n",
                    file.c_str());
       b.refused = kExitUsage;
       return b;
@@ -286,7 +302,7 @@ int RunBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, s
   if (outcome.ending == RunOutcome::Ending::kLocked) return RefuseLockedDirectory(b.dir, err);
   const InputDescription description = b.input->Describe();
   return EndBatchRun(outcome, ctx.failure, ctx.table, ctx.months, ctx.filled, b.dir,
-                     description.source, console, err, &description.warnings,
+                     description.source, console, err, &ctx.warnings,
                      report.written() ? report.path() : std::string(), &ctx.place);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/exit_status.h"
@@ -21,8 +22,8 @@ namespace kestrin {
 /// status (BatchExitStatus): writes the lines of RunSummaryLines on `err`,
 /// each with a line end (a fatal I/O error, an abandoned run, or the file
 /// written with the months filled and missing, the warnings of `warnings`
-/// and the MOVES import warnings); the line of a fatal I/O error also goes
-/// to the console.
+/// (what the input warned of), and the MOVES import warnings); the line of a
+/// fatal I/O error also goes to the console.
 /// REQUIRES: the outcome is not kLocked (the lock's refusal is the line).
 /// A completed run that wrote its QA report names it (`report_path`, as the
 /// user knows it) at the end of the first line: "; report: PATH". `place`
@@ -30,8 +31,8 @@ namespace kestrin {
 int EndBatchRun(const RunOutcome& outcome, const RunFailure& failure, const MonthHourTable& table,
                 const MonthOutcomes& months, const FilledValues& filled, const std::string& dir,
                 const std::string& source, OutputFile& console, std::FILE* err,
-                const RunWarnings* warnings = nullptr, std::string_view report_path = {},
-                const RunPlace* place = nullptr);
+                const std::vector<std::string>* warnings = nullptr,
+                std::string_view report_path = {}, const RunPlace* place = nullptr);
 
 /// Runs the batch mode for a parsed kBatch `command`: checks the zone and
 /// the input (--lcd-dir: the LCD ASCII files of the directory; --lcd-csv:

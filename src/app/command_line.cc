@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <utility>
@@ -12,8 +13,9 @@ namespace kestrin {
 namespace {
 
 constexpr std::string_view kUsage =
-    "Usage: kestrin [PATH]                           show the options dialog (on PATH,\n"
-    "                                                an LCD directory or CSV file)\n"
+    "Usage: kestrin [PATH...]                        show the options dialog (on PATH,\n"
+    "                                                an LCD directory, one of its .txt\n"
+    "                                                files or a CSV file)\n"
     "       kestrin --lcd-dir DIR --zone ZONE [--out-dir OUT]   convert without the dialog\n"
     "       kestrin --lcd-csv FILE [--lcd-csv FILE...] --zone ZONE [--units F|C]\n"
     "               [--min-coverage PCT] [--fill-gaps N] [--out-dir OUT]\n"
@@ -21,8 +23,9 @@ constexpr std::string_view kUsage =
     "\n"
     "Reads the LCD ASCII files (*.txt) of DIR, or the LCD CSV files of NCEI,\n"
     "and writes KESTRIN.Output.CSV (the MOVES zone-month-hour temperature and\n"
-    "humidity table) and KESTRIN.Logging.CSV (the run log) into DIR, or into\n"
-    "the directory of the first FILE, or into OUT.\n"
+    "humidity table), KESTRIN.Logging.CSV (the run log) and, once the table is\n"
+    "written, KESTRIN.Report.html (the QA report) into DIR, or into the\n"
+    "directory of the first FILE, or into OUT.\n"
     "\n"
     "  --lcd-dir DIR       directory that holds one station's monthly LCD files\n"
     "  --lcd-csv FILE      LCD CSV file of one station (first CSV version in\n"
@@ -46,8 +49,9 @@ constexpr std::string_view kUsage =
     "                      hours on both sides that meet the coverage, where\n"
     "                      at most N (0 to 3, default 0) hours in a row fall\n"
     "                      short; the log and the summary name each filled value\n"
-    "  --out-dir OUT       existing directory for the two files, in place of the\n"
-    "                      input's (one station converted for several zones)\n"
+    "  --out-dir OUT       existing directory for the files of the run, in place\n"
+    "                      of the input's (one station converted for several\n"
+    "                      zones)\n"
     "\n"
     "After a completed run, warnings on standard error name what MOVES would\n"
     "object to: months without data (an error in a MOVES run that selects\n"
@@ -56,7 +60,8 @@ constexpr std::string_view kUsage =
     "checks, not by the importer), a zone that does not end in 0.\n"
     "\n"
     "Only one run at a time writes into a directory: a run started while\n"
-    "another holds the directory ends at once and touches nothing.\n"
+    "another holds the directory ends at once and touches nothing. The lock\n"
+    "is the file KESTRIN.Lock, which stays in the directory.\n"
     "\n"
     "Exit status: 0 completed, 2 bad arguments or nothing to convert, 3 run\n"
     "abandoned (standard error and the log say why), 4 fatal I/O error,\n"
@@ -143,6 +148,8 @@ std::string TakeOptionValue(Option option, std::string_view value, CommandLine& 
       command.zone_text = std::string(value);
       break;
     case kOutDirOption:
+      // An empty one would leave the files beside the input without a word.
+      if (value.empty()) return "--out-dir must name a directory, not ''";
       command.out_dir = std::string(value);
       break;
     case kUnitsOption:
@@ -219,9 +226,10 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args) {
   using Action = CommandLine::Action;
   CommandLine command;
   if (args.empty()) return command;
-  if (args.size() == 1 && !args[0].empty() && !args[0].starts_with('-')) {
-    // A file or folder dropped on the program, or "Open with".
-    command.start_path = std::string(args[0]);
+  if (std::ranges::none_of(
+          args, [](std::string_view arg) { return arg.empty() || arg.starts_with('-'); })) {
+    // Files or a folder dropped on the program, or "Open with".
+    command.start_paths.assign(args.begin(), args.end());
     return command;
   }
   GivenOptions given{};

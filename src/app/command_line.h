@@ -1,6 +1,6 @@
 // The command line of the program:
 //
-//   kestrin [PATH]                           the options dialog, opened on PATH
+//   kestrin [PATH...]                        the options dialog, opened on PATH
 //   kestrin --lcd-dir DIR --zone ZONE [--out-dir OUT]   the batch mode, LCD ASCII files
 //   kestrin --lcd-csv FILE [--lcd-csv FILE...] --zone ZONE [--units F|C]
 //           [--min-coverage PCT] [--fill-gaps N] [--out-dir OUT]
@@ -27,15 +27,16 @@ struct CommandLine {
   std::string out_dir;        // --out-dir: where the two files go; empty: the input's directory
   LcdCsvOptions csv_options;  // with lcd_csv: --units, --min-coverage, --fill-gaps
   std::string error;          // for kUsageError: what is wrong, one line
-  // For kDialog: the path the dialog opens with (an LCD directory or an LCD
-  // CSV file, as Explorer passes a file dropped on the program); empty for
-  // none.
-  std::string start_path;
+  // For kDialog: the paths the program was started with (an LCD directory,
+  // an LCD file or an LCD CSV file, as Explorer passes the files dropped on
+  // the program); ChooseDialogStart makes the dialog's path of them. Empty
+  // for none.
+  std::vector<std::string> start_paths;
 };
 
 /// Reads the arguments (without the program name). No arguments: kDialog.
-/// One argument that does not start with "-": kDialog with that
-/// `start_path`.
+/// Arguments none of which is empty or starts with "-": kDialog with those
+/// `start_paths`.
 /// "--help" (or "-h") and "--version" win wherever they stand, also after an
 /// argument that does not fit and in the place of an option's value; the
 /// first of them wins. Each option takes a value, in the next argument or
@@ -43,8 +44,9 @@ struct CommandLine {
 /// Each option may be given once, but for --lcd-csv, which is given again
 /// for each further file (kept in `lcd_csv` in the order given); the zone is
 /// only kept here (the batch start checks it). The first argument that does
-/// not fit, or a missing or excluded option, gives kUsageError with the
-/// one-line `error`; the options read before it are kept.
+/// not fit, a missing or excluded option, or an empty --out-dir gives
+/// kUsageError with the one-line `error`; the options read before it are
+/// kept.
 CommandLine ParseCommandLine(std::span<const std::string_view> args);
 
 /// The text of --help, and of a dialog mode built without the dialog.

@@ -105,29 +105,45 @@ INSTANTIATE_TEST_SUITE_P(
                     "261620",
                     "--zone given twice"}));
 
-TEST(CommandLineTest, OnePathAloneOpensTheDialogOnIt) {
-  // As Explorer passes a file or folder dropped on the program, and as the
-  // desktop entry's %f does.
+TEST(CommandLineTest, PathsAloneOpenTheDialogOnThem) {
+  // As Explorer passes the files or the folder dropped on the program, and
+  // as the desktop entry's %F does; the dialog's start chooses among them.
   struct Case {
     std::vector<std::string_view> args;
     Action action;
-    std::string start_path;
+    std::vector<std::string> start_paths;
   };
   const Case cases[] = {
-      {{}, Action::kDialog, ""},
-      {{"lcd"}, Action::kDialog, "lcd"},
-      {{"C:\\LCD\\atlanta 2020.csv"}, Action::kDialog, "C:\\LCD\\atlanta 2020.csv"},
-      {{"/home/user/LCD/lincoln.CSV"}, Action::kDialog, "/home/user/LCD/lincoln.CSV"},
-      {{"does-not-exist"}, Action::kDialog, "does-not-exist"},
-      {{""}, Action::kUsageError, ""},
-      {{"a.csv", "b.csv"}, Action::kUsageError, ""},
-      {{"--lcd-csv", "a.csv"}, Action::kUsageError, ""},
+      {{}, Action::kDialog, {}},
+      {{"lcd"}, Action::kDialog, {"lcd"}},
+      {{"C:\\LCD\\atlanta 2020.csv"}, Action::kDialog, {"C:\\LCD\\atlanta 2020.csv"}},
+      {{"/home/user/LCD/lincoln.CSV"}, Action::kDialog, {"/home/user/LCD/lincoln.CSV"}},
+      {{"does-not-exist"}, Action::kDialog, {"does-not-exist"}},
+      {{"a.csv", "b.csv"}, Action::kDialog, {"a.csv", "b.csv"}},
+      {{"lcd/LCD_201201.txt", "lcd/LCD_201202.txt", "lcd/LCD_201203.txt"},
+       Action::kDialog,
+       {"lcd/LCD_201201.txt", "lcd/LCD_201202.txt", "lcd/LCD_201203.txt"}},
+      {{""}, Action::kUsageError, {}},
+      {{"a.txt", ""}, Action::kUsageError, {}},
+      {{"a.txt", "-h"}, Action::kHelp, {}},
+      {{"--lcd-csv", "a.csv"}, Action::kUsageError, {}},
   };
   for (const Case& c : cases) {
     const CommandLine command = ParseCommandLine(c.args);
     const std::string first = c.args.empty() ? "" : std::string(c.args[0]);
-    EXPECT_EQ(command.action, c.action) << first;
-    EXPECT_EQ(command.start_path, c.start_path) << first;
+    EXPECT_EQ(command.action, c.action) << first << " (" << c.args.size() << " args)";
+    EXPECT_EQ(command.start_paths, c.start_paths) << first << " (" << c.args.size() << " args)";
+  }
+}
+
+TEST(CommandLineTest, EmptyOutDirIsRefused) {
+  // Taken as none, it would put the files beside the input without a word.
+  for (const std::vector<std::string_view>& args :
+       {std::vector<std::string_view>{"--lcd-dir", "lcd", "--zone", "191530", "--out-dir", ""},
+        std::vector<std::string_view>{"--out-dir=", "--lcd-csv", "x.csv", "--zone", "191530"}}) {
+    const CommandLine command = ParseCommandLine(args);
+    EXPECT_EQ(command.action, Action::kUsageError) << args[0];
+    EXPECT_EQ(command.error, "--out-dir must name a directory, not ''") << args[0];
   }
 }
 

@@ -12,6 +12,16 @@
 namespace kestrin {
 namespace {
 
+// The repeat command as the report writes it: each argument in a span of
+// its own, one blank between them.
+std::string CommandCode(const std::vector<std::string>& args) {
+  std::string code = "<code class=\"command\">";
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    code += (i == 0 ? "" : " ") + std::string("<span class=\"arg\">") + args[i] + "</span>";
+  }
+  return code + "</code>";
+}
+
 using test::ConsoleText;
 using test::InDirectory;
 using test::ReadFileBytes;
@@ -110,6 +120,57 @@ TEST(CsvBatchTest, SeveralFilesWriteIntoTheDirectoryOfTheFirst) {
                         "09 10 11 12: no reports; zone 131210 = Fulton County, GA; station 1.5 km "
                         "(0.9 mi) from the county; report: " +
                         InDirectory(a.text(), "KESTRIN.Report.html"));
+  // The reports the two parts share have the same values: nothing to warn of.
+  EXPECT_EQ(run.err.find("the report of"), std::string::npos) << run.err;
+}
+
+TEST(CsvBatchTest, ReportGivenTwiceWithOtherValuesIsWarnedOfOnce) {
+  // Two downloads of v1-two-days.csv that overlap by ten reports, two of
+  // which the second download gives with other values: the first file's
+  // values are used, and one warning names both files, the first DATE and
+  // both sets of values, in the log, on standard error and in the report.
+  const std::vector<std::string> lines =
+      SplitLines(ReadFileBytes(kFixtures / "v1-two-days.csv"), "\n");
+  ASSERT_GT(lines.size(), 40u);
+  ASSERT_NE(lines[20].find("2020-01-01T16:52:00,FM-15,7,,28,46,0.00,66,"), std::string::npos);
+  ASSERT_NE(lines[21].find("2020-01-01T17:52:00,FM-15,7,,28,47,0.00,67,"), std::string::npos);
+  std::string first = lines[0] + "\n";
+  std::string second = lines[0] + "\n";
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (i < 30) first += lines[i] + "\n";
+    if (i < 20) continue;
+    std::string line = lines[i];
+    if (i == 20) line.replace(line.find(",28,46,0.00,66,"), 15, ",28,50,0.00,64,");
+    if (i == 21) line.replace(line.find(",28,47,0.00,67,"), 15, ",28,47,0.00,70,");
+    second += line + "\n";
+  }
+  ScopedTempDir dir;
+  WriteFileBytes(dir.path() / "part-1.csv", first);
+  WriteFileBytes(dir.path() / "part-2.csv", second);
+  const test::ProgramRun run =
+      RunKestrin({"--lcd-csv", dir.file("part-1.csv"), "--lcd-csv", dir.file("part-2.csv"),
+                  "--zone", "131210", "--min-coverage", "0"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(ReadFileBytes(dir.path() / "KESTRIN.Output.CSV"),
+            ReadFileBytes(kFixtures / "v1-two-days.expected-output.csv"));
+  const std::string warning =
+      "the report of 2020-01-01T16:52:00 is in part-1.csv (temperature 46, dew point 28, "
+      "humidity 66) and in part-2.csv (temperature 50, dew point 28, humidity 64); the values of "
+      "part-1.csv, read first, were used; 1 more report(s) differ between the two files";
+  const std::vector<std::string> err = SplitLines(run.err, test::kConsoleLineEnd);
+  ASSERT_GE(err.size(), 2u) << run.err;
+  EXPECT_EQ(err[1], "kestrin: warning: " + warning);
+  EXPECT_EQ(run.err.find("the report of", run.err.find(warning) + 1), std::string::npos);
+  const std::vector<std::string> log =
+      SplitLines(ReadFileBytes(dir.path() / "KESTRIN.Logging.CSV"));
+  ASSERT_GE(log.size(), 7u);
+  // After the records of both files, before the units check.
+  EXPECT_EQ(log[4].rfind("File part-2.csv: ", 0), 0u) << log[4];
+  EXPECT_EQ(log[5], "Warning: " + warning);
+  EXPECT_EQ(log[6].rfind("Units Check: ", 0), 0u) << log[6];
+  const std::string report = ReadFileBytes(dir.path() / "KESTRIN.Report.html");
+  EXPECT_NE(report.find("warning: the report of 2020-01-01T16:52:00 is in part-1.csv"),
+            std::string::npos);
 }
 
 TEST(CsvBatchTest, UsageErrorsTouchNoFile) {
@@ -128,7 +189,7 @@ TEST(CsvBatchTest, UsageErrorsTouchNoFile) {
       {{"--lcd-csv", v1.dir.text(), "--zone", "131210"},
        "kestrin: " + v1.dir.text() +
            " is not a regular file; --lcd-csv reads an LCD CSV file saved in a directory, and "
-           "writes the two files beside it\n"},
+           "writes the files of the run beside it\n"},
       {{"--lcd-csv", v1.path, "--zone", "131210", "--units", "K"},
        "kestrin: --units must be F or C, not 'K'; try 'kestrin --help'\n"},
   };
@@ -149,7 +210,9 @@ TEST(CsvBatchTest, RunWithoutAWrittenMonthEndsWithStatus3AndEveryMonthsReason) {
             ConsoleText("kestrin: run abandoned: v1-two-days.csv: Error: No Month Written. Every "
                         "Hour of a Month Needs a Temperature and a Humidity on At Least 75% of "
                         "Its Days; months missing: 01: hours 01-24 on 1-2 of 31 days (24 "
-                        "needed); 02 03 04 05 06 07 08 09 10 11 12: no reports\n"));
+                        "needed); 02 03 04 05 06 07 08 09 10 11 12: no reports; to write "
+                        "months that fall short, run again with --min-coverage below 75 or "
+                        "with --fill-gaps up to 3\n"));
   const std::vector<std::string> log =
       SplitLines(ReadFileBytes(v1.dir.path() / "KESTRIN.Logging.CSV"));
   // The counts, the file's record and the units check, one record for each
@@ -325,8 +388,8 @@ TEST(CsvBatchTest, OutDirHoldsTheFilesOfOneZoneEach) {
     // The report is beside its table, and repeats the run into the same
     // directory.
     const std::string report = ReadFileBytes(fs::path(dir) / "KESTRIN.Report.html");
-    EXPECT_NE(report.find("<code>kestrin --lcd-csv " + v2.path + " --out-dir " + dir + " --zone " +
-                          zone + " --min-coverage 0</code>"),
+    EXPECT_NE(report.find(CommandCode({"kestrin", "--lcd-csv", v2.path, "--out-dir", dir, "--zone",
+                                       zone, "--min-coverage", "0"})),
               std::string::npos)
         << report;
   }
@@ -362,8 +425,8 @@ TEST(CsvBatchTest, OutDirHoldsTheFilesOfOneZoneEach) {
             0u)
       << table;
   const std::string report = ReadFileBytes(fs::path(z3) / "KESTRIN.Report.html");
-  EXPECT_NE(report.find("<code>kestrin --lcd-dir " + lcd.text() + " --out-dir " + z3 +
-                        " --zone 191530</code>"),
+  EXPECT_NE(report.find(CommandCode(
+                {"kestrin", "--lcd-dir", lcd.text(), "--out-dir", z3, "--zone", "191530"})),
             std::string::npos)
       << report;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -12,10 +13,68 @@
 #include "lcd/lcd_csv_input.h"
 #include "options/options_dialog.h"
 #include "platform/path_rules.h"
+#include "run/lcd_listing.h"
 #include "run/run_lock.h"
 #include "run/run_summary.h"
 
 namespace kestrin {
+
+namespace {
+
+// The full path of the directory of the regular file `path`, or nothing for
+// a path that names no regular file or whose full path cannot be formed.
+std::optional<std::string> DirectoryOfFile(FileSystem& fs, const std::string& path) {
+  std::string full;
+  if (!fs.IsRegularFile(path) || !fs.FullPath(path, &full).ok()) return std::nullopt;
+  return std::string(DirectoryOf(full));
+}
+
+}  // namespace
+
+DialogStart ChooseDialogStart(FileSystem& fs, std::span<const std::string> paths) {
+  DialogStart start;
+  if (paths.empty()) return start;
+  if (paths.size() == 1) {
+    const std::string& path = paths.front();
+    std::optional<std::string> directory;
+    if (!EndsWithIgnoringCase(path, ".csv")) directory = DirectoryOfFile(fs, path);
+    start.path = directory ? *directory : path;
+    return start;
+  }
+  // LCD files dropped together: their directory, where they are one.
+  std::optional<std::string> common;
+  bool one_directory = true;
+  bool all_csv = true;
+  for (const std::string& path : paths) {
+    all_csv = all_csv && EndsWithIgnoringCase(path, ".csv") && fs.IsRegularFile(path);
+    const std::optional<std::string> directory =
+        EndsWithIgnoringCase(path, ".txt") ? DirectoryOfFile(fs, path) : std::nullopt;
+    if (!directory || (common && *common != *directory)) one_directory = false;
+    if (!common) common = directory;
+  }
+  if (one_directory && common) {
+    start.path = *common;
+    return start;
+  }
+  if (all_csv) {
+    start.refusal = "kestrin: the dialog converts one LCD CSV file; to convert these " +
+                    std::to_string(paths.size()) + " together, run: kestrin";
+    for (const std::string& path : paths) start.refusal += " --lcd-csv " + path;
+    start.refusal += " --zone ZONE";
+    return start;
+  }
+  start.refusal = "kestrin: the dialog opens on one path, not " + std::to_string(paths.size()) +
+                  ": the directory of the LCD files, one of its .txt files, or an LCD CSV file "
+                  "(.txt files dropped together must be of one directory)";
+  return start;
+}
+
+Notice ReportNotOpenedNotice(std::string_view report_path) {
+  Notice notice;
+  notice.caption = "Kestrin";
+  notice.text = std::string(kReportNotOpenedText) + "\n\n" + std::string(report_path);
+  return notice;
+}
 
 int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx, LcdFileTable& files,
                   std::string_view start_path) {
@@ -57,7 +116,7 @@ int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx, Lcd
       // In the words of the summary box that follows.
       (void)services.console.write_line(RunSummaryLines(run, ctx.failure, ctx.table, ctx.months,
                                                         ctx.filled, directory, description.source,
-                                                        &description.warnings)
+                                                        &ctx.warnings)
                                             .front());
       break;
     case RunOutcome::Ending::kCompleted:
@@ -71,19 +130,21 @@ int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx, Lcd
   (void)services.console.flush();
   RunSummary summary =
       RunSummaryMessage(run, ctx.failure, ctx.table, ctx.months, ctx.filled, directory,
-                        description.source, &description.warnings, &ctx.place);
+                        description.source, &ctx.warnings, &ctx.place);
   if (run.ending == RunOutcome::Ending::kCompleted && report.written()) {
     // The first line names the report, as the batch mode's does.
     summary.report_path = report.path();
     summary.text.insert(std::min(summary.text.find('\n'), summary.text.size()),
                         "; report: " + summary.report_path);
   }
-  // Choosing the report ends the program as OK does, once a browser shows it.
+  // Choosing the report ends the program as OK does, once a browser shows it
+  // or the user has been told where the report is.
   if (services.prompts.ShowRunSummary(summary) &&
       !services.prompts.OpenInDefaultProgram(summary.report_path)) {
     (void)services.console.write_line("kestrin: cannot open " + summary.report_path +
                                       " in a browser; open it from the file manager");
     (void)services.console.flush();
+    services.prompts.ShowNotice(ReportNotOpenedNotice(summary.report_path));
   }
   return DialogRunExitStatus(run.ending);
 }

@@ -39,7 +39,7 @@ constexpr std::string_view kConsoleLineEnd = "\n";
 
 // The program, once its arguments are UTF-8 texts. `argv0` is the program's
 // name as the dialog toolkit wants it.
-int RunProgram(const std::vector<std::string_view>& args, [[maybe_unused]] char* argv0) {
+int RunProgram(const std::vector<std::string_view>& args, char* argv0) {
   using kestrin::CommandLine;
   const CommandLine command = kestrin::ParseCommandLine(args);
   kestrin::FileSystem& fs = kestrin::SystemFileSystem();
@@ -56,14 +56,16 @@ int RunProgram(const std::vector<std::string_view>& args, [[maybe_unused]] char*
       // One line, as every refusal of the command line.
       std::fprintf(stderr, "kestrin: %s; try 'kestrin --help'\n", command.error.c_str());
       return kestrin::kExitUsage;
-    case CommandLine::Action::kDialog:
-#ifdef KESTRIN_HAVE_DIALOG
-      return kestrin::RunDialogProgram(argv0, fs, console, command.start_path);
-#else
-      // Built without Qt: there is no dialog to show.
-      Write(kestrin::UsageText(), stderr);
-      return kestrin::kExitUsage;
-#endif
+    case CommandLine::Action::kDialog: {
+      const kestrin::DialogStart start = kestrin::ChooseDialogStart(fs, command.start_paths);
+      if (!start.refusal.empty()) {
+        std::fprintf(stderr, "%s\n", start.refusal.c_str());
+        return kestrin::kExitUsage;
+      }
+      // Each build brings its own (dialog_start.h); one without a dialog
+      // prints the usage.
+      return kestrin::RunDialogProgram(argv0, fs, console, start.path);
+    }
     case CommandLine::Action::kBatch: {
       auto ctx = std::make_unique<kestrin::RunContext>(fs);
       return kestrin::RunBatch(command, *ctx, console, stderr);

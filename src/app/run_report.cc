@@ -49,6 +49,21 @@ std::string Quoted(std::string_view path) {
 #endif
 }
 
+// What the reader counted and filled: the reports of each month and the
+// units check as the input describes them, and the values filled as the run
+// kept them.
+void AddReadFigures(const RunContext& ctx, const InputDescription& input, RunFacts& facts) {
+  for (const InputMonthReports& m : input.month_reports) {
+    facts.month_counts.push_back(
+        {m.month,
+         m.reports,
+         {m.temperature.used, m.temperature.suspect, m.temperature.missing},
+         {m.humidity.used, m.humidity.suspect, m.humidity.missing}});
+  }
+  facts.units_check = input.units_check;
+  facts.filled.assign(ctx.filled.values.begin(), ctx.filled.values.begin() + ctx.filled.count);
+}
+
 }  // namespace
 
 std::string RunTimeText(std::chrono::system_clock::time_point when) {
@@ -116,6 +131,7 @@ RunFacts FactsOfRun(const RunContext& ctx, const InputDescription& input, const 
   for (const InputFileFacts& f : input.files) {
     facts.files.push_back({f.name, f.reports, f.first_date, f.last_date});
   }
+  AddReadFigures(ctx, input, facts);
   facts.run_time = std::string(run_time);
   std::string version(VersionText());
   while (!version.empty() && version.back() == '\n') version.pop_back();
@@ -124,17 +140,17 @@ RunFacts FactsOfRun(const RunContext& ctx, const InputDescription& input, const 
   facts.place = ctx.place;
   const RunOutcome completed{RunOutcome::Ending::kCompleted, Status::Ok()};
   for (std::string line : RunSummaryLines(completed, ctx.failure, ctx.table, ctx.months, ctx.filled,
-                                          dir_name, input.source, nullptr, &ctx.place)) {
+                                          dir_name, input.source, &ctx.warnings, &ctx.place)) {
     if (line.starts_with(kProgramTag)) line.erase(0, kProgramTag.size());
     facts.summary_lines.push_back(std::move(line));
   }
   return facts;
 }
 
-Status ReportAfterRun::TableWritten(RunContext& ctx, const LcdInput& input) {
+Status ReportAfterRun::TableWritten(RunContext& ctx, const LcdInput& input, OutputFile& file) {
   const RunFacts facts = FactsOfRun(ctx, input.Describe(), request_, dir_name_, run_time_);
   const std::string page = BuildQaReport(facts, ctx.table, ctx.months);
-  Status s = WriteQaReport(ctx.file_system, ctx.directory, ctx.display_directory, page);
+  Status s = WriteQaReportInto(file, ctx.file_system, ctx.directory, ctx.display_directory, page);
   written_ = s.ok();
   return s;
 }

@@ -50,7 +50,8 @@ RunFacts FactsOfRun(const RunContext& ctx, const InputDescription& input, const 
                     std::string_view dir_name, std::string_view run_time);
 
 /// Writes KESTRIN.Report.html into the run's directory once its table is
-/// written, under the same lock (RunHoldingLock's completion).
+/// written, under the same lock, to be put in place together with the
+/// table and the log (RunHoldingLock's completion).
 class ReportAfterRun : public RunCompletion {
  public:
   /// `dir_name` is the directory as the run's summary names it; `run_time`
@@ -62,10 +63,11 @@ class ReportAfterRun : public RunCompletion {
         request_(std::move(request)) {}
 
   /// Builds the report from ctx.table, ctx.months and what `input` read,
-  /// and writes it into ctx.directory.
-  Status TableWritten(RunContext& ctx, const LcdInput& input) override;
+  /// and writes it into `file`, for ctx.directory (WriteQaReportInto).
+  Status TableWritten(RunContext& ctx, const LcdInput& input, OutputFile& file) override;
 
-  /// Whether the report was written by this run.
+  /// Whether this run wrote the report (the run ended completed: it is in
+  /// place with the table).
   bool written() const { return written_; }
   /// The report's path as the summary names it (dir_name joined with
   /// kReportFileName).

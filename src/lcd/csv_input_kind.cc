@@ -23,6 +23,19 @@ bool StartsLikeLcdText(std::string_view text) {
   return FindMonth(text.substr(at, end - at)) != 0;
 }
 
+// UTF-16 without its byte-order mark: ASCII text puts a NUL byte beside
+// every letter, so the NUL bytes are many (a quarter of the bytes at least)
+// and all at even or all at odd offsets. A stray NUL byte of a UTF-8 file is
+// neither.
+bool LooksLikeUtf16(std::string_view head) {
+  std::size_t even = 0;
+  std::size_t odd = 0;
+  for (std::size_t i = 0; i < head.size(); ++i) {
+    if (head[i] == '\0') ++(i % 2 == 0 ? even : odd);
+  }
+  return (even == 0) != (odd == 0) && (even + odd) * 4 >= head.size();
+}
+
 }  // namespace
 
 CsvInputKind ClassifyCsvInput(std::string_view head) {
@@ -32,8 +45,7 @@ CsvInputKind ClassifyCsvInput(std::string_view head) {
   for (char c : text) blank = blank && IsBlank(c);
   if (blank) return CsvInputKind::kEmpty;
   if (head.starts_with("\x1F\x8B")) return CsvInputKind::kGzip;
-  if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF") ||
-      head.find('\0') != std::string_view::npos) {
+  if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF") || LooksLikeUtf16(head)) {
     return CsvInputKind::kUtf16;
   }
   if (StartsLikeLcdText(text)) return CsvInputKind::kLcdText;

@@ -17,7 +17,7 @@ enum class CsvInputKind {
   kCsv,         // nothing that rules out an LCD CSV file: the reader decides
   kEmpty,       // no byte, or only blanks, line ends and a UTF-8 byte-order mark
   kGzip,        // the gzip magic bytes 1F 8B
-  kUtf16,       // a UTF-16 byte-order mark, or a NUL byte
+  kUtf16,       // a UTF-16 byte-order mark, or the NUL bytes of UTF-16 text
   kLcdText,     // an LCD ASCII file: a quoted first value naming a month
   kSemicolons,  // a first line with semicolons and no comma
 };

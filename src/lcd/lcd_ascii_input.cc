@@ -2,6 +2,9 @@
 
 #include <array>
 
+#include "lcd/lcd_ascii_words.h"
+#include "platform/path_rules.h"
+
 namespace kestrin {
 
 namespace {
@@ -20,8 +23,20 @@ MonthValues SummaryValues(const HourlyRecords& records) {
 
 Status LcdAsciiInput::Fill(MonthHourTable& table, MonthOutcomes& months,
                            LcdInputReporter& reporter) {
+  for (const std::string& text : listing_warnings_) {
+    Status s = reporter.Warning(text);
+    if (!s.ok()) return s;
+  }
   LcdWordingReporter words(reporter);
-  return Read(table, months, words);
+  Status s = Read(table, months, words);
+  if (!s.ok()) return s;
+  const std::string directory_name =
+      directory_name_.empty() ? std::string(WithoutFinalSeparator(directory_)) : directory_name_;
+  for (const std::string& text : LcdAsciiWarnings(warnings_, directory_name)) {
+    s = reporter.Warning(text);
+    if (!s.ok()) return s;
+  }
+  return Status::Ok();
 }
 
 Status LcdAsciiInput::Read(MonthHourTable& table, MonthOutcomes& months,
@@ -68,9 +83,9 @@ Status LcdAsciiInput::Read(MonthHourTable& table, MonthOutcomes& months,
 InputDescription LcdAsciiInput::Describe() const {
   InputDescription d;
   d.source = std::to_string(files_.count) + " file(s)";
-  // The first file's header line 1 names the station and the year.
+  // The first file's header lines 1 and 4 name the year and the station.
   if (state_.identity.wban != 0) d.station_id = std::to_string(state_.identity.wban);
-  d.station_name = std::string(state_.identity.city.trimmed());
+  d.station_name = std::string(state_.identity.station.trimmed());
   d.latitude = std::string(state_.identity.latitude.trimmed());
   d.longitude = std::string(state_.identity.longitude.trimmed());
   d.position_from = "the station line";
@@ -78,10 +93,11 @@ InputDescription LcdAsciiInput::Describe() const {
       "not available from LCD ASCII files: the reader takes only the temperature and the humidity "
       "of their summary lines";
   if (state_.identity.year != 0) d.years.push_back(state_.identity.year);
+  // The hourly summaries give degrees F.
+  d.units = "degrees F";
   for (int i = 1; i <= files_.count && i <= kMaxLcdFiles; ++i) {
     d.files.push_back({std::string(files_.entry(i).trimmed()), -1, {}, {}});
   }
-  d.warnings = warnings_;
   return d;
 }
 

@@ -1,5 +1,7 @@
 #include "lcd/lcd_ascii_words.h"
 
+#include <cstdio>
+
 #include "text/line_layout.h"
 
 namespace kestrin {
@@ -103,6 +105,12 @@ std::string Describe(const LcdReadFailure& f) {
       }
       return Where(f) + ValueName(f.value) + " of summary line " + std::to_string(f.position) +
              " is " + Quoted(text) + (f.value == 1 ? ", not a whole number" : ", not a number");
+    case Kind::kTooFewValues:
+      return Where(f) + "summary line " + std::to_string(f.position) + " has " +
+             std::to_string(f.number) +
+             " values, not 13; a value left out moves the temperature (value 4) and the "
+             "relative humidity (value 7) to other columns: add the missing value (two commas "
+             "in a row for an empty one) and run again";
     case Kind::kValueTooLong:
       return Where(f) + "a text value that starts on this line is longer than 2049 characters";
     case Kind::kQuoteNotClosed:
@@ -142,6 +150,47 @@ std::string StationMismatchRecord(std::int32_t this_wban, std::int32_t first_wba
                   ". Only One Station Allowed");
 }
 
+std::vector<std::string> LcdAsciiWarnings(const RunWarnings& w, std::string_view directory) {
+  std::vector<std::string> texts;
+  const int replaced =
+      w.replaced_count < RunWarnings::kKept ? w.replaced_count : RunWarnings::kKept;
+  for (int i = 0; i < replaced; ++i) {
+    const RunWarnings::ReplacedMonth& r = w.replaced[static_cast<std::size_t>(i)];
+    char month[4];
+    std::snprintf(month, sizeof month, "%02d", static_cast<int>(r.month));
+    if (r.dropped_count <= 1) {
+      texts.push_back("two files of month " + std::string(month) + ": " +
+                      std::string(r.dropped.trimmed()) + " was not used, " +
+                      std::string(r.used.trimmed()) +
+                      " was (the later in name order); move the file that is not wanted out of " +
+                      std::string(directory) + " and run again");
+    } else {
+      texts.push_back(std::to_string(r.dropped_count + 1) + " files of month " +
+                      std::string(month) + ": " + std::string(r.dropped.trimmed()) + " and " +
+                      std::to_string(r.dropped_count - 1) + " more were not used, " +
+                      std::string(r.used.trimmed()) +
+                      " was (the last in name order); move the files that are not wanted out of " +
+                      std::string(directory) + " and run again");
+    }
+  }
+  const int long_files =
+      w.long_lines_count < RunWarnings::kKept ? w.long_lines_count : RunWarnings::kKept;
+  for (int i = 0; i < long_files; ++i) {
+    const RunWarnings::LongLines& l = w.long_lines[static_cast<std::size_t>(i)];
+    std::string text = std::string(l.file.trimmed()) + " line " + std::to_string(l.line) +
+                       ": summary line " + std::to_string(l.position) + " has " +
+                       std::to_string(l.values) + " values, not 13";
+    if (l.count > 1) text += " (and " + std::to_string(l.count - 1) + " more line(s))";
+    text +=
+        "; LCD files have 13 values per summary line: a value split in two by a comma (45,8 for "
+        "45.8) moves every value after it; correct the line and run again";
+    texts.push_back(std::move(text));
+  }
+  const int untold = (w.replaced_count - replaced) + (w.long_lines_count - long_files);
+  if (untold > 0) texts.push_back(std::to_string(untold) + " more warning(s) of this kind");
+  return texts;
+}
+
 RunFailure WordLcdAsciiFailure(const LcdReadFailure& f) {
   using Kind = LcdReadFailure::Kind;
   RunFailure words;
@@ -161,7 +210,8 @@ RunFailure WordLcdAsciiFailure(const LcdReadFailure& f) {
     case Kind::kUtf16:
     case Kind::kTrailingEmptyLine:
     case Kind::kHourOutOfPlace:
-    case Kind::kBadValue: {
+    case Kind::kBadValue:
+    case Kind::kTooFewValues: {
       LineLayout first;
       first.text("File: ").text(f.file.view());
       LineLayout hour_line;

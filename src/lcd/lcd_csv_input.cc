@@ -41,6 +41,12 @@ class NamingReporter final : public LcdReadReporter {
   Status MonthCounts(int month, const LcdCsvMonth& counts) override {
     return to_.MonthCounts(month, counts);
   }
+  Status YearMonthSetAside(const LcdCsvSetAside& set_aside) override {
+    return to_.YearMonthSetAside(set_aside);
+  }
+  Status RepeatedReports(const LcdCsvRepeat& repeat) override {
+    return to_.RepeatedReports(repeat);
+  }
   Status MonthLeftOut(int month, const MonthOutcome& outcome) override {
     return to_.MonthLeftOut(month, outcome);
   }
@@ -84,6 +90,10 @@ Status LcdCsvInput::Read(MonthHourTable& table, MonthOutcomes& months, LcdReadRe
     files_read_.push_back({std::string(bare_name), counts.reports,
                            std::string(counts.first_date.trimmed()),
                            std::string(counts.last_date.trimmed())});
+  }
+  for (const LcdCsvRepeat& repeat : state_.repeats) {
+    Status s = reporter.RepeatedReports(repeat);
+    if (!s.ok()) return s;
   }
   std::string name(paths_.empty() ? std::string_view() : BareName(paths_.front()));
   if (paths_.size() > 1) name += " and " + std::to_string(paths_.size() - 1) + " more";
@@ -146,6 +156,16 @@ InputDescription LcdCsvInput::Describe() const {
                                                        : "degrees F";
   d.files = files_read_;
   d.pressure = DescribePressure(state_);
+  for (int m = 1; m <= kMonths; ++m) {
+    const LcdCsvMonth& month = state_.months[static_cast<std::size_t>(m - 1)];
+    if (month.reports == 0) continue;
+    const auto counts = [](const ValueCounts& c) {
+      return InputValueCounts{c.used, c.suspect, c.missing};
+    };
+    d.month_reports.push_back(
+        {m, month.reports, counts(month.temperature), counts(month.humidity)});
+  }
+  if (state_.units != TemperatureUnits::kUnknown) d.units_check = state_.units_check.Figures();
   return d;
 }
 

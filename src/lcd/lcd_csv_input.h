@@ -13,7 +13,7 @@
 namespace kestrin {
 
 /// Reads the LCD CSV files of one station as one input: their reports
-/// pooled month by month, each report counted once. About 3.6 MB (the
+/// pooled month by month, each report counted once. About 4 MB (the
 /// record of the reports read, LcdCsvState, and the read buffer): make it on
 /// the heap.
 class LcdCsvInput final : public LcdInput {

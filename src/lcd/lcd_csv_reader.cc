@@ -235,7 +235,7 @@ ReadResult ReadRow(CsvStream& in, const ColumnPlaces& places, RowFields& row, bo
 }
 
 void AddValue(ValueKind kind, double value, int day, ValueCounts& counts, HourValueSums& sums,
-              std::uint32_t& days) {
+              HourValueSums& year_sums, std::uint32_t& days) {
   // The table holds single-precision numbers: a value beyond the largest of
   // them (in degrees F) could only reach the output as "inf", so it counts
   // as missing.
@@ -247,6 +247,8 @@ void AddValue(ValueKind kind, double value, int day, ValueCounts& counts, HourVa
       ++counts.used;
       sums.sum += value;
       ++sums.count;
+      year_sums.sum += value;
+      ++year_sums.count;
       days |= std::uint32_t{1} << (day - 1);
       break;
     case ValueKind::kSuspect:
@@ -369,6 +371,32 @@ int MinuteOfYear(const LcdDate& date) {
   return (day_of_year * 24 + date.hour) * 60 + date.minute;
 }
 
+// A report of a DATE already taken (`key`, as LcdCsvState::taken has it):
+// counted for its pair of files when an earlier file gave other values.
+void NoteRepeat(const RowFields& row, std::int64_t key, LcdCsvState& state) {
+  const auto taken = state.taken.find(key);
+  const int file = static_cast<int>(state.file_names.size()) - 1;
+  if (taken == state.taken.end() || taken->second.file == file) return;
+  const std::array<std::string_view, 3> values = {row.value(kTemperature), row.value(kDewPoint),
+                                                  row.value(kHumidity)};
+  const std::array<std::string, 3>& first = taken->second.values;
+  if (values[0] == first[0] && values[1] == first[1] && values[2] == first[2]) return;
+  const std::string& used_file = state.file_names[static_cast<std::size_t>(taken->second.file)];
+  const std::string& other_file = state.file_names.back();
+  for (LcdCsvRepeat& repeat : state.repeats) {
+    if (repeat.used_file == used_file && repeat.other_file == other_file) {
+      ++repeat.count;
+      return;
+    }
+  }
+  state.repeats.push_back({used_file,
+                           other_file,
+                           std::string(row.value(kDate)),
+                           first,
+                           {std::string(values[0]), std::string(values[1]), std::string(values[2])},
+                           1});
+}
+
 // Adds the temperature and the humidity of an FM-15 report (the record on
 // `line_number`) to the hour of its month, unless a report of the same
 // DATE was read before.
@@ -384,16 +412,22 @@ Status AddReport(const RowFields& row, const LcdDate& date, std::int64_t line_nu
   const auto minute = static_cast<std::size_t>(MinuteOfYear(date));
   std::uint64_t& word = year.minutes_read[minute / 64];
   const std::uint64_t bit = std::uint64_t{1} << (minute % 64);
+  const std::int64_t key = std::int64_t{date.year} * 1000000 + static_cast<std::int64_t>(minute);
   if ((word & bit) != 0) {
     ++state.file.already_read;
+    NoteRepeat(row, key, state);
     return Status::Ok();
   }
   word |= bit;
+  state.taken[key] = {static_cast<int>(state.file_names.size()) - 1,
+                      {std::string(row.value(kTemperature)), std::string(row.value(kDewPoint)),
+                       std::string(row.value(kHumidity))}};
   ++state.file.reports;
   const auto m = static_cast<std::size_t>(date.month - 1);
   LcdCsvMonth& month = state.months[m];
   LcdCsvYearMonth& days = year.months[m];
   days.has_reports = true;
+  ++days.reports;
   const auto hour = static_cast<std::size_t>(date.hour);
   ++month.reports;
   double temperature = 0;
@@ -419,9 +453,9 @@ Status AddReport(const RowFields& row, const LcdDate& date, std::int64_t line_nu
       break;
   }
   AddValue(t_kind, temperature, date.day, month.temperature, month.temperature_hours[hour],
-           days.temperature_days[hour]);
+           days.temperature_hours[hour], days.temperature_days[hour]);
   AddValue(h_kind, humidity, date.day, month.humidity, month.humidity_hours[hour],
-           days.humidity_days[hour]);
+           days.humidity_hours[hour], days.humidity_days[hour]);
   return Status::Ok();
 }
 
@@ -549,6 +583,9 @@ void ResetLcdCsvState(LcdCsvState& state) {
   state.year_count = 0;
   state.types = ReportTypeCounts{};
   state.file = LcdCsvFileCounts{};
+  state.file_names.clear();
+  state.taken.clear();
+  state.repeats.clear();
 }
 
 MonthTally TallyLcdCsvMonth(const LcdCsvState& state, int month) {
@@ -578,6 +615,7 @@ MonthTally TallyLcdCsvMonth(const LcdCsvState& state, int month) {
 Status ReadLcdCsv(CsvStream& in, std::string_view file_name, const LcdCsvOptions& options,
                   LcdCsvState& state, LcdReadReporter& reporter) {
   state.file = LcdCsvFileCounts{};
+  state.file_names.emplace_back(file_name);
   ColumnPlaces places;
   Status s = ReadHeader(in, places, &state.layout, reporter);
   if (places.index[kPressure] >= 0) state.pressure.column = true;
@@ -633,11 +671,101 @@ Status ReportLcdCsvMonthCounts(const LcdCsvState& state, LcdReadReporter& report
   return Status::Ok();
 }
 
+MonthTally TallyLcdCsvYearMonth(const LcdCsvState& state, int year_index, int month) {
+  const LcdCsvYear& year = state.years[static_cast<std::size_t>(year_index)];
+  const LcdCsvYearMonth& days = year.months[static_cast<std::size_t>(month - 1)];
+  MonthTally tally;
+  if (!days.has_reports) return tally;
+  tally.reports = days.reports;
+  tally.days_possible = DaysInMonth(year.year, month);
+  for (std::size_t h = 0; h < kHoursPerDay; ++h) {
+    tally.temperature[h] = {days.temperature_hours[h].sum, days.temperature_hours[h].count,
+                            std::popcount(days.temperature_days[h])};
+    tally.humidity[h] = {days.humidity_hours[h].sum, days.humidity_hours[h].count,
+                         std::popcount(days.humidity_days[h])};
+  }
+  return tally;
+}
+
 void TallyLcdCsvMonths(const LcdCsvState& state, MonthTallies& tallies) {
   for (int m = 1; m <= kMonths; ++m) {
     tallies[static_cast<std::size_t>(m - 1)] = TallyLcdCsvMonth(state, m);
   }
 }
+
+namespace {
+
+// Adds the tally of one year's month to a pool of years.
+void AddToPool(const MonthTally& year, MonthTally& pool) {
+  pool.reports += year.reports;
+  pool.days_possible += year.days_possible;
+  for (std::size_t h = 0; h < kHoursPerDay; ++h) {
+    pool.temperature[h].sum += year.temperature[h].sum;
+    pool.temperature[h].count += year.temperature[h].count;
+    pool.temperature[h].days += year.temperature[h].days;
+    pool.humidity[h].sum += year.humidity[h].sum;
+    pool.humidity[h].count += year.humidity[h].count;
+    pool.humidity[h].days += year.humidity[h].days;
+  }
+}
+
+// For each month with reports of several years: sets aside the years whose
+// month has no hour with values on enough days while another year's month
+// would be written on its own, reports each, and makes the month's tally of
+// the other years alone. The months without a year set aside keep the
+// tally of every year, as gathered.
+Status SetAsideYearMonths(const LcdCsvState& state, const LcdCsvOptions& options,
+                          MonthTallies& tallies, LcdReadReporter& reporter) {
+  std::array<MonthTally, kMaxLcdCsvYears> years{};
+  std::array<int, kMaxLcdCsvYears> year_index{};
+  std::array<bool, kMaxLcdCsvYears> set_aside{};
+  for (int m = 1; m <= kMonths; ++m) {
+    std::size_t count = 0;
+    for (int i = 0; i < state.year_count; ++i) {
+      if (!state.years[static_cast<std::size_t>(i)]
+               .months[static_cast<std::size_t>(m - 1)]
+               .has_reports) {
+        continue;
+      }
+      years[count] = TallyLcdCsvYearMonth(state, i, m);
+      year_index[count++] = i;
+    }
+    if (count < 2) continue;
+    int kept = -1;
+    const int aside = SetAsideYears(std::span<const MonthTally>(years.data(), count),
+                                    options.min_coverage_percent, options.fill_gaps,
+                                    std::span<bool>(set_aside.data(), count), &kept);
+    if (aside == 0) continue;
+    MonthTally pool;
+    for (std::size_t k = 0; k < count; ++k) {
+      if (!set_aside[k]) {
+        AddToPool(years[k], pool);
+        continue;
+      }
+      const LcdCsvYear& year = state.years[static_cast<std::size_t>(year_index[k])];
+      const LcdCsvYearMonth& days = year.months[static_cast<std::size_t>(m - 1)];
+      std::uint32_t any = 0;
+      for (std::size_t h = 0; h < kHoursPerDay; ++h) {
+        any |= days.temperature_days[h] | days.humidity_days[h];
+      }
+      LcdCsvSetAside fact;
+      fact.year = year.year;
+      fact.month = m;
+      fact.reports = days.reports;
+      fact.days_with_values = std::popcount(any);
+      fact.days = DaysInMonth(year.year, m);
+      fact.days_needed = DaysNeeded(fact.days, options.min_coverage_percent);
+      fact.kept_year =
+          state.years[static_cast<std::size_t>(year_index[static_cast<std::size_t>(kept)])].year;
+      Status s = reporter.YearMonthSetAside(fact);
+      if (!s.ok()) return s;
+    }
+    tallies[static_cast<std::size_t>(m - 1)] = pool;
+  }
+  return Status::Ok();
+}
+
+}  // namespace
 
 Status FillTableFromLcdCsv(const LcdCsvState& state, const LcdCsvOptions& options,
                            MonthHourTable& table, MonthOutcomes& outcomes, FilledValues& filled,
@@ -654,6 +782,8 @@ Status FillTableFromLcdCsv(const LcdCsvState& state, const LcdCsvOptions& option
   }
   MonthTallies tallies;
   TallyLcdCsvMonths(state, tallies);
+  Status aside = SetAsideYearMonths(state, options, tallies, reporter);
+  if (!aside.ok()) return aside;
   JudgeMonths(tallies, options.min_coverage_percent, options.fill_gaps, table, outcomes, filled);
   const bool none_written = MonthsWritten(outcomes) == 0;
   std::int32_t next_filled = 0;

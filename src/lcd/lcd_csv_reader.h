@@ -23,7 +23,10 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "lcd/lcd_read_reporter.h"
 #include "lcd/month_judge.h"
@@ -101,18 +104,35 @@ struct LcdCsvMonth {
 };
 
 /// How many distinct years the reports of one run may come from. Every
-/// year takes a fixed place in LcdCsvState (about 70 KB).
+/// year takes a fixed place in LcdCsvState (about 77 KB).
 inline constexpr int kMaxLcdCsvYears = 50;
 /// Minutes of a leap year: the places of the bitmap that tells which FM-15
 /// reports of a year were already read.
 inline constexpr int kMinutesPerLeapYear = 366 * 24 * 60;
 
 /// One month of one year: on which days each hour had a used value (bit
-/// d - 1 set: on day d), and whether the month had any FM-15 report.
+/// d - 1 set: on day d), the sums of those values, and the month's FM-15
+/// reports (0: none).
 struct LcdCsvYearMonth {
   std::array<std::uint32_t, kHoursPerDay> temperature_days{};
   std::array<std::uint32_t, kHoursPerDay> humidity_days{};
+  std::array<HourValueSums, kHoursPerDay> temperature_hours{};
+  std::array<HourValueSums, kHoursPerDay> humidity_hours{};
+  std::int64_t reports = 0;
   bool has_reports = false;
+};
+
+/// A month of one year that was set aside before the years were pooled
+/// (SetAsideYears): no hour of it had values on the days the rule needs,
+/// while the same month of `kept_year` would be written on its own.
+struct LcdCsvSetAside {
+  int year = 0;
+  int month = 0;             // 1 to 12
+  std::int64_t reports = 0;  // FM-15 reports of the year's month
+  int days_with_values = 0;  // days with a used temperature or humidity
+  int days = 0;              // days of the year's month
+  int days_needed = 0;       // of them, for each hour (DaysNeeded)
+  int kept_year = 0;
 };
 
 /// One year that the reports come from.
@@ -148,6 +168,27 @@ struct LcdCsvFileCounts {
   FixedText<CsvStream::kFieldCapacity> last_date;   // DATE of the last row, as written
 };
 
+/// An FM-15 report that was taken: the file that gave it (its place among
+/// the files read) and its temperature, dew point and relative humidity as
+/// the file writes them.
+struct LcdCsvTakenReport {
+  int file = 0;
+  std::array<std::string, 3> values;
+};
+
+/// Reports of one DATE in two files with different values: the later
+/// file's report was not used. The first such DATE, with both reports'
+/// temperature, dew point and relative humidity as written, and how many
+/// DATEs of the two files differ.
+struct LcdCsvRepeat {
+  std::string used_file;  // the file read first, whose report was used
+  std::string other_file;
+  std::string date;  // as the later file writes it
+  std::array<std::string, 3> used_values;
+  std::array<std::string, 3> other_values;
+  std::int64_t count = 0;
+};
+
 /// How the files describe their station, from the first row of the run:
 /// the columns NAME (STATION_NAME in the older layout), LATITUDE, LONGITUDE
 /// and ELEVATION, as they stand with blanks trimmed; empty where the file
@@ -170,7 +211,7 @@ struct StationPressureSums {
 };
 
 /// Everything the reading of one run's LCD CSV files gathers. Fixed size
-/// whatever the files' sizes (about 3.5 MB, most of it the minutes of
+/// whatever the files' sizes (about 4 MB, most of it the minutes of
 /// kMaxLcdCsvYears years): keep it in a context on the heap, and start
 /// each run with ResetLcdCsvState.
 struct LcdCsvState {
@@ -190,6 +231,13 @@ struct LcdCsvState {
   /// their numbers as the files give them.
   UnitsCheck units_check;
   StationPressureSums pressure;
+  std::vector<std::string> file_names;  // the files read, in order
+  /// Each report taken, by year and minute (year * 1000000 + minute of the
+  /// year): what a report of the same DATE in a later file is compared with.
+  std::unordered_map<std::int64_t, LcdCsvTakenReport> taken;
+  /// Reports given again with different values by a later file: one entry
+  /// per pair of files, in the order met.
+  std::vector<LcdCsvRepeat> repeats;
 };
 
 /// Empties `state` for a new run, in place (it is too large for a copy on
@@ -208,7 +256,9 @@ MonthTally TallyLcdCsvMonth(const LcdCsvState& state, int month);
 /// earlier files of the run gave (ResetLcdCsvState before the first).
 /// The first row of the run fixes the station and the units. An FM-15
 /// report whose DATE an earlier report of the run had already is counted in
-/// state.file.already_read and not used again. After the last record,
+/// state.file.already_read and not used again; where an earlier file gave
+/// it with another temperature, dew point or humidity, state.repeats
+/// counts it for the pair of files. After the last record,
 /// reports state.file (FileCounts).
 /// Returns Ok after the last record; Abandoned after reporting the check
 /// that failed (reporter.Failed): a column the reading needs is not in the header, a row
@@ -234,10 +284,18 @@ Status ReportLcdCsvMonthCounts(const LcdCsvState& state, LcdReadReporter& report
 /// (TallyLcdCsvMonth of each).
 void TallyLcdCsvMonths(const LcdCsvState& state, MonthTallies& tallies);
 
+/// The tally of `month` (1 to 12) of the year at `year_index` of
+/// state.years alone.
+MonthTally TallyLcdCsvYearMonth(const LcdCsvState& state, int year_index, int month);
+
 /// Fills the table month by month. When the file had no FM-15 row, reports
 /// the failure kCsvNoHourlyReport and returns Abandoned, with `outcomes` and
-/// `filled` as new (the months unjudged: has_day_counts false). Otherwise
-/// judges the months (JudgeMonths, with options.min_coverage_percent and
+/// `filled` as new (the months unjudged: has_day_counts false). Otherwise,
+/// for each month with reports of several years, sets aside the years whose
+/// month has no hour with values on enough days while another year's month
+/// would be written on its own (SetAsideYears), reporting each
+/// (YearMonthSetAside) and pooling the other years alone; then judges the
+/// months (JudgeMonths, with options.min_coverage_percent and
 /// options.fill_gaps), which fills `table`, `outcomes` and `filled`, and
 /// reports month by month: each month left out for short hours
 /// (MonthLeftOut) and each value filled (ValueFilled). Ok when at least one

@@ -1,5 +1,7 @@
 #include "lcd/lcd_csv_words.h"
 
+#include <cstdio>
+
 #include "text/fixed_text.h"
 #include "text/line_layout.h"
 
@@ -89,6 +91,29 @@ std::string UnitsCheckRecord(const UnitsCheckFigures& figures) {
   return std::string(line.view());
 }
 
+namespace {
+
+// "(temperature 45, dew point 30, humidity 56)".
+std::string ReportValues(const std::array<std::string, 3>& values) {
+  const auto value = [](const std::string& text) { return text.empty() ? "none" : text; };
+  return "(temperature " + value(values[0]) + ", dew point " + value(values[1]) + ", humidity " +
+         value(values[2]) + ")";
+}
+
+}  // namespace
+
+std::string RepeatedReportsWarning(const LcdCsvRepeat& repeat) {
+  std::string text = "the report of " + repeat.date + " is in " + repeat.used_file + " " +
+                     ReportValues(repeat.used_values) + " and in " + repeat.other_file + " " +
+                     ReportValues(repeat.other_values) + "; the values of " + repeat.used_file +
+                     ", read first, were used";
+  if (repeat.count > 1) {
+    text +=
+        "; " + std::to_string(repeat.count - 1) + " more report(s) differ between the two files";
+  }
+  return text;
+}
+
 std::string MonthCountsRecord(int month, const LcdCsvMonth& counts) {
   LineLayout line;
   line.text("Month ")
@@ -109,6 +134,18 @@ std::string MonthCountsRecord(int month, const LcdCsvMonth& counts) {
       .integer(counts.humidity.missing, 1)
       .text(" Missing");
   return std::string(line.view());
+}
+
+std::string YearMonthSetAsideWarning(const LcdCsvSetAside& a) {
+  char month[4];
+  std::snprintf(month, sizeof month, "%02d", a.month);
+  const std::string m(month);
+  return "month " + m + " of " + std::to_string(a.year) + " (" + std::to_string(a.reports) +
+         (a.reports == 1 ? " FM-15 report" : " FM-15 reports") + ", values on " +
+         std::to_string(a.days_with_values) + " of its " + std::to_string(a.days) +
+         " days) was set aside: no hour had values on the " + std::to_string(a.days_needed) +
+         " days needed, and month " + m + " of " + std::to_string(a.kept_year) +
+         " is complete on its own; month " + m + " was judged without it";
 }
 
 bool IsLcdCsvCheck(LcdReadFailure::Kind kind) {
@@ -238,6 +275,17 @@ RunFailure WordLcdCsvFailure(const LcdReadFailure& f) {
   const FixedText<400> kept(record);
   words.summary = std::string(f.file.trimmed()) + ": " + std::string(kept.trimmed());
   words.months_missing = f.kind == LcdReadFailure::Kind::kCsvNoMonthWritten;
+  if (words.months_missing) {
+    // The two options that write months that fall short, where the run
+    // left room for them.
+    const bool lower = f.percent > 0;
+    const bool fill = f.number < kMaxFillGaps;
+    std::string& advice = words.months_missing_advice;
+    if (lower || fill) advice = "to write months that fall short, run again with ";
+    if (lower) advice += "--min-coverage below " + std::to_string(f.percent);
+    if (lower && fill) advice += " or with ";
+    if (fill) advice += "--fill-gaps up to " + std::to_string(kMaxFillGaps);
+  }
   return words;
 }
 

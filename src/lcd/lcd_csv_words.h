@@ -29,6 +29,17 @@ std::string UnitsCheckRecord(const UnitsCheckFigures& figures);
 /// "Month 01: 744 FM-15 Reports; Temperature 744 Used, 0 Suspect, 0
 /// Missing; Humidity 744 Used, 0 Suspect, 0 Missing".
 std::string MonthCountsRecord(int month, const LcdCsvMonth& counts);
+/// "month 01 of 2022 (24 FM-15 reports, values on 1 of its 31 days) was set
+/// aside: no hour had values on the 24 days needed, and month 01 of 2021 is
+/// complete on its own; month 01 was judged without it".
+std::string YearMonthSetAsideWarning(const LcdCsvSetAside& set_aside);
+
+/// "the report of 2020-01-07T13:52:00 is in a.csv (temperature 45, dew
+/// point 30, humidity 56) and in b.csv (temperature 46, dew point 30,
+/// humidity 54); the values of a.csv, read first, were used", then "; 3
+/// more reports differ between the two files" where there are more. A
+/// value the file leaves empty is "none".
+std::string RepeatedReportsWarning(const LcdCsvRepeat& repeat);
 
 /// Whether `kind` is a failed check of an LCD CSV file.
 bool IsLcdCsvCheck(LcdReadFailure::Kind kind);

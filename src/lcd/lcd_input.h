@@ -4,13 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "lcd/month_judge.h"
 #include "lcd/run_failure.h"
-#include "lcd/run_warnings.h"
+#include "lcd/units_check.h"
 #include "moves/month_hour_table.h"
 #include "moves/month_outcome.h"
 #include "text/status.h"
@@ -45,6 +46,11 @@ class LcdInputReporter {
   /// `value` was put into the table in place of the mean of a short hour of
   /// the month that `outcome` describes.
   virtual Status ValueFilled(const FilledValue& value, const MonthOutcome& outcome) = 0;
+  /// Something the table does not show that the user must hear of, in the
+  /// input's words (`text` is what follows "warning: ", without a line end).
+  /// The run reads on; it writes the warning in the log, on standard error
+  /// among its summary lines, and among the outcome lines of its report.
+  virtual Status Warning(std::string_view text) = 0;
   /// Why the reading stops, in the input's words: the one report of a
   /// failure, made once. After a failed check the run is abandoned; after a
   /// failure.io_failure the read returns its I/O failure.
@@ -77,6 +83,21 @@ struct StationPressureFacts {
   std::string not_available;
 };
 
+/// How many values of one kind a month's reports gave.
+struct InputValueCounts {
+  std::int64_t used = 0;
+  std::int64_t suspect = 0;
+  std::int64_t missing = 0;
+};
+
+/// The FM-15 reports of one month (1 to 12), over every year read.
+struct InputMonthReports {
+  int month = 0;
+  std::int64_t reports = 0;
+  InputValueCounts temperature;
+  InputValueCounts humidity;
+};
+
 /// What the last Fill read: for the summary line and for a description of
 /// the run. Texts the input does not know are empty.
 struct InputDescription {
@@ -84,17 +105,21 @@ struct InputDescription {
   /// its units).
   std::string source;
   /// The station: the STATION of LCD CSV files with their NAME, LATITUDE,
-  /// LONGITUDE and ELEVATION; the WBAN and the city of an LCD ASCII header,
-  /// with the LAT and LON of its station line where it has them.
+  /// LONGITUDE and ELEVATION; the WBAN of an LCD ASCII header, the station
+  /// as its line 4 names it, and its LAT and LON.
   std::string station_id;
   std::string station_name;
   std::string latitude;
   std::string longitude;
   std::string elevation;
   std::vector<int> years;             // the years read, in the order first met
-  std::string units;                  // LCD CSV input: the units the temperatures were read in
+  std::string units;                  // the units the temperatures were read in
   std::vector<InputFileFacts> files;  // in the order read
-  RunWarnings warnings;               // what the table does not show (two files of one month...)
+  /// LCD CSV input: the FM-15 reports of each month that had any, in month
+  /// order, and what the dew points said of the temperature units; empty
+  /// where the input does not count them.
+  std::vector<InputMonthReports> month_reports;
+  std::optional<UnitsCheckFigures> units_check;
   /// Where the input found `latitude` and `longitude`: "the file", "the
   /// station line".
   std::string position_from;

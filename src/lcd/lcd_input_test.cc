@@ -14,6 +14,7 @@
 #include "lcd/lcd_csv_input.h"
 #include "memory_file_system.h"
 #include "recording_reporter.h"
+#include "test_util.h"
 
 namespace kestrin {
 namespace {
@@ -202,6 +203,7 @@ TEST(LcdCsvInputTest, DescribesTheStationTheYearsAndEachFile) {
         "degrees C, converted to degrees F",
         {{"2023.csv", 1, "2023-01-01T00:54:00", "2023-01-01T01:00:00"},
          {"2022.csv", 1, "2022-12-31T23:54:00", "2023-01-01T00:54:00"}},
+        {},
         {}}},
       {"the older layout names the station in STATION_NAME",
        {{"valdez.csv", older_header +
@@ -216,6 +218,7 @@ TEST(LcdCsvInputTest, DescribesTheStationTheYearsAndEachFile) {
         {2007},
         "degrees F",
         {{"valdez.csv", 1, "2007-03-06 16:53", "2007-03-06 16:53"}},
+        {},
         {}}},
       {"a file without the description columns",
        {{"in/station.csv", std::string(kHeader) + MarchDay("50")}},
@@ -228,6 +231,7 @@ TEST(LcdCsvInputTest, DescribesTheStationTheYearsAndEachFile) {
         {2021},
         "degrees F",
         {{"station.csv", 24, "2021-03-05T00:52:00", "2021-03-05T23:52:00"}},
+        {},
         {}}},
   };
   for (const Case& c : cases) {
@@ -352,6 +356,54 @@ TEST(LcdCsvInputTest, DewPointsRefuseTheWrongUnits) {
     EXPECT_EQ(f.units_check.fahrenheit_median_tenths, f_tenths) << c.name;
     EXPECT_EQ(f.units_check.celsius_median_tenths, c_tenths) << c.name;
     EXPECT_EQ(table.row(3, 1).month_id, 0) << c.name;
+  }
+}
+
+TEST(LcdAsciiInputTest, DescribesTheStationAsHeaderLine4NamesIt) {
+  struct Case {
+    std::string line4;
+    std::string name;
+    std::string latitude;
+    std::string longitude;
+  };
+  const std::vector<Case> cases = {
+      {"\"STATION DES MOINES INTL AIRPORT 14933 LAT 41.53 LON -93.65\"",
+       "DES MOINES INTL AIRPORT 14933", "41.53", "-93.65"},
+      // Runs of blanks between the words are one blank in the name; a line
+      // without LAT and LON gives no location.
+      {"\"STATION  DES MOINES   INTERNATIONAL AIRPORT 14933\"",
+       "DES MOINES INTERNATIONAL AIRPORT 14933", "", ""},
+      {"\"STATION SPRINGFIELD ABRAHAM LINCOLN CAPITAL 14933 LAT 39.84\"",
+       "SPRINGFIELD ABRAHAM LINCOLN CAPITAL 14933", "39.84", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line4);
+    MemoryFileSystem fs;
+    test::LcdFileShape shape;
+    shape.line1 = "\"JANUARY 2012 DES MOINES IA\"";
+    shape.line4 = c.line4;
+    fs.AddFile("lcd/a.txt", test::MakeLcdText(shape));
+    // The second file's header names the station otherwise: the first
+    // file's stands.
+    shape.line1 = "\"FEBRUARY 2012 DES MOINES IA\"";
+    shape.line4 = "\"STATION OTHER NAME HERE TODAY 14933 LAT 1 LON 2\"";
+    fs.AddFile("lcd/b.txt", test::MakeLcdText(shape));
+    LcdFileTable files;
+    files.names[0].store("a.txt");
+    files.names[1].store("b.txt");
+    files.count = 2;
+    auto input = std::make_unique<LcdAsciiInput>(fs, "lcd/", files);
+    RecordingReporter reporter;
+    MonthHourTable table;
+    MonthOutcomes months;
+    ASSERT_TRUE(input->Read(table, months, reporter).ok());
+    const InputDescription d = input->Describe();
+    EXPECT_EQ(d.station_id, "14933");
+    EXPECT_EQ(d.station_name, c.name);
+    EXPECT_EQ(d.latitude, c.latitude);
+    EXPECT_EQ(d.longitude, c.longitude);
+    EXPECT_EQ(d.units, "degrees F");
+    EXPECT_EQ(d.years, std::vector<int>{2012});
   }
 }
 

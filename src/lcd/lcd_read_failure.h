@@ -19,7 +19,7 @@ struct LcdReadFailure {
     // No reader has said why: a completed run, or a device failure (its
     // Status says what failed).
     kNone,
-    // The kinds up to kBadValue are read errors of an LCD ASCII file: `hour`
+    // The kinds up to kTooFewValues are read errors of an LCD ASCII file: `hour`
     // and `record` say where (the hour of the summary line, or the file
     // month for a header line, 13 when there is none) and what the line
     // was.
@@ -59,6 +59,10 @@ struct LcdReadFailure {
     // Value `value` (1, 4 or 7) of summary line `position` is missing (text
     // blank) or is `text`, which does not convert.
     kBadValue,
+    // Summary line `position` holds `number` values, 8 to 12: more than the
+    // 7 the table reads from, fewer than the 13 of an LCD file, so a value
+    // is lost at a place that cannot be told.
+    kTooFewValues,
     // The text value that starts on `line` is longer than 2049 characters.
     kValueTooLong,
     // The quoted text value that starts on `line` is not closed before the

@@ -35,6 +35,14 @@ Status LcdWordingReporter::MonthCounts(int month, const LcdCsvMonth& counts) {
   return to_.Record(MonthCountsRecord(month, counts));
 }
 
+Status LcdWordingReporter::YearMonthSetAside(const LcdCsvSetAside& set_aside) {
+  return to_.Warning(YearMonthSetAsideWarning(set_aside));
+}
+
+Status LcdWordingReporter::RepeatedReports(const LcdCsvRepeat& repeat) {
+  return to_.Warning(RepeatedReportsWarning(repeat));
+}
+
 Status LcdWordingReporter::MonthLeftOut(int month, const MonthOutcome& outcome) {
   return to_.MonthLeftOut(month, outcome);
 }

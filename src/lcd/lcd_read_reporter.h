@@ -18,6 +18,8 @@ namespace kestrin {
 
 struct LcdCsvMonth;
 struct LcdCsvFileCounts;
+struct LcdCsvSetAside;
+struct LcdCsvRepeat;
 
 /// What an LCD reader reports while it reads. Each call returns Ok once it
 /// has been recorded, or the failure to record it (an I/O failure), with
@@ -47,6 +49,13 @@ class LcdReadReporter {
   /// The FM-15 reports of `month` (1 to 12) of an LCD CSV file and what
   /// their values were.
   virtual Status MonthCounts(int month, const LcdCsvMonth& counts) = 0;
+  /// A month of one year of the LCD CSV files was set aside before the
+  /// years were pooled: too few of its days had values, while another
+  /// year's month is complete on its own.
+  virtual Status YearMonthSetAside(const LcdCsvSetAside& set_aside) = 0;
+  /// Reports of one DATE in two LCD CSV files with different values, once
+  /// every file is read: one report per pair of files.
+  virtual Status RepeatedReports(const LcdCsvRepeat& repeat) = 0;
   /// As LcdInputReporter::MonthLeftOut.
   virtual Status MonthLeftOut(int month, const MonthOutcome& outcome) = 0;
   /// As LcdInputReporter::ValueFilled.
@@ -72,6 +81,8 @@ class LcdWordingReporter final : public LcdReadReporter {
   Status CsvFileCounts(std::string_view file_name, const LcdCsvFileCounts& counts) override;
   Status UnitsChecked(const UnitsCheckFigures& figures) override;
   Status MonthCounts(int month, const LcdCsvMonth& counts) override;
+  Status YearMonthSetAside(const LcdCsvSetAside& set_aside) override;
+  Status RepeatedReports(const LcdCsvRepeat& repeat) override;
   Status MonthLeftOut(int month, const MonthOutcome& outcome) override;
   Status ValueFilled(const FilledValue& value, const MonthOutcome& outcome) override;
   Status Failed(const LcdReadFailure& failure) override;

@@ -50,17 +50,23 @@ int FindMonth(std::string_view word) {
   return 0;
 }
 
-int CountSummaryValues(std::string_view line) {
+int CountSummaryValues(std::string_view line, bool* slash) {
   constexpr int kMaxCountedValues = 1000;
   using Kind = FreeFormItem::Kind;
   FreeFormScanner scanner(line);
   int values = 0;
   for (;;) {
     const Kind kind = scanner.next().kind;
-    if (kind == Kind::kEnd || kind == Kind::kSlash) return values;
+    if (kind == Kind::kEnd || kind == Kind::kSlash) {
+      if (slash != nullptr) *slash = kind == Kind::kSlash;
+      return values;
+    }
     // A repeat count may stand for billions of values: past a thousand the
     // count says enough.
-    if (++values == kMaxCountedValues) return values;
+    if (++values == kMaxCountedValues) {
+      if (slash != nullptr) *slash = false;
+      return values;
+    }
   }
 }
 
@@ -228,15 +234,11 @@ Status TakeHeaderLine4(HeaderRead& r) {
   }
   if (r.first_file()) {
     identity.wban = header.wban;
-    // Where the line gives the station's position, it follows the station.
-    const auto& f = r.state.fields.entries;
-    if (f[6].trimmed() == "LAT" && f[8].trimmed() == "LON") {
-      identity.latitude.store(f[7].trimmed());
-      identity.longitude.store(f[9].trimmed());
-    } else {
-      identity.latitude.clear();
-      identity.longitude.clear();
-    }
+    const auto& e = r.state.fields.entries;
+    join_into(identity.station, {e[1].trimmed(), " ", e[2].trimmed(), " ", e[3].trimmed(), " ",
+                                 e[4].trimmed(), " ", e[5].trimmed()});
+    identity.latitude.store(e[6].trimmed() == "LAT" ? e[7].trimmed() : std::string_view());
+    identity.longitude.store(e[8].trimmed() == "LON" ? e[9].trimmed() : std::string_view());
   } else if (header.wban != identity.wban) {
     LcdReadFailure& why = r.Mismatch(LcdReadFailure::Kind::kStationMismatch);
     why.number = header.wban;
@@ -378,7 +380,14 @@ Status ReadHourlySummary(InputFile& file, const FileNameText& entry, LcdReadStat
                            failure);
       return ReportReadError(failure, k, state.line.view(), reporter);
     }
-    const int values = CountSummaryValues(state.line.view());
+    bool slash = false;
+    const int values = CountSummaryValues(state.line.view(), &slash);
+    if (!slash && values > 7 && values < 13) {
+      LcdReadFailure& why = Fail(failure, LcdReadFailure::Kind::kTooFewValues, entry, line);
+      why.position = k;
+      why.number = values;
+      return ReportReadError(failure, k, state.line.view(), reporter);
+    }
     if (values > 13 && state.long_lines.count++ == 0) {
       state.long_lines.first_line = line;
       state.long_lines.first_position = k;

@@ -46,9 +46,10 @@ struct RunIdentity {
   std::int32_t wban = 0;
   CityText city;
   FileNameText file;  // the table entry of the first file
-  /// The words after "LAT" and "LON" of its header line 4, where the line
-  /// goes on with them after the station ("... 14933 LAT 41.53 LON -93.65");
-  /// empty otherwise.
+  /// Header line 4 of the first file: the station as it names it, words 2
+  /// to 6 ("DES MOINES INTL AIRPORT 14933"), and the words after LAT and
+  /// LON (blank where the line has none).
+  FixedText<80> station;
   FixedText<16> latitude;
   FixedText<16> longitude;
 };
@@ -77,7 +78,8 @@ struct LcdReadState {
 
 /// How many values the summary line `line` holds: free-form values up to
 /// the end of the line or a slash, empty ones included; at most 1000.
-int CountSummaryValues(std::string_view line);
+/// `*slash`, when given, is set when a slash ended them.
+int CountSummaryValues(std::string_view line, bool* slash = nullptr);
 
 /// Splits `line` into pieces that end at `separator` (the separator stays at
 /// the end of its piece; a separator right after another one, or in the
@@ -123,10 +125,15 @@ Status ReadLcdHeader(InputFile& file, int index, const FileNameText& entry, LcdR
 /// Reads the hourly summary: steps back over the last 24 lines of `file`
 /// (left at its end by ReadLcdHeader) and reads them into state.hours,
 /// reporting each for copying. Line k must give the hour k. The lines
-/// with more than 13 values are counted in state.long_lines.
+/// with more than 13 values are counted in state.long_lines. A line of 8 to
+/// 12 values (not ended by a slash) has lost a value at a place that cannot
+/// be told, which may have moved the temperature and the humidity into
+/// other columns: a read error. A line of 7 values ends after the humidity,
+/// the last value the table takes, and is read.
 /// Returns Ok after 24 lines; Abandoned after a read error has been filled
 /// into `failure` and reported (the file ended before line k, line k lacks
-/// a valid hour, temperature or humidity, or its hour is not k); an I/O
+/// a valid hour, temperature or humidity, its hour is not k, or it holds 8
+/// to 12 values); an I/O
 /// failure otherwise.
 Status ReadHourlySummary(InputFile& file, const FileNameText& entry, LcdReadState& state,
                          LcdReadReporter& reporter, LcdReadFailure& failure);

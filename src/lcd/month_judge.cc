@@ -125,6 +125,41 @@ void JudgeMonths(const MonthTallies& tallies, int min_coverage_percent, int fill
   }
 }
 
+TallyJudgement JudgeTally(const MonthTally& tally, int min_coverage_percent, int fill_gaps) {
+  TallyJudgement judgement;
+  if (tally.reports == 0) return judgement;
+  const std::int32_t needed = DaysNeeded(tally.days_possible, min_coverage_percent);
+  const ValueJudgement t = JudgeValue(tally.temperature, needed, fill_gaps);
+  const ValueJudgement rh = JudgeValue(tally.humidity, needed, fill_gaps);
+  judgement.written = t.longest_run <= fill_gaps && rh.longest_run <= fill_gaps;
+  for (int h = 0; h < kHoursPerDay; ++h) {
+    if (t.meets[At(h)] && rh.meets[At(h)]) ++judgement.hours_meeting;
+  }
+  return judgement;
+}
+
+int SetAsideYears(std::span<const MonthTally> years, int min_coverage_percent, int fill_gaps,
+                  std::span<bool> set_aside, int* kept) {
+  *kept = -1;
+  for (bool& aside : set_aside) aside = false;
+  int written = -1;
+  for (std::size_t i = 0; i < years.size() && written < 0; ++i) {
+    if (JudgeTally(years[i], min_coverage_percent, fill_gaps).written) {
+      written = static_cast<int>(i);
+    }
+  }
+  if (written < 0) return 0;
+  int count = 0;
+  for (std::size_t i = 0; i < years.size(); ++i) {
+    if (years[i].reports == 0) continue;
+    if (JudgeTally(years[i], min_coverage_percent, fill_gaps).hours_meeting > 0) continue;
+    set_aside[i] = true;
+    ++count;
+  }
+  if (count > 0) *kept = written;
+  return count;
+}
+
 int MonthsWritten(const MonthOutcomes& outcomes) {
   int written = 0;
   for (const MonthOutcome& month : outcomes.months) {

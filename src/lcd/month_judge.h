@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "moves/month_hour_table.h"
 #include "moves/month_outcome.h"
@@ -85,6 +86,30 @@ std::int32_t DaysNeeded(std::int32_t days_possible, int percent);
 /// REQUIRES: 0 <= min_coverage_percent <= 100, 0 <= fill_gaps <= kMaxFillGaps.
 void JudgeMonths(const MonthTallies& tallies, int min_coverage_percent, int fill_gaps,
                  MonthHourTable& table, MonthOutcomes& outcomes, FilledValues& filled);
+
+/// What JudgeMonths would make of one month of `tally` on its own:
+/// `written` when it would be kWritten; `hours_meeting` the hours whose
+/// temperature and humidity both meet the rule (0 to 24, filled hours not
+/// counted).
+struct TallyJudgement {
+  bool written = false;
+  int hours_meeting = 0;
+};
+TallyJudgement JudgeTally(const MonthTally& tally, int min_coverage_percent, int fill_gaps);
+
+/// One month of several years, each year's tally apart (`years`), decides
+/// which years are set aside before they are pooled, so that a few days of
+/// one year cannot knock out the month that another year has whole: a
+/// year's month of which no hour meets the rule on its own days
+/// (JudgeTally: hours_meeting 0) is set aside when another year's month
+/// would be written on its own. Every other year is pooled as it is, so a
+/// pool of years that each have meeting hours is judged as a whole, as
+/// before. Sets `set_aside[i]` for each year set aside (the others false)
+/// and returns how many there are, with the first year written on its own
+/// in `*kept` (its index; -1 when none is set aside).
+/// REQUIRES: set_aside.size() == years.size(); the arguments of JudgeMonths.
+int SetAsideYears(std::span<const MonthTally> years, int min_coverage_percent, int fill_gaps,
+                  std::span<bool> set_aside, int* kept);
 
 /// The months of `outcomes` that are kWritten.
 int MonthsWritten(const MonthOutcomes& outcomes);

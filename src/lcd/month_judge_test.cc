@@ -270,5 +270,121 @@ TEST(JudgeMonthsTest, MonthsAreJudgedApartAndNoMeetingHourCannotBeFilled) {
   EXPECT_EQ(table.row(4, 1).month_id, 0);
 }
 
+// A month of `days_possible` days with both values of every hour on its
+// first `days` days only (a download that starts or ends within it).
+MonthTally FirstDays(std::int32_t days_possible, std::int32_t days) {
+  std::vector<HourChange> changes;
+  for (int h = 1; h <= kHoursPerDay; ++h) {
+    changes.push_back({kT, h, days, 40 + h});
+    changes.push_back({kH, h, days, 50 + h});
+  }
+  return MakeMonth(days_possible, changes);
+}
+
+TEST(SetAsideYearsTest, AFewDaysOfOneYearAreSetAsideOnlyBesideAYearWrittenOnItsOwn) {
+  struct Case {
+    std::string name;
+    std::vector<MonthTally> years;
+    int percent;
+    int fill_gaps;
+    std::vector<bool> set_aside;
+    int kept;
+  };
+  std::vector<HourChange> humidity_gone;
+  for (int h = 1; h <= kHoursPerDay; ++h) humidity_gone.push_back({kH, h, 0, 0});
+  const Case cases[] = {
+      {"full year and 1 January of the next",
+       {MakeMonth(31, {}), FirstDays(31, 1)},
+       75,
+       0,
+       {false, true},
+       0},
+      {"the sliver first", {FirstDays(31, 1), MakeMonth(31, {})}, 75, 0, {true, false}, 1},
+      {"23 days: one short of the 24 needed",
+       {MakeMonth(31, {}), FirstDays(31, 23)},
+       75,
+       0,
+       {false, true},
+       0},
+      {"24 days meet: pooled", {MakeMonth(31, {}), FirstDays(31, 24)}, 75, 0, {false, false}, -1},
+      // A year short at one hour still has meeting hours: pooled, as before.
+      {"a year short at one hour",
+       {MakeMonth(31, {}), MakeMonth(31, {{kT, 6, 7, 0}})},
+       75,
+       0,
+       {false, false},
+       -1},
+      {"no humidity at all",
+       {MakeMonth(31, {}), MakeMonth(31, humidity_gone)},
+       75,
+       0,
+       {false, true},
+       0},
+      // Without a year written on its own nothing is set aside.
+      {"two halves", {FirstDays(30, 16), FirstDays(30, 14)}, 75, 0, {false, false}, -1},
+      {"the only full year is short at an hour",
+       {MakeMonth(31, {{kT, 6, 20, 0}}), FirstDays(31, 2)},
+       75,
+       0,
+       {false, false},
+       -1},
+      // ... unless --fill-gaps writes it.
+      {"the full year written with a filled hour",
+       {MakeMonth(31, {{kT, 6, 20, 0}}), FirstDays(31, 2)},
+       75,
+       1,
+       {false, true},
+       0},
+      {"at 0 % one day meets", {MakeMonth(31, {}), FirstDays(31, 1)}, 0, 0, {false, false}, -1},
+      {"two slivers beside two full years",
+       {FirstDays(31, 2), MakeMonth(31, {}), MakeMonth(31, {}), FirstDays(31, 1)},
+       75,
+       0,
+       {true, false, false, true},
+       1},
+      {"a year without reports is no year",
+       {MakeMonth(31, {}), MonthTally{}},
+       75,
+       0,
+       {false, false},
+       -1},
+  };
+  for (const Case& c : cases) {
+    bool aside[4] = {true, true, true, true};  // all overwritten
+    int kept = 99;
+    const int count = SetAsideYears(c.years, c.percent, c.fill_gaps,
+                                    std::span<bool>(aside, c.years.size()), &kept);
+    int want_count = 0;
+    for (std::size_t i = 0; i < c.years.size(); ++i) {
+      EXPECT_EQ(aside[i], c.set_aside[i]) << c.name << " year " << i;
+      want_count += c.set_aside[i] ? 1 : 0;
+    }
+    EXPECT_EQ(count, want_count) << c.name;
+    EXPECT_EQ(kept, c.kept) << c.name;
+  }
+}
+
+TEST(SetAsideYearsTest, JudgeTallyCountsTheHoursThatMeetWithBothValues) {
+  struct Case {
+    std::string name;
+    MonthTally tally;
+    int fill_gaps;
+    bool written;
+    int hours_meeting;
+  };
+  const Case cases[] = {
+      {"complete", MakeMonth(31, {}), 0, true, 24},
+      {"one hour short", MakeMonth(31, {{kH, 3, 23, 0}}), 0, false, 23},
+      {"one hour short, filled", MakeMonth(31, {{kH, 3, 23, 0}}), 1, true, 23},
+      {"a few days", FirstDays(31, 5), 3, false, 0},
+      {"no reports", MonthTally{}, 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    const TallyJudgement j = JudgeTally(c.tally, 75, c.fill_gaps);
+    EXPECT_EQ(j.written, c.written) << c.name;
+    EXPECT_EQ(j.hours_meeting, c.hours_meeting) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace kestrin

@@ -27,6 +27,10 @@ struct RunFailure {
   /// No month of the judged months could be written: the summary adds why
   /// each month was left out.
   bool months_missing = false;
+  /// With months_missing: what would write the months that fall short,
+  /// said after them ("to write months that fall short, run again with
+  /// ..."); empty where nothing would.
+  std::string months_missing_advice;
 };
 
 }  // namespace kestrin

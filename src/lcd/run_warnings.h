@@ -1,6 +1,7 @@
 // What a reader met in its LCD files without stopping the run: data that the
 // table does not show, which the user must hear of. The reader fills it; the
-// summary lines and the end-of-run box tell it.
+// LCD ASCII input words it (LcdAsciiWarnings) and warns of it once every
+// file is read.
 #pragma once
 
 #include <array>
@@ -14,12 +15,14 @@ struct RunWarnings {
   /// Kept of each kind; the rest are only counted.
   static constexpr int kKept = 12;
 
-  /// Two files of one month: `used` (later in name order) filled the month,
-  /// `dropped` did not.
+  /// Two or more files of one month: `used` (the last in name order) filled
+  /// the month; `dropped` (the first) and `dropped_count - 1` files between
+  /// them did not.
   struct ReplacedMonth {
     std::int32_t month = 0;
     FileNameText dropped;
     FileNameText used;
+    std::int32_t dropped_count = 0;
   };
   /// A file with summary lines of more than 13 values: the first of them.
   struct LongLines {
@@ -35,9 +38,21 @@ struct RunWarnings {
   std::array<LongLines, kKept> long_lines{};
   std::int32_t long_lines_count = 0;
 
+  /// `used` replaced `dropped` in `month`, files taken in name order: a
+  /// month replaced before keeps its first dropped file and counts one more,
+  /// and `used` is the file that filled it now.
   void AddReplaced(std::int32_t month, const FileNameText& dropped, const FileNameText& used) {
+    const int kept = replaced_count < kKept ? replaced_count : kKept;
+    for (int i = 0; i < kept; ++i) {
+      ReplacedMonth& r = replaced[static_cast<std::size_t>(i)];
+      if (r.month == month) {
+        r.used = used;
+        ++r.dropped_count;
+        return;
+      }
+    }
     if (replaced_count < kKept)
-      replaced[static_cast<std::size_t>(replaced_count)] = {month, dropped, used};
+      replaced[static_cast<std::size_t>(replaced_count)] = {month, dropped, used, 1};
     ++replaced_count;
   }
   void AddLongLines(const FileNameText& file, std::int64_t line, std::int32_t position,

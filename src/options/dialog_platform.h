@@ -31,6 +31,8 @@ enum ControlId : int {
   kZoneBox = 1016,
   kZoneMessageLabel = 1017,
   kHelpLabel = 1018,
+  kDescriptionLabel = 1019,  // what the program reads, above the group box
+  kHintLabel = 1020,         // below the zone box: how to mend an entry
 };
 
 /// Results of DialogBox::RunModal besides the id of the push button that
@@ -43,6 +45,10 @@ inline constexpr int kDialogNotShown = -1;
 /// Writes made before the dialog runs, and writes made by a handler, never
 /// raise change events: handlers see only the user's own edits and clicks,
 /// so a handler never triggers another.
+///
+/// An edit box that holds only blanks (as both boxes do when the dialog
+/// opens) has its whole text selected when it gets the focus, by a click or
+/// by Tab, so that what the user types replaces the blanks.
 class DialogBox {
  public:
   /// Called with the id of the control whose default event happened.
@@ -96,6 +102,12 @@ struct YesNoQuestion {
   std::string text;  // "\r" starts a new line
 };
 
+/// A message box with an OK button and a warning icon.
+struct Notice {
+  std::string caption;
+  std::string text;  // "\n" starts a new line
+};
+
 /// The caption of the end-of-run box's button that opens the QA report.
 inline constexpr const char* kOpenReportButtonText = "Open QA Report";
 
@@ -118,8 +130,12 @@ class UserPrompts {
   virtual bool ShowRunSummary(const RunSummary& summary) = 0;
   /// Opens the file at `path` (full path, UTF-8) in the system's default
   /// program for it, a browser for an HTML page, without waiting for it.
-  /// False when the system could not start one.
+  /// False when the system could not start one, or the program it started
+  /// to open the file reported a failure.
   virtual bool OpenInDefaultProgram(const std::string& path) = 0;
+  /// Shows `notice` modally until the user closes it. Its text is shown as
+  /// it is (a "<" is no markup) and can be selected and copied.
+  virtual void ShowNotice(const Notice& notice) = 0;
 };
 
 /// What the option checks reach outside the dialog box besides the run's

@@ -190,6 +190,11 @@ const ControlLayout kLayout[] = {
      L"Enter full path to LCD directory. Or, use \"Click To Browse\" to find one LCD file, so "
      L"program can retrieve the directory.",
      {81, 71, 381, 8}},
+    {1019,
+     L"Program reads the NCDC Unedited Hourly Local Climatological Data (LCD) ASCII data and "
+     L"converts it to MOVES Temperature/RH CSV Input Format.",
+     {161, 16, 244, 28}},
+    {1020, L"", {81, 104, 398, 8}},
 };
 
 // x, y, width and height in dialog units to pixels, each on its own, as the
@@ -283,7 +288,7 @@ TEST(Win32DialogTest, OpensAsTheTemplateSays) {
     const LONG_PTR title = ::GetWindowLongPtrW(::GetDlgItem(dialog, 1010), GWL_STYLE);
     EXPECT_EQ(title & SS_TYPEMASK, SS_LEFTNOWORDWRAP);
     EXPECT_NE(title & SS_CENTERIMAGE, 0);
-    // The two controls without an id: the group box and the description.
+    // The group box, the one control without an id, and the description.
     const HWND group = ChildWithText(dialog, L"User Input");
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(::GetWindowLongPtrW(group, GWL_STYLE) & BS_TYPEMASK, BS_GROUPBOX);
@@ -403,6 +408,98 @@ TEST(Win32DialogTest, TheZoneBoxRefusesTypedNonDigits) {
   };
   EXPECT_EQ(run.events, expected);
 }
+
+// How the user gives an edit box the focus.
+enum class FocusBy { kClickLeft, kClickRight, kTab };
+
+struct FocusCase {
+  const char* name;
+  int id;
+  FocusBy by;
+  const char* held;  // the box's text before; null: the blanks it starts with
+  const wchar_t* typed;
+  const wchar_t* shown;  // the box's text afterwards
+};
+
+void PrintTo(const FocusCase& c, std::ostream* os) { *os << c.name; }
+
+class Win32BlanksOnFocusTest : public ::testing::TestWithParam<FocusCase> {};
+
+// The selection of an edit box: first and one past the last character.
+std::pair<DWORD, DWORD> SelectionOf(HWND box) {
+  DWORD first = 0;
+  DWORD end = 0;
+  ::SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&first), reinterpret_cast<LPARAM>(&end));
+  return {first, end};
+}
+
+// Whether `done` comes true within 5 s.
+bool Within5s(const std::function<bool()>& done) {
+  for (int i = 0; i < 500; ++i) {
+    if (done()) return true;
+    ::Sleep(10);
+  }
+  return done();
+}
+
+// A box of blanks is selected whole when it gets the focus, so that typing
+// replaces the blanks; a box with a value keeps it.
+TEST_P(Win32BlanksOnFocusTest, TypingReplacesTheBlanks) {
+  const FocusCase& c = GetParam();
+  DialogRun run;
+  run.box.SetText(1001, " ");
+  run.box.SetText(1016, "     ");
+  if (c.held != nullptr) run.box.SetText(c.id, c.held);
+  run.Run([&c](HWND dialog) {
+    const HWND box = ::GetDlgItem(dialog, c.id);
+    const std::wstring before = TextOf(box);
+    if (c.by == FocusBy::kTab) {
+      ::SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(::GetDlgItem(dialog, 1007)),
+                     TRUE);
+      PressKey(::GetDlgItem(dialog, 1007), VK_TAB);
+    } else {
+      RECT r{};
+      ::GetClientRect(box, &r);
+      const int x = c.by == FocusBy::kClickLeft ? 2 : r.right - 2;
+      const LPARAM at = MAKELPARAM(x, r.bottom / 2);
+      ::SendMessageW(box, WM_LBUTTONDOWN, MK_LBUTTON, at);
+      ::SendMessageW(box, WM_LBUTTONUP, 0, at);
+    }
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof gui;
+    const DWORD thread = ::GetWindowThreadProcessId(dialog, nullptr);
+    EXPECT_TRUE(Within5s([&] { return ::GetGUIThreadInfo(thread, &gui) && gui.hwndFocus == box; }))
+        << "the box did not get the focus";
+    const auto whole = std::make_pair(DWORD{0}, static_cast<DWORD>(before.size()));
+    if (c.held == nullptr) {
+      EXPECT_TRUE(Within5s([&] { return SelectionOf(box) == whole; }))
+          << SelectionOf(box).first << "-" << SelectionOf(box).second;
+    } else {
+      ::Sleep(200);  // time for a selection that must not come
+      EXPECT_EQ(SelectionOf(box).first, SelectionOf(box).second);
+    }
+    // Typed keys queue behind what the dialog has posted to itself.
+    for (const wchar_t ch : std::wstring_view(c.typed)) ::PostMessageW(box, WM_CHAR, ch, 1);
+    EXPECT_TRUE(Within5s([&] { return TextOf(box) == c.shown; })) << WideToUtf8(TextOf(box));
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, Win32BlanksOnFocusTest,
+    ::testing::Values(
+        FocusCase{"ZoneBoxClickedAtItsRightEnd", 1016, FocusBy::kClickRight, nullptr, L"191530",
+                  L"191530"},
+        FocusCase{"ZoneBoxClickedAtItsLeftEnd", 1016, FocusBy::kClickLeft, nullptr, L"191530",
+                  L"191530"},
+        FocusCase{"ZoneBoxReachedWithTab", 1016, FocusBy::kTab, nullptr, L"191530", L"191530"},
+        FocusCase{"DirectoryBoxClickedAtItsRightEnd", 1001, FocusBy::kClickRight, nullptr,
+                  L"Z:\\lcd", L"Z:\\lcd"},
+        FocusCase{"DirectoryBoxClickedAtItsLeftEnd", 1001, FocusBy::kClickLeft, nullptr, L"Z:\\lcd",
+                  L"Z:\\lcd"},
+        FocusCase{"ZoneBoxHoldingDigits", 1016, FocusBy::kClickRight, "2616", L"20", L"261620"},
+        FocusCase{"DirectoryBoxHoldingAPath", 1001, FocusBy::kClickRight, "Z:\\l", L"cd",
+                  L"Z:\\lcd"}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 struct EndingCase {
   const char* name;
@@ -554,6 +651,88 @@ TEST(Win32PromptsTest, TheRunSummaryOffersToOpenTheReport) {
         });
     EXPECT_EQ(open, c.open);
   }
+}
+
+// The box is wide enough to show each path of a run's summary on one line:
+// a narrower one breaks a path after its drive's colon.
+TEST(Win32PromptsTest, TheRunSummaryShowsEachPathOnOneLine) {
+  const std::string dir = "C:\\Users\\someone\\Documents\\LCD-downloads\\Lincoln-2012";
+  const std::vector<std::string> paths = {dir + "\\KESTRIN.Output.CSV",
+                                          dir + "\\KESTRIN.Report.html"};
+  Win32UserPrompts prompts;
+  RunSummary summary;
+  summary.caption = "Kestrin";
+  summary.text = "wrote " + paths[0] +
+                 " from 12 file(s); months filled: 01 02 03 04 05 06 07 08 09 10 11 12; "
+                 "months missing: none; report: " +
+                 paths[1];
+  summary.report_path = paths[1];
+  RunWithUser(
+      L"Kestrin", [&] { prompts.ShowRunSummary(summary); },
+      [&](HWND box) {
+        const HWND content = ChildWithText(box, WindowsText(summary.text));
+        ASSERT_NE(content, nullptr);
+        RECT room{};
+        ::GetClientRect(content, &room);
+        const HDC dc = ::GetDC(content);
+        const HGDIOBJ old_font =
+            ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(content, WM_GETFONT, 0, 0)));
+        for (const std::string& path : paths) {
+          const std::wstring wide = WindowsText(path);
+          SIZE size{};
+          ASSERT_TRUE(
+              ::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &size));
+          EXPECT_LE(size.cx, room.right - room.left) << path << " in " << Describe(room);
+        }
+        ::SelectObject(dc, old_font);
+        ::ReleaseDC(content, dc);
+        Click(box, IDOK);
+      });
+}
+
+// The box that names a report the browser could not open: its words with a
+// warning, and OK to close it.
+TEST(Win32PromptsTest, TheNoticeShowsItsWordsWithAWarning) {
+  Win32UserPrompts prompts;
+  Notice notice;
+  notice.caption = "Kestrin";
+  notice.text =
+      "The QA report could not be opened in a browser. Open this file by hand:\n\n"
+      "Z:\\lcd\\KESTRIN.Report.html";
+  bool shown = false;
+  RunWithUser(
+      L"Kestrin",
+      [&] {
+        prompts.ShowNotice(notice);
+        shown = true;
+      },
+      [](HWND box) {
+        EXPECT_NE(ChildWithText(box,
+                                L"The QA report could not be opened in a browser. Open this file "
+                                L"by hand:\r\n\r\nZ:\\lcd\\KESTRIN.Report.html"),
+                  nullptr);
+        EXPECT_TRUE(ShowsIcon(box, IDI_WARNING));
+        EXPECT_EQ(::GetDlgItem(box, IDNO), nullptr);
+        EXPECT_EQ(::GetDlgItem(box, kOpenReportButtonId), nullptr);
+        ASSERT_NE(::GetDlgItem(box, IDOK), nullptr);
+        Click(box, IDOK);
+      });
+  EXPECT_TRUE(shown);
+}
+
+// ShellExecuteW's failures are reported: a missing file, and a file of a
+// kind no program opens.
+TEST(Win32PromptsTest, OpeningFailsWhereNoProgramOpensTheFile) {
+  std::random_device random;
+  const fs::path dir = fs::temp_directory_path() / ("kestrin-shell-" + std::to_string(random()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "report.kestrin-unknown-kind") << "x";
+  Win32UserPrompts prompts;
+  for (const fs::path& file : {dir / "missing.html", dir / "report.kestrin-unknown-kind"}) {
+    EXPECT_FALSE(prompts.OpenInDefaultProgram(WideToUtf8(file.wstring()))) << file.string();
+  }
+  std::error_code ignored;
+  fs::remove_all(dir, ignored);
 }
 
 class Win32FileOpenTest : public ::testing::Test {

@@ -35,6 +35,9 @@ struct DialogState {
   std::string base_directory;
   bool directory_found = false;  // the last directory check succeeded
   bool zone_valid = false;       // the zone box holds a valid zone identifier
+  // Blanks around the value of a box spoil its entry (the hint label says so).
+  bool directory_blanks = false;
+  bool zone_blanks = false;
   // The full path of the LCD CSV file the last check found; empty when it
   // found a directory or nothing.
   std::string csv_file;
@@ -43,6 +46,38 @@ struct DialogState {
 };
 
 void UpdateOkButton(DialogState& s) { s.box.Enable(kOkButton, s.directory_found && s.zone_valid); }
+
+// Blanks come before the first character that is not one.
+bool BlanksBeforeValue(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  return first != 0 && first != std::string_view::npos;
+}
+
+// Blanks come before or after a value.
+bool BlanksAroundValue(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  return first != std::string_view::npos &&
+         (first != 0 || text.find_last_not_of(' ') + 1 != text.size());
+}
+
+void UpdateHint(DialogState& s) {
+  std::string_view hint;
+  if (s.directory_blanks && s.zone_blanks) {
+    hint = kBothBlanksHintText;
+  } else if (s.directory_blanks) {
+    hint = kDirectoryBlanksHintText;
+  } else if (s.zone_blanks) {
+    hint = kZoneBlanksHintText;
+  }
+  s.box.SetText(kHintLabel, hint);
+}
+
+// The directory label and the description name what the directory box
+// holds: an LCD CSV file, or (otherwise) a directory of LCD ASCII files.
+void ShowInputKind(DialogState& s, bool csv_file) {
+  s.box.SetText(kDirectoryLabel, csv_file ? kLcdCsvFileText : kDirectoryLabelText);
+  s.box.SetText(kDescriptionLabel, csv_file ? kCsvDescriptionText : kDescriptionText);
+}
 
 void EndWithFailure(DialogState& s, const Status& failure) {
   s.ending = DialogEnding::kFatalError;
@@ -102,17 +137,24 @@ void CheckZoneId(DialogState& s) {
   } else {
     s.box.SetText(kZoneMessageLabel, kZoneInvalidText);
   }
+  // Blanks before the digits shift them out of the six that count, also
+  // when what is left still reads as a zone.
+  const std::string typed = s.box.ReadText(kZoneBox);
+  s.zone_blanks = BlanksBeforeValue(typed) || (!valid && BlanksAroundValue(typed));
+  UpdateHint(s);
   UpdateOkButton(s);
 }
 
-// The LCD CSV file that `text` names: the full path of an existing regular
-// file whose name ends in ".csv" in any letter case, read as a typed
-// directory is (its first 255 characters without trailing blanks, a relative
-// one taken against the last directory found). Nothing otherwise.
-std::optional<std::string> FindLcdCsvFile(DialogState& s, std::string_view text) {
+// The file that `text` names when its name ends in `suffix` (".csv",
+// ".txt") in any letter case: the full path of an existing regular file,
+// with `text` read as a typed directory is (its first 255 characters without
+// trailing blanks, a relative one taken against the last directory found).
+// Nothing otherwise.
+std::optional<std::string> FindTypedFile(DialogState& s, std::string_view text,
+                                         std::string_view suffix) {
   const FileNameText typed(text);
   const std::string_view name = typed.trimmed();
-  if (!EndsWithIgnoringCase(name, ".csv")) return std::nullopt;
+  if (!EndsWithIgnoringCase(name, suffix)) return std::nullopt;
   std::string path(name);
   if (IsRelativePath(path)) path.insert(0, s.base_directory);
   FileSystem& fs = s.ctx.file_system;
@@ -127,7 +169,10 @@ void TakeLcdCsvFile(DialogState& s, std::string full_path) {
   s.files.count = 0;
   s.csv_file = std::move(full_path);
   s.directory_found = true;
+  s.directory_blanks = false;
   s.box.SetText(kStatusLabel, kLcdCsvFileText);
+  ShowInputKind(s, true);
+  UpdateHint(s);
   UpdateOkButton(s);
 }
 
@@ -136,14 +181,20 @@ void CheckTypedDirectory(DialogState& s) {
   s.files.count = 0;
   s.csv_file.clear();
   const std::string typed = s.box.ReadText(kDirectoryBox);
-  if (std::optional<std::string> csv = FindLcdCsvFile(s, typed)) {
+  if (std::optional<std::string> csv = FindTypedFile(s, typed, ".csv")) {
     TakeLcdCsvFile(s, std::move(*csv));
     return;
   }
-  s.directory_found = EnterDirectory(s, typed);
+  ShowInputKind(s, false);
+  // An LCD file typed, as a browse chooses one: its directory is meant.
+  const std::optional<std::string> txt = FindTypedFile(s, typed, ".txt");
+  const std::string directory_text = txt ? std::string(DirectoryOf(*txt)) : typed;
+  s.directory_found = EnterDirectory(s, directory_text);
   s.box.SetText(kStatusLabel, s.directory_found ? kDirectoryExistsText : kDirectoryNotFoundText);
+  s.directory_blanks = !s.directory_found && BlanksBeforeValue(typed);
+  UpdateHint(s);
   if (s.directory_found) {
-    FileNameText directory(typed);
+    FileNameText directory(directory_text);
     left_justify(directory);
     ListFoundDirectory(s, directory.trimmed());
   }
@@ -214,6 +265,10 @@ void BrowseForLcdFile(DialogState& s) {
   }
   const std::optional<std::string> path = OpenChosenFile(s, *chosen);
   if (!path) return;
+  // The box is rewritten with the chosen file's path: no blanks around it.
+  s.directory_blanks = false;
+  UpdateHint(s);
+  ShowInputKind(s, false);
   if (EndsWithIgnoringCase(*chosen, ".csv")) {
     // An LCD CSV file is the input itself: the box keeps its full path.
     std::string full;
@@ -268,8 +323,18 @@ void OnControlEvent(DialogState& s, int control_id) {
 RunOptions ShowOptionsDialog(DialogBox& box, DialogServices& services, RunContext& ctx,
                              LcdFileTable& files, std::string_view start_path) {
   files.count = 0;
-  DialogState state{
-      box, services, ctx, files, {}, false, false, {}, DialogEnding::kCancelled, Status::Ok()};
+  DialogState state{box,
+                    services,
+                    ctx,
+                    files,
+                    {},
+                    false,
+                    false,
+                    false,
+                    false,
+                    {},
+                    DialogEnding::kCancelled,
+                    Status::Ok()};
   // Until a directory is found, a relative one is taken against the
   // process's directory.
   std::string process_directory;

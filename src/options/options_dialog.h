@@ -30,6 +30,21 @@ inline constexpr std::string_view kDirectoryNotFoundText = "Directory Not Found!
 inline constexpr std::string_view kDirectoryTooLongText = "Directory Too Long!!";
 inline constexpr std::string_view kDirectoryUnreadableText = "Directory Unreadable!!";
 inline constexpr std::string_view kLcdCsvFileText = "LCD CSV File";
+inline constexpr std::string_view kDirectoryLabelText = "LCD Directory";
+inline constexpr std::string_view kDescriptionText =
+    "Program reads the NCDC Unedited Hourly Local Climatological Data (LCD) ASCII data and "
+    "converts it to MOVES Temperature/RH CSV Input Format.";
+// While the directory box names an LCD CSV file, its label is kLcdCsvFileText
+// and the description is this one.
+inline constexpr std::string_view kCsvDescriptionText =
+    "Program reads the NCDC Unedited Hourly Local Climatological Data (LCD) CSV file and "
+    "converts it to MOVES Temperature/RH CSV Input Format.";
+// Shown beneath the zone box while blanks around a value spoil an entry.
+inline constexpr std::string_view kZoneBlanksHintText = "Remove the blanks around the ZoneID.";
+inline constexpr std::string_view kDirectoryBlanksHintText =
+    "Remove the blanks around the directory.";
+inline constexpr std::string_view kBothBlanksHintText =
+    "Remove the blanks around the directory and the ZoneID.";
 
 // The browse's file-open dialog and its question when no file was chosen.
 inline constexpr std::string_view kBrowseTitle = "Open: Select File for Unit 49";
@@ -74,6 +89,13 @@ struct RunOptions {
 /// directory (`lcd_csv_file` empty) or an LCD CSV file (`lcd_csv_file` its
 /// full path, `files` empty, ctx.directory as it was). A non-empty
 /// `start_path` is checked as if typed into the directory box.
+/// A typed path of an existing ".txt" file (any letter case) is taken as
+/// its directory, as a browsed file is; the box keeps the text typed.
+/// While the directory box names an LCD CSV file, its label and the
+/// description say so (kLcdCsvFileText, kCsvDescriptionText). The hint label
+/// asks to remove the blanks around a value while they spoil it: blanks
+/// before a directory that is not found, blanks before a zone, and blanks
+/// around a zone that is not valid.
 RunOptions ShowOptionsDialog(DialogBox& box, DialogServices& services, RunContext& ctx,
                              LcdFileTable& files, std::string_view start_path = {});
 

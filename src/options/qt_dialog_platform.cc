@@ -1,5 +1,9 @@
 #include "options/qt_dialog_platform.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
@@ -14,10 +18,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QUrl>
+#include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -64,6 +72,82 @@ class DigitsOnlyFilter final : public QObject {
     return QObject::eventFilter(watched, event);
   }
 };
+
+bool OnlyBlanks(const QString& text) {
+  if (text.isEmpty()) return false;
+  for (QChar c : text) {
+    if (c != QLatin1Char(' ')) return false;
+  }
+  return true;
+}
+
+// Selects the whole text of a line edit that holds only blanks when it gets
+// the focus, so that typing replaces the blanks. Tab selects by itself; a
+// click places the cursor after the focus has arrived, so the text is
+// selected again when the button that gave the focus is released.
+class SelectBlanksOnFocus final : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (box == nullptr) return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+      case QEvent::FocusIn:
+        clicked_into_ = nullptr;
+        if (OnlyBlanks(box->text())) {
+          box->selectAll();
+          if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) {
+            clicked_into_ = box;
+          }
+        }
+        break;
+      case QEvent::FocusOut:
+        if (clicked_into_ == box) clicked_into_ = nullptr;
+        break;
+      case QEvent::MouseButtonRelease:
+        if (clicked_into_ == box && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+          clicked_into_ = nullptr;
+          if (OnlyBlanks(box->text())) box->selectAll();
+        }
+        break;
+      default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QLineEdit* clicked_into_ = nullptr;  // focused by a click not yet released
+};
+
+// How a run of the opener program ended.
+enum class OpenerResult { kNotStarted, kFailed, kOpened };
+
+// Runs `program` (looked up in PATH) on `path` and waits up to `wait` for
+// it: exit status 0 is kOpened, another ending kFailed; one still running
+// then counts as kOpened and is left to run on.
+OpenerResult RunOpener(const std::string& program, const std::string& path,
+                       std::chrono::milliseconds wait) {
+  std::string program_arg = program;
+  std::string path_arg = path;
+  std::array<char*, 3> argv{program_arg.data(), path_arg.data(), nullptr};
+  pid_t pid = 0;
+  if (::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+    return OpenerResult::kNotStarted;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    int status = 0;
+    const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+    if (ended == pid) {
+      return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? OpenerResult::kOpened
+                                                           : OpenerResult::kFailed;
+    }
+    // Reaped elsewhere: nothing more can be learnt of it.
+    if (ended < 0 && errno != EINTR) return OpenerResult::kOpened;
+    if (std::chrono::steady_clock::now() >= deadline) return OpenerResult::kOpened;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
 
 // Fonts made with the character widths of Arial.
 bool HasArialWidths(const QString& family) {
@@ -125,8 +209,10 @@ QtDialogBox::QtDialogBox() {
   ui_->userInputGroup->setAttribute(Qt::WA_TransparentForMouseEvents);
 
   digits_only_ = std::make_unique<DigitsOnlyFilter>();
+  select_blanks_ = std::make_unique<SelectBlanksOnFocus>();
   for (QLineEdit* box : dialog_->findChildren<QLineEdit*>()) {
     const int id = IdOfControl(*box);
+    box->installEventFilter(select_blanks_.get());
     if (box->property("digitsOnly").toBool()) {
       box->installEventFilter(digits_only_.get());
       box->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -255,7 +341,24 @@ bool QtUserPrompts::ShowRunSummary(const RunSummary& summary) {
 }
 
 bool QtUserPrompts::OpenInDefaultProgram(const std::string& path) {
+  switch (RunOpener(opener_, path, opener_wait_)) {
+    case OpenerResult::kOpened:
+      return true;
+    case OpenerResult::kFailed:
+      return false;
+    case OpenerResult::kNotStarted:
+      break;
+  }
   return QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(path.c_str())));
+}
+
+void QtUserPrompts::ShowNotice(const Notice& notice) {
+  QMessageBox box(QMessageBox::Warning, ToQString(notice.caption), ToQString(notice.text),
+                  QMessageBox::Ok, QApplication::activeModalWidget());
+  box.setTextFormat(Qt::PlainText);
+  box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
 }
 
 DisplayChoice ChooseDisplay(const std::function<const char*(const char*)>& getenv) {

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "options/dialog_platform.h"
@@ -57,7 +59,8 @@ class QtDialogBox final : public DialogBox {
 
   std::unique_ptr<QDialog> dialog_;
   std::unique_ptr<Ui::OptionsDialog> ui_;
-  std::unique_ptr<QObject> digits_only_;  // key filter of the zone box
+  std::unique_ptr<QObject> digits_only_;    // key filter of the zone box
+  std::unique_ptr<QObject> select_blanks_;  // focus filter of both boxes
   std::map<int, Handler> handlers_;
 };
 
@@ -70,11 +73,27 @@ QStringList QtNameFilters(const OpenFileRequest& request);
 /// active modal dialog.
 class QtUserPrompts final : public UserPrompts {
  public:
+  /// `opener` is the program that opens a file in the user's default
+  /// program for it, run with the file's path as its one argument: an exit
+  /// status other than 0 is a failure, and one still running after
+  /// `opener_wait` has started that program in its place, which counts as
+  /// opened. Where `opener` cannot be started at all, Qt's own launcher
+  /// (QDesktopServices) is asked instead.
+  explicit QtUserPrompts(std::string opener = "xdg-open",
+                         std::chrono::milliseconds opener_wait = std::chrono::seconds(2))
+      : opener_(std::move(opener)), opener_wait_(opener_wait) {}
+
   /// Qt's file-open dialog accepts existing files only.
   std::optional<std::string> ChooseFile(const OpenFileRequest& request) override;
   bool AskYesNo(const YesNoQuestion& question) override;
   bool ShowRunSummary(const RunSummary& summary) override;
   bool OpenInDefaultProgram(const std::string& path) override;
+  /// A warning box with OK; its text can be selected with the mouse.
+  void ShowNotice(const Notice& notice) override;
+
+ private:
+  std::string opener_;
+  std::chrono::milliseconds opener_wait_;
 };
 
 /// Which Qt platforms to try, judged from the environment before Qt starts.

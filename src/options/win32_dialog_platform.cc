@@ -15,6 +15,9 @@ namespace kestrin {
 
 namespace {
 
+// The end-of-run box's width in dialog units.
+constexpr UINT kRunSummaryWidth = 360;
+
 // Controls without an id of their own (labels, the group box) have this one.
 constexpr int kNoControlId = 0xFFFF;
 
@@ -206,6 +209,16 @@ void Win32DialogBox::Open(HWND window) {
 }
 
 void Win32DialogBox::OnCommand(int id, int code, HWND control) {
+  if (code == EN_SETFOCUS && control != nullptr && HasClass(control, L"Edit")) {
+    // A box of blanks is selected whole, so that typing replaces them. Tab
+    // selects by itself; a click places the caret once the focus has
+    // arrived, so the selection is posted to come after it.
+    const std::wstring text = WindowTextOf(control);
+    if (!text.empty() && text.find_first_not_of(L' ') == std::wstring::npos) {
+      ::PostMessageW(control, EM_SETSEL, 0, -1);
+    }
+    return;
+  }
   if (code == EN_CHANGE && control != nullptr && HasClass(control, L"Edit")) {
     // Only the user's edits are events.
     if (programmatic_writes_ == 0 && handlers_.count(id) != 0) Dispatch(id);
@@ -308,6 +321,9 @@ bool Win32UserPrompts::ShowRunSummary(const RunSummary& summary) {
   config.pszMainIcon = summary.failed ? TD_ERROR_ICON : TD_INFORMATION_ICON;
   config.pszContent = text.c_str();
   config.nDefaultButton = IDOK;
+  // Wide enough for a full path on one line: a narrower box breaks a path
+  // at its first punctuation ("C:"), where it cannot be read as one.
+  config.cxWidth = kRunSummaryWidth;
   if (!summary.report_path.empty()) {
     config.pButtons = &open_button;
     config.cButtons = 1;
@@ -329,6 +345,13 @@ bool Win32UserPrompts::OpenInDefaultProgram(const std::string& path) {
   const auto result = reinterpret_cast<std::intptr_t>(
       ::ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   return result > 32;
+}
+
+void Win32UserPrompts::ShowNotice(const Notice& notice) {
+  const std::wstring text = WindowsText(notice.text);
+  const std::wstring caption = DisplayWide(notice.caption);
+  ::MessageBoxW(::GetActiveWindow(), text.c_str(), caption.c_str(),
+                MB_OK | MB_ICONWARNING | MB_TASKMODAL | MB_SETFOREGROUND);
 }
 
 }  // namespace kestrin

@@ -88,6 +88,8 @@ class Win32UserPrompts final : public UserPrompts {
   bool AskYesNo(const YesNoQuestion& question) override;
   bool ShowRunSummary(const RunSummary& summary) override;
   bool OpenInDefaultProgram(const std::string& path) override;
+  /// MessageBoxW with a warning icon and OK.
+  void ShowNotice(const Notice& notice) override;
 };
 
 /// Text for a Win32 control or message box: UTF-16 with CR LF line ends,

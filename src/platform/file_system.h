@@ -51,9 +51,10 @@ struct SystemError {
     kNotFound,
     kIsDirectory,
     kHeldByAnotherProgram,
-    kLocked,          // LockDirectory, RemoveUnlessHeld: another holder has the lock
-    kCannotLock,      // LockDirectory, RemoveUnlessHeld: the system refused the lock
-    kNotRegularFile,  // OpenForWriting: a FIFO without a reader, or another special file
+    kLocked,           // LockDirectory, RemoveUnlessHeld: another holder has the lock
+    kCannotLock,       // LockDirectory, RemoveUnlessHeld: the system refused the lock
+    kLockNotWritable,  // LockDirectory: the lock file is there, but not to be opened for writing
+    kNotRegularFile,   // OpenForWriting: a FIFO without a reader, or another special file
     kOther,
   };
   Kind kind = Kind::kNone;
@@ -174,8 +175,16 @@ class FileSystem {
   /// process ends, whichever comes first. A lock held by another holder
   /// (another process, another LockDirectory of this one, a program of the
   /// other system on a shared directory) fails at once with kLocked; a
-  /// directory that is not there with kNotFound; a lock file that cannot be
-  /// made or opened, or a file system that takes no lock, with kCannotLock.
+  /// directory that is not there with kNotFound; a lock file that is there
+  /// but that this user may not open for writing (another user's, made
+  /// read-only) with kLockNotWritable, `code` the system's reason: no lock
+  /// that this user could take instead would keep out the runs that can
+  /// write it; a lock file that cannot be made or opened otherwise, or a
+  /// file system that takes no lock, with kCannotLock.
+  /// On POSIX, a lock file that is a symbolic link, a directory or no
+  /// regular file fails with kCannotLock and ELOOP, EISDIR or ESPIPE, whose
+  /// ErrorText names the file and says what it is (the Windows ErrorText of
+  /// kCannotLock names it always).
   /// A program started by this process does not inherit the lock.
   virtual SystemError LockDirectory(std::string_view directory, FileHandle* lock) = 0;
 

@@ -357,19 +357,34 @@ class PosixFileSystem final : public FileSystem {
     do {
       fd = ::openat(dir, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
+    bool existed = false;
     if (fd >= 0) {
       (void)::fchmod(fd, 0666);
     } else if (errno == EEXIST) {
+      existed = true;
       do {
         fd = ::openat(dir, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
       } while (fd < 0 && errno == EINTR);
     }
+    // A lock file that is there but that this user may not write: the runs
+    // that can write it lock its byte, which no lock of this user's (a read
+    // lock of the byte, flock) would keep out. No run goes ahead then.
+    if (fd < 0 && (errno == EACCES || errno == EPERM) && existed) {
+      return SystemError{SystemError::Kind::kLockNotWritable, errno};
+    }
+    // No lock file, and none can be made: the directory does not let this
+    // user make files (or the file system is read-only), so no run of
+    // this user can write its own files there either.
     if (fd < 0 && (errno == EACCES || errno == EROFS)) return LockDirectoryItself(c_path, lock);
-    if (fd < 0) return SystemError{SystemError::Kind::kCannotLock, errno};
+    // A link of that name fails with ELOOP (O_NOFOLLOW), a directory with
+    // EISDIR, a socket with ENXIO; a FIFO or a device opens. ESPIPE (what a
+    // FIFO answers to a positioned write) stands for every file of that
+    // name that is no regular file, so that ErrorText names it.
+    if (fd < 0) return SystemError{SystemError::Kind::kCannotLock, errno == ENXIO ? ESPIPE : errno};
     FileHandle held(fd);
     struct stat info {};
     if (::fstat(fd, &info) != 0) return SystemError{SystemError::Kind::kCannotLock, errno};
-    if (!S_ISREG(info.st_mode)) return SystemError{SystemError::Kind::kCannotLock, EINVAL};
+    if (!S_ISREG(info.st_mode)) return SystemError{SystemError::Kind::kCannotLock, ESPIPE};
     if (LockByte(fd, F_WRLCK) != 0) {
       return SystemError{
           HeldElsewhere(errno) ? SystemError::Kind::kLocked : SystemError::Kind::kCannotLock,
@@ -379,10 +394,11 @@ class PosixFileSystem final : public FileSystem {
     return SystemError{};
   }
 
-  // Where the lock file cannot be made (a directory this user may not
-  // write into, where the run cannot write its files either): flock on the
-  // directory itself, which keeps out the runs of this computer, so that
-  // the run goes on to say which of its files it cannot write.
+  // Where no lock file is there and none can be made (a directory this
+  // user may not write into, where the run cannot make its files either):
+  // flock on the directory itself, which keeps out the runs of this
+  // computer, so that the run goes on to say which of its files it cannot
+  // write.
   static SystemError LockDirectoryItself(const std::string& c_path, FileHandle* lock) {
     const int fd = OpenRetrying(c_path.c_str(), O_RDONLY | O_DIRECTORY);
     if (fd < 0) return SystemError{SystemError::Kind::kCannotLock, errno};
@@ -403,6 +419,18 @@ class PosixFileSystem final : public FileSystem {
   std::string ErrorText(const SystemError& error) override {
     if (error.kind == SystemError::Kind::kHeldByAnotherProgram) return std::string(kHeldText);
     if (error.kind == SystemError::Kind::kNotRegularFile) return std::string(kNotRegularText);
+    if (error.kind == SystemError::Kind::kCannotLock) {
+      // Something else under the lock file's name, which the user can remove.
+      const std::string_view what = error.code == ELOOP    ? "a symbolic link"
+                                    : error.code == EISDIR ? "a directory"
+                                    : error.code == ESPIPE
+                                        ? "not a regular file but a FIFO, a socket or a device"
+                                        : "";
+      if (!what.empty()) {
+        return "its lock file " + std::string(kLockFileName) + " is " + std::string(what) +
+               "; remove it and run again";
+      }
+    }
     char buffer[256];
     // The GNU strerror_r returns its text, which need not be in `buffer`.
     const char* text = ::strerror_r(error.code, buffer, sizeof buffer);

@@ -490,7 +490,17 @@ class Win32FileSystem final : public FileSystem {
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                    OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
     // The directory is there (see above); its lock file is not to be had.
-    if (h == INVALID_HANDLE_VALUE) return Failed(SystemError::Kind::kCannotLock, ::GetLastError());
+    if (h == INVALID_HANDLE_VALUE) {
+      const DWORD code = ::GetLastError();
+      // A lock file that this user may not write (read-only, or another
+      // user's): no lock of this user's would keep out the runs that can.
+      const DWORD attributes = ::GetFileAttributesW(path.c_str());
+      if (code == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+          (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        return Failed(SystemError::Kind::kLockNotWritable, code);
+      }
+      return Failed(SystemError::Kind::kCannotLock, code);
+    }
     FileHandle held(reinterpret_cast<std::intptr_t>(h));
     if (::GetFileType(h) != FILE_TYPE_DISK) {
       return Failed(SystemError::Kind::kCannotLock, ERROR_INVALID_PARAMETER);

@@ -7,14 +7,18 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "lcd/month_judge.h"
+#include "lcd/units_check.h"
 #include "moves/month_hour_table.h"
 #include "moves/month_outcome.h"
 #include "platform/file_system.h"
 #include "run/run_place.h"
+#include "text/output_file.h"
 #include "text/status.h"
 
 namespace kestrin {
@@ -29,6 +33,21 @@ struct ReportInputFile {
   std::string last_date;
 };
 
+/// What one value (temperature or humidity) of a month's reports was.
+struct ReportValueCounts {
+  std::int64_t used = 0;
+  std::int64_t suspect = 0;
+  std::int64_t missing = 0;
+};
+
+/// The reports of one month, as the reader counted them.
+struct ReportMonthCounts {
+  int month = 0;             // 1 to 12
+  std::int64_t reports = 0;  // FM-15 reports of the month, over every year
+  ReportValueCounts temperature;
+  ReportValueCounts humidity;
+};
+
 /// The facts of a run beyond its table and month outcomes: plain texts, as
 /// the report shows them. Empty texts are left out of the page.
 struct RunFacts {
@@ -36,8 +55,8 @@ struct RunFacts {
   Input input = Input::kLcdFiles;
   std::string zone;  // six digits, as in the table ("191530")
   // The station: for CSV input STATION, NAME, LATITUDE, LONGITUDE and
-  // ELEVATION of the file; for ASCII input the WBAN and the city of header
-  // line 1 (in station_id and station_name).
+  // ELEVATION of the file; for ASCII input the WBAN, the station as header
+  // line 4 names it, and its latitude and longitude.
   std::string station_id;
   std::string station_name;
   std::string latitude;
@@ -48,6 +67,14 @@ struct RunFacts {
   int min_coverage_percent = -1;  // CSV input: the coverage rule; -1 otherwise
   int fill_gaps = -1;             // CSV input: the longest run of short hours filled; -1 otherwise
   std::vector<ReportInputFile> files;
+  /// The reports of each month that had any, in month order; empty where
+  /// the input does not count them.
+  std::vector<ReportMonthCounts> month_counts;
+  /// What the dew points said of the temperature units, where they were
+  /// checked.
+  std::optional<UnitsCheckFigures> units_check;
+  /// The values filled from the neighbouring hours, in table order.
+  std::vector<FilledValue> filled;
   std::string run_time;  // "2026-12-17 05:10:42 UTC"
   std::string version;   // "kestrin 1.0.0"
   std::string command;   // the batch command that repeats the run
@@ -58,24 +85,45 @@ struct RunFacts {
   RunPlace place;
 };
 
-/// The colour of each month's line, January first: blues in winter, greens
-/// in spring, yellows and reds in summer, browns and purples in autumn.
+/// The colour of each month's line, January first, round the year: blues in
+/// winter, teals and greens in spring, golds, oranges and reds in summer,
+/// crimsons, browns and purples in autumn, so that neighbouring months have
+/// neighbouring hues; the first month of each season (March, June,
+/// September, December) is also dashed (kMonthDashes), which tells it from
+/// the month before.
 extern const char* const kMonthColors[kMonths];
+extern const char* const kMonthDashes[kMonths];
 
 /// The page for a finished `table`, whose months came out as `outcomes`, of
 /// the run that `facts` describe. Lines end in "\n". The same facts give the
 /// same bytes on every system.
+/// - The verdict (<p id="verdict">) comes first: whether all 12 months were
+///   written and which were left out and why, the values filled, and what
+///   MOVES or its QA checks would object to (CheckMovesImport).
 /// - The line charts have one line per month whose rows carry its monthID,
-///   24 points each; every other month is named under them.
+///   24 points each, a ring on each filled value, and the month named at
+///   the line's end; every other month is named under them.
 /// - The coverage map shows, for input that counts days, the smaller of the
-///   temperature and humidity days of each hour as a share of the month's
-///   days, marking hours below the days needed and filled hours; for other
-///   input, which months were written.
+///   temperature and humidity days of each hour, printed in the cell and
+///   shaded as a share of the month's days on a scale; a short hour of a
+///   month left out is crossed, a filled hour ringed; for other input, which
+///   months were written.
 /// - The two grids hold the temperature and humidity of the 288 rows, in
 ///   row order, as WriteCsv writes them; a value outside the NEI QA range
-///   or the importer's humidity limits has class "out".
+///   or the importer's humidity limits has class "out", a filled value
+///   class "filled".
 std::string BuildQaReport(const RunFacts& facts, const MonthHourTable& table,
                           const MonthOutcomes& outcomes);
+
+/// Opens `directory` + kReportFileName in `out` to be replaced whole
+/// (OutputFile::open_for_replacing) and writes `page` into it, lines ending
+/// in CR LF, leaving it open: the caller puts it in place (close_file, or
+/// PutInPlaceTogether with the table it describes). Temporary files that a
+/// killed run left beside the report are removed first. `directory` ends
+/// in a separator; `display_directory` is how failures name it.
+/// REQUIRES: the caller holds the run lock of the directory.
+Status WriteQaReportInto(OutputFile& out, FileSystem& fs, std::string_view directory,
+                         std::string_view display_directory, std::string_view page);
 
 /// Writes `page` as `directory` + kReportFileName, replacing the file whole
 /// (OutputFile::open_for_replacing; lines end in CR LF). Temporary files

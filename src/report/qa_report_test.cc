@@ -39,8 +39,8 @@ std::string Part(const std::string& page, const std::string& from, const std::st
 }
 
 // A year whose months 02 (short) and 03 (no report) were left out; month 01
-// hour 5 was filled; month 07 has a humidity above 100 and month 12 a
-// temperature below -80.
+// hour 5's temperature was filled; month 07 has a humidity above 100 and
+// month 12 a temperature below -80.
 struct Year {
   MonthHourTable table;
   MonthOutcomes outcomes;
@@ -77,6 +77,8 @@ struct Year {
     }
     outcomes.month(1).hours[4].temperature_filled = true;
     outcomes.month(1).hours[4].temperature_days = 20;
+    facts.filled = {{1, 5, JudgedValue::kTemperature, 4, 35.5, 6, 37.0, 36.3f}};
+    table.row(1, 5).temperature = 36.3f;
     facts.input = RunFacts::Input::kLcdCsvFile;
     facts.zone = "131210";
     facts.station_id = "72219013874";
@@ -124,12 +126,20 @@ TEST(QaReportTest, OutcomeNamesMonthsLeftOutWithTheirShortHoursAndFilledValues) 
                       "<li data-month=\"03\">03 March: no report</li>\n</ul>"),
             std::string::npos)
       << Part(page, "<section id=\"outcome\">", "</section>");
-  EXPECT_NE(page.find("<li data-month=\"01\">01 January: hours 05 (temperature)</li>"),
-            std::string::npos);
+  // Each value filled, with the hours it was filled from.
+  EXPECT_NE(page.find("<ul class=\"filled\">\n<li data-month=\"01\" data-hour=\"05\">01 January, "
+                      "hour 05: temperature 36.3 \xC2\xB0"
+                      "F, from hour 04 (35.5 \xC2\xB0"
+                      "F) and hour 06 (37.0 \xC2\xB0"
+                      "F)</li>\n</ul>"),
+            std::string::npos)
+      << Part(page, "<section id=\"outcome\">", "</section>");
   EXPECT_NE(page.find("<li>warning: 1 rows with a relative humidity above 100</li>"),
             std::string::npos);
   // The facts, escaped.
-  EXPECT_NE(page.find("<code>kestrin --lcd-csv /data/a&amp;b.csv --zone 131210</code>"),
+  EXPECT_NE(page.find("<code class=\"command\"><span class=\"arg\">kestrin</span> <span "
+                      "class=\"arg\">--lcd-csv</span> <span class=\"arg\">/data/a&amp;b.csv</span> "
+                      "<span class=\"arg\">--zone</span> <span class=\"arg\">131210</span></code>"),
             std::string::npos);
   EXPECT_NE(page.find("<tr><td>atlanta.csv</td><td class=\"n\">1265</td><td>2020-01-01</td>"
                       "<td>2020-02-29</td></tr>"),
@@ -142,18 +152,173 @@ TEST(QaReportTest, OutcomeNamesMonthsLeftOutWithTheirShortHoursAndFilledValues) 
   }
 }
 
+// The verdict line: whether the table is complete, which months were left
+// out, which values were filled, and what MOVES would object to.
+TEST(QaReportTest, VerdictComesFirstInPlainWords) {
+  struct Case {
+    const char* name;
+    void (*change)(Year&);
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {"the year as it is", [](Year&) {},
+       "<p id=\"verdict\" class=\"verdict short\">Incomplete: 10 of 12 months are in the table; "
+       "left out: February (short of days), March (no report). 1 value was filled from the "
+       "neighbouring hours: January hour 05 temperature. MOVES: the months left out would load "
+       "as rows with monthID 0, with a warning, and a MOVES run that selects one of them fails; "
+       "the importer refuses a humidity above 100 (1 value, the first July hour 14: 101); the "
+       "NEI QA checks flag a temperature outside -80 to 150 \xC2\xB0"
+       "F (1 value, the first December hour 03: -81.4).</p>\n"},
+      {"every month written, nothing filled, every value in range",
+       [](Year& y) {
+         for (int m = 2; m <= 3; ++m) {
+           MonthValues values;
+           for (int h = 1; h <= kHoursPerDay; ++h) values[h - 1] = {h, 50.0f, 60.0f};
+           FillMonth(y.table, m, values);
+           y.outcomes.month(m).state = MonthOutcome::State::kWritten;
+         }
+         y.table.row(7, 14).rel_humidity = 99;
+         y.table.row(12, 3).temperature = 10;
+         y.facts.filled.clear();
+       },
+       "<p id=\"verdict\" class=\"verdict good\">Complete: all 12 months are in the table. No "
+       "value was filled. MOVES would take the table as it is.</p>\n"},
+      {"months without reports named as one run; many values filled counted by month",
+       [](Year& y) {
+         for (int m = 4; m <= 12; ++m) {
+           for (MonthHourRow& row : y.table.rows) {
+             if (row.month_id == m) row = MonthHourRow{0, row.zone_id, 0, 0, 0};
+           }
+           y.outcomes.month(m) = MonthOutcome{};
+         }
+         y.outcomes.month(4).state = MonthOutcome::State::kShort;
+         y.facts.filled.clear();
+         for (int h = 1; h <= 5; ++h) {
+           y.facts.filled.push_back({h < 5 ? 1 : 4, h, JudgedValue::kHumidity, 24, 0, 2, 0, 0});
+         }
+       },
+       "<p id=\"verdict\" class=\"verdict short\">Incomplete: 1 of 12 months are in the table; "
+       "left out: February (short of days), March (no report), April (short of days), May to "
+       "December (no report). 5 values were filled from the neighbouring hours: January (4), "
+       "April (1). MOVES: the months left out would load as rows with monthID 0, with a warning, "
+       "and a MOVES run that selects one of them fails.</p>\n"},
+  };
+  for (const Case& c : cases) {
+    Year year;
+    c.change(year);
+    const std::string page = BuildQaReport(year.facts, year.table, year.outcomes);
+    // Right under the title, before anything else.
+    const std::size_t title_end = page.find("</h1>\n");
+    ASSERT_NE(title_end, std::string::npos) << c.name;
+    EXPECT_EQ(page.substr(title_end + 6, c.want.size()), c.want) << c.name;
+  }
+}
+
+// The reports of each month and the units check, with the figures the log
+// gives them.
+TEST(QaReportTest, CountsAndUnitsCheckArePrinted) {
+  Year year;
+  year.facts.month_counts = {{1, 744, {740, 1, 3}, {739, 0, 5}},
+                             {2, 610, {600, 2, 8}, {601, 0, 9}}};
+  std::string page = BuildQaReport(year.facts, year.table, year.outcomes);
+  const std::string counts = Part(page, "<table class=\"counts\"", "</table>");
+  EXPECT_EQ(AllMatches(counts, "<tr data-month=\"(\\d\\d)\">"),
+            (std::vector<std::string>{"01", "02"}));
+  EXPECT_NE(counts.find("<tr data-month=\"02\"><th>02 February</th><td>610</td><td>600</td>"
+                        "<td>2</td><td>8</td><td>601</td><td>0</td><td>9</td></tr>"),
+            std::string::npos)
+      << counts;
+  // In the coverage part, which prints with the map.
+  EXPECT_NE(Part(page, "<section id=\"coverage\">", "</section>").find("id=\"month-counts\""),
+            std::string::npos);
+  EXPECT_EQ(page.find("Units check"), std::string::npos);
+
+  struct Case {
+    UnitsCheckFigures figures;
+    std::string want;
+  };
+  const std::vector<Case> cases = {
+      {{1265, 3, 83},
+       "1265 FM-15 reports with temperature, dew point and humidity; median humidity difference "
+       "0.3 points as degrees F, 8.3 as degrees C: degrees F"},
+      {{400, 91, 12},
+       "400 FM-15 reports with temperature, dew point and humidity; median humidity difference "
+       "9.1 points as degrees F, 1.2 as degrees C: degrees C"},
+      {{400, 20, 25},
+       "400 FM-15 reports with temperature, dew point and humidity; median humidity difference "
+       "2.0 points as degrees F, 2.5 as degrees C: the units are not clear"},
+      {{0, -1, -1},
+       "0 FM-15 reports with temperature, dew point and humidity; too few to tell the units (100 "
+       "needed)"},
+  };
+  for (const Case& c : cases) {
+    year.facts.units_check = c.figures;
+    page = BuildQaReport(year.facts, year.table, year.outcomes);
+    EXPECT_NE(page.find("<tr><th>Units check</th><td>" + c.want + "</td></tr>"), std::string::npos)
+        << c.want;
+  }
+  // Without counts, no table.
+  year.facts.month_counts.clear();
+  EXPECT_EQ(BuildQaReport(year.facts, year.table, year.outcomes).find("class=\"counts\""),
+            std::string::npos);
+}
+
+// The command breaks only between its arguments: a quoted path is one.
+TEST(QaReportTest, RepeatCommandKeepsEachArgumentWhole) {
+  struct Case {
+    std::string command;
+    std::vector<std::string> args;
+  };
+  const std::vector<Case> cases = {
+      {"kestrin --lcd-csv '/data/my files/a b.csv' --zone 131210",
+       {"kestrin", "--lcd-csv", "&#39;/data/my files/a b.csv&#39;", "--zone", "131210"}},
+      {"kestrin --lcd-dir '/data/it'\\''s here' --zone 191530",
+       {"kestrin", "--lcd-dir", "&#39;/data/it&#39;\\&#39;&#39;s here&#39;", "--zone", "191530"}},
+      {"kestrin --lcd-csv \"C:\\LCD data\\a.csv\" --out-dir C:\\out --zone 131210",
+       {"kestrin", "--lcd-csv", "&quot;C:\\LCD data\\a.csv&quot;", "--out-dir", "C:\\out", "--zone",
+        "131210"}},
+  };
+  for (const Case& c : cases) {
+    Year year;
+    year.facts.command = c.command;
+    const std::string page = BuildQaReport(year.facts, year.table, year.outcomes);
+    const std::string code = Part(page, "<code class=\"command\">", "</code>");
+    EXPECT_EQ(AllMatches(code, "<span class=\"arg\">([^<]*)</span>"), c.args) << code;
+    // One blank between the arguments, none inside the code elsewhere.
+    EXPECT_EQ(AllMatches(code, "</span> <span").size(), c.args.size() - 1) << code;
+  }
+}
+
 TEST(QaReportTest, CoverageMapMarksShortAndFilledHours) {
   const Year year;
   const std::string page = BuildQaReport(year.facts, year.table, year.outcomes);
   const std::string map = Part(page, "<figure id=\"coverage-map\">", "</figure>");
   EXPECT_EQ(AllMatches(map, "<rect class=\"cell\"").size(), 288u);
-  // Marked: January hour 5 (filled and below), February hours 18 and 19.
-  EXPECT_EQ(AllMatches(map, "<path class=\"mark\"").size(), 3u);
-  EXPECT_NE(map.find("<title>02 February, hour 18: 21 of 29 days, below the days needed</title>"),
-            std::string::npos);
-  EXPECT_NE(map.find("<title>01 January, hour 05: 20 of 31 days, below the days needed, "
-                     "filled</title>"),
-            std::string::npos);
+  // Each cell's mark follows its rect: crossed are the short hours of the
+  // month left out (February 18 and 19), ringed the filled hour (January 5).
+  const std::vector<std::string> crossed =
+      AllMatches(map, "<title>([^<]*)</title></rect><path class=\"mark\"");
+  EXPECT_EQ(crossed, (std::vector<std::string>{
+                         "02 February, hour 18: 21 of 29 days, below the days needed",
+                         "02 February, hour 19: 20 of 29 days, below the days needed"}));
+  const std::vector<std::string> ringed =
+      AllMatches(map, "<title>([^<]*)</title></rect><rect class=\"ring\"");
+  EXPECT_EQ(ringed, (std::vector<std::string>{
+                        "01 January, hour 05: 20 of 31 days, below the days needed, filled"}));
+  EXPECT_EQ(AllMatches(map, "class=\"mark\"").size(), 2u);
+  EXPECT_EQ(AllMatches(map, "class=\"ring\"").size(), 1u);
+  // The days are printed in every cell of a month with reports, and the
+  // shade has its scale.
+  const std::vector<std::string> days = AllMatches(map, "<text class=\"cell-text\"[^>]*>(\\d+)<");
+  ASSERT_EQ(days.size(), 11u * 24u);
+  EXPECT_EQ(days[4], "20");        // January hour 05
+  EXPECT_EQ(days[0], "30");        // January hour 01: 31 temperature, 30 humidity days
+  EXPECT_EQ(days[24 + 17], "21");  // February hour 18
+  EXPECT_EQ(days[24 + 18], "20");  // February hour 19
+  EXPECT_EQ(days[2 * 24], "30");   // April hour 01: March has no cell text
+  EXPECT_EQ(AllMatches(map, "<g class=\"scale\"").size(), 1u);
+  EXPECT_EQ(AllMatches(map, ">(\\d+) %</text>"),
+            (std::vector<std::string>{"0", "25", "50", "75", "100"}));
   EXPECT_EQ(AllMatches(map, "fill=\"#bbb\" stroke=\"#fff\"><title>03 March, hour \\d\\d: no report")
                 .size(),
             24u);
@@ -163,6 +328,7 @@ TEST(QaReportTest, CoverageMapMarksShortAndFilledHours) {
   const std::string plain = Part(BuildQaReport(year.facts, year.table, ascii),
                                  "<figure id=\"coverage-map\">", "</figure>");
   EXPECT_EQ(AllMatches(plain, "<path class=\"mark\"").size(), 0u);
+  EXPECT_EQ(AllMatches(plain, "class=\"ring\"|class=\"cell-text\"|class=\"scale\"").size(), 0u);
   EXPECT_EQ(
       AllMatches(
           plain,
@@ -192,6 +358,9 @@ TEST(QaReportTest, GridsHoldTheValuesAsWrittenAndHighlightOutOfRange) {
     }
     const std::vector<std::string> out = AllMatches(grid, "<td class=\"out\">([^<]*)</td>");
     EXPECT_EQ(out, (std::vector<std::string>{humidity ? "101." : "-81.4"}));
+    // The filled temperature of January hour 05, and nothing in humidity.
+    const std::vector<std::string> filled = AllMatches(grid, "<td class=\"filled\">([^<]*)</td>");
+    EXPECT_EQ(filled, humidity ? std::vector<std::string>{} : std::vector<std::string>{"36.3"});
   }
   // The months left out are written as zero rows, dimmed.
   EXPECT_EQ(AllMatches(page, "<tr class=\"no-data\">").size(), 4u);

@@ -170,12 +170,16 @@ std::string DrawLineChart(const LineChart& chart) {
 
   // The lines: a gap in the values breaks a line.
   for (const ChartSeries& s : chart.series) {
+    const std::string stroke =
+        "\" fill=\"none\" stroke=\"" + EscapeMarkup(s.color) + "\" stroke-width=\"1.5\"" +
+        (s.dash.empty() ? std::string() : " stroke-dasharray=\"" + EscapeMarkup(s.dash) + "\"") +
+        "/>\n";
     std::string points;
     auto flush = [&]() {
       if (points.empty()) return;
-      svg += "<polyline class=\"series\" data-series=\"" + EscapeMarkup(s.id) + "\" points=\"" +
-             points + "\" fill=\"none\" stroke=\"" + EscapeMarkup(s.color) +
-             "\" stroke-width=\"1.5\"/>\n";
+      svg += "<polyline class=\"series\" data-series=\"" + EscapeMarkup(s.id) + "\" points=\"";
+      svg += points;
+      svg += stroke;
       points.clear();
     };
     for (int i = 1; i <= static_cast<int>(s.values.size()); ++i) {
@@ -188,19 +192,57 @@ std::string DrawLineChart(const LineChart& chart) {
       points += Num(x_of(i)) + "," + Num(y_of(*v));
     }
     flush();
+    for (int i = 1; i <= static_cast<int>(s.values.size()); ++i) {
+      const std::size_t at = static_cast<std::size_t>(i - 1);
+      if (at >= s.marked.size() || !s.marked[at] || !s.values[at]) continue;
+      svg += "<circle class=\"marked-point\" data-series=\"" + EscapeMarkup(s.id) + "\" cx=\"" +
+             Num(x_of(i)) + "\" cy=\"" + Num(y_of(*s.values[at])) +
+             "\" r=\"3.5\" fill=\"#fff\" stroke=\"" + EscapeMarkup(s.color) +
+             "\" stroke-width=\"1.5\"/>\n";
+    }
   }
 
-  // The legend, right of the plot.
+  // The legend: each name at the height of its line's last value, the
+  // names moved apart where they would overlap, and kept within the chart.
+  constexpr double kLegendLine = 12;  // the height of one name
+  const std::size_t n = chart.series.size();
+  std::vector<double> wanted(n, plot.bottom);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto& values = chart.series[i].values;
+    for (auto v = values.rbegin(); v != values.rend(); ++v) {
+      if (*v) {
+        wanted[i] = y_of(**v);
+        break;
+      }
+    }
+  }
+  std::vector<std::size_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return wanted[a] < wanted[b]; });
+  std::vector<double> placed(n, 0);
+  double below = -1e9;  // the lowest name placed so far
+  for (const std::size_t i : order) {
+    placed[i] = std::max(wanted[i], below + kLegendLine);
+    below = placed[i];
+  }
+  // Names pushed below the chart move up, and those above them with them.
+  double above = chart.height - 6.0 + kLegendLine;
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    placed[*it] = std::min(placed[*it], above - kLegendLine);
+    above = placed[*it];
+  }
   svg += "<g class=\"legend\" font-size=\"10\">\n";
-  const double legend_x = plot.right + 12;
-  for (std::size_t i = 0; i < chart.series.size(); ++i) {
+  const double legend_x = plot.right + 4;
+  for (std::size_t i = 0; i < n; ++i) {
     const ChartSeries& s = chart.series[i];
-    const double y = plot.top + 8 + 16.0 * static_cast<double>(i);
+    const double y = placed[i];
     svg += "<g class=\"legend-entry\" data-series=\"" + EscapeMarkup(s.id) + "\"><line x1=\"" +
            Num(legend_x) + "\" y1=\"" + Num(y) + "\" x2=\"" + Num(legend_x + 18) + "\" y2=\"" +
-           Num(y) + "\" stroke=\"" + EscapeMarkup(s.color) + "\" stroke-width=\"3\"/><text x=\"" +
-           Num(legend_x + 24) + "\" y=\"" + Num(y + 3.5) + "\">" + EscapeMarkup(s.name) +
-           "</text></g>\n";
+           Num(y) + "\" stroke=\"" + EscapeMarkup(s.color) + "\" stroke-width=\"2.5\"" +
+           (s.dash.empty() ? std::string() : " stroke-dasharray=\"" + EscapeMarkup(s.dash) + "\"") +
+           "/><text x=\"" + Num(legend_x + 22) + "\" y=\"" + Num(y + 3.5) + "\" fill=\"" +
+           EscapeMarkup(s.color) + "\">" + EscapeMarkup(s.name) + "</text></g>\n";
   }
   svg += "</g>\n</svg>";
   return svg;
@@ -223,10 +265,14 @@ std::string ShadeOf(double share) {
 std::string DrawHeatMap(const HeatMap& map) {
   constexpr int kLabelWidth = 34;
   constexpr int kHeaderHeight = 16;
+  constexpr int kScaleHeight = 30;
   const int columns = static_cast<int>(map.column_names.size());
   const int rows = static_cast<int>(map.row_names.size());
   const int width = kLabelWidth + columns * map.cell_width + 2;
-  const int height = kHeaderHeight + rows * map.cell_height + (map.legend.empty() ? 2 : 20);
+  const int cells_bottom = kHeaderHeight + rows * map.cell_height;
+  const int scale_top = cells_bottom + 6;
+  const int height =
+      cells_bottom + (map.scale_label.empty() ? 0 : kScaleHeight) + (map.legend.empty() ? 2 : 20);
   const std::string w = std::to_string(width);
   const std::string h = std::to_string(height);
   std::string svg = "<svg class=\"heat-map\" xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w +
@@ -256,15 +302,44 @@ std::string DrawHeatMap(const HeatMap& map) {
              std::to_string(map.cell_height) + "\" fill=\"" + fill + "\" stroke=\"#fff\">";
       if (!cell.label.empty()) svg += "<title>" + EscapeMarkup(cell.label) + "</title>";
       svg += "</rect>";
-      if (cell.marked) {
+      if (cell.mark == HeatCell::Mark::kCross) {
         svg += "<path class=\"mark\" d=\"M" + std::to_string(x + 3) + " " + std::to_string(y + 3) +
                "l" + std::to_string(map.cell_width - 6) + " " +
                std::to_string(map.cell_height - 6) + "m0 -" + std::to_string(map.cell_height - 6) +
                "l-" + std::to_string(map.cell_width - 6) + " " +
                std::to_string(map.cell_height - 6) + "\" stroke=\"#c00\" stroke-width=\"1.5\"/>";
+      } else if (cell.mark == HeatCell::Mark::kRing) {
+        svg += "<rect class=\"ring\" x=\"" + std::to_string(x + 2) + "\" y=\"" +
+               std::to_string(y + 2) + "\" width=\"" + std::to_string(map.cell_width - 4) +
+               "\" height=\"" + std::to_string(map.cell_height - 4) +
+               "\" rx=\"6\" fill=\"none\" stroke=\"#1565c0\" stroke-width=\"2\"/>";
+      }
+      if (!cell.text.empty()) {
+        const bool dark = cell.share && *cell.share > 0.5;
+        svg += "<text class=\"cell-text\" x=\"" + std::to_string(x + map.cell_width / 2) +
+               "\" y=\"" + std::to_string(y + map.cell_height - 5) +
+               "\" font-size=\"8\" text-anchor=\"middle\" fill=\"" + (dark ? "#fff" : "#111") +
+               "\">" + EscapeMarkup(cell.text) + "</text>";
       }
       svg += "\n";
     }
+  }
+  if (!map.scale_label.empty()) {
+    // The label, then five swatches with their shares under them.
+    svg += "<g class=\"scale\" font-size=\"9\"><text x=\"" + std::to_string(kLabelWidth) +
+           "\" y=\"" + std::to_string(scale_top + 10) + "\">" + EscapeMarkup(map.scale_label) +
+           "</text>";
+    constexpr int kSwatch = 30;
+    const int first = width - 5 * kSwatch - 12;
+    for (int i = 0; i <= 4; ++i) {
+      const int x = first + i * kSwatch;
+      svg += "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(scale_top) +
+             "\" width=\"" + std::to_string(kSwatch) + "\" height=\"12\" fill=\"" +
+             ShadeOf(i / 4.0) + "\" stroke=\"#999\"/><text x=\"" + std::to_string(x + kSwatch / 2) +
+             "\" y=\"" + std::to_string(scale_top + 23) + "\" text-anchor=\"middle\">" +
+             std::to_string(i * 25) + " %</text>";
+    }
+    svg += "</g>\n";
   }
   if (!map.legend.empty()) {
     svg += "<text x=\"" + std::to_string(kLabelWidth) + "\" y=\"" + std::to_string(height - 6) +

@@ -44,6 +44,8 @@ struct ChartSeries {
   std::string color;  // an SVG colour ("#1f77b4")
   std::string id;     // written as data-series, for readers of the page
   std::vector<std::optional<double>> values;
+  std::string dash;          // stroke-dasharray ("5 3"); empty: a solid line
+  std::vector<bool> marked;  // true at a position: its point gets a ring
 };
 
 struct LineChart {
@@ -59,15 +61,24 @@ struct LineChart {
 /// The chart as one <svg> element: a frame, y ticks with grid lines and
 /// labels, x ticks 1..x_count, the axis labels, one <polyline
 /// class="series"> per series with values (a gap in the values breaks it in
-/// two), and a legend (<g class="legend">) with one entry per series in
-/// order. With no value at all, the y axis runs from 0 to 1.
+/// two), a ring (<circle class="marked-point">) on each marked point that
+/// has a value, and a legend (<g class="legend">) with one entry per series
+/// in order, each right of the plot at the height of its line's last value,
+/// moved apart just enough that no two overlap. With no value at all, the
+/// y axis runs from 0 to 1.
 std::string DrawLineChart(const LineChart& chart);
 
 /// One cell of a heat map.
 struct HeatCell {
+  enum class Mark {
+    kNone,
+    kCross,  // a red cross (<path class="mark">)
+    kRing,   // a blue ring (<circle class="ring">)
+  };
   std::optional<double> share;  // 0 to 1; none: no data (drawn grey)
-  bool marked = false;          // drawn with a cross (below the threshold, or filled)
-  std::string label;            // the cell's tooltip (<title>)
+  Mark mark = Mark::kNone;
+  std::string label;  // the cell's tooltip (<title>)
+  std::string text;   // printed in the cell ("31"); empty: nothing
 };
 
 struct HeatMap {
@@ -76,13 +87,17 @@ struct HeatMap {
   std::vector<std::string> column_names;     // along the top
   std::vector<std::vector<HeatCell>> cells;  // [row][column]
   std::string legend;                        // one line of text under the map
+  /// Where not empty, a scale under the map (<g class="scale">): this text,
+  /// then a swatch for 0, 25, 50, 75 and 100 % with its share.
+  std::string scale_label;
   int cell_width = 22;
   int cell_height = 16;
 };
 
 /// The map as one <svg> element: one <rect class="cell"> per cell, shaded
-/// from white (0) to dark green (1), grey without data; a marked cell also
-/// gets a cross (<path class="mark">).
+/// from white (0) to dark green (1), grey without data; its mark and its
+/// text (<text class="cell-text">, white on a dark shade) drawn over it;
+/// then the scale and the legend.
 std::string DrawHeatMap(const HeatMap& map);
 
 }  // namespace kestrin

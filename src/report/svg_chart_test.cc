@@ -86,7 +86,7 @@ TEST(SvgChartTest, HugeOrEqualValuesGiveFiniteTicksAndCoordinates) {
 
     LineChart chart;
     chart.x_count = 3;
-    chart.series = {{"s", "#000", "s", {v, v, v}}};
+    chart.series = {{"s", "#000", "s", {v, v, v}, "", {}}};
     const std::string svg = DrawLineChart(chart);
     EXPECT_EQ(svg.find("nan"), std::string::npos) << v << "\n" << svg;
     EXPECT_EQ(svg.find("inf"), std::string::npos) << v << "\n" << svg;
@@ -110,8 +110,8 @@ TEST(SvgChartTest, LineChartPlacesPointsTicksAndLegend) {
   chart.x_count = 2;
   chart.width = 200;
   chart.height = 100;
-  chart.series = {{"January", "#1f3f99", "01", {0.0, 10.0}},
-                  {"July <hot>", "#ff8c00", "07", {4.0, std::nullopt}}};
+  chart.series = {{"January", "#1f3f99", "01", {0.0, 10.0}, "", {}},
+                  {"July <hot>", "#ff8c00", "07", {4.0, std::nullopt}, "", {}}};
   const std::string svg = DrawLineChart(chart);
   // Plot area: x 52..82, y 14..60; ticks 0, 2, ..., 10; x at 59.5 and 74.5.
   EXPECT_NE(svg.find("<polyline class=\"series\" data-series=\"01\" "
@@ -132,7 +132,7 @@ TEST(SvgChartTest, LineChartPlacesPointsTicksAndLegend) {
 TEST(SvgChartTest, LineChartBreaksALineAtAGap) {
   LineChart chart;
   chart.x_count = 5;
-  chart.series = {{"s", "#000", "s", {1.0, 2.0, std::nullopt, 4.0, 5.0}}};
+  chart.series = {{"s", "#000", "s", {1.0, 2.0, std::nullopt, 4.0, 5.0}, "", {}}};
   const std::string svg = DrawLineChart(chart);
   const std::regex polyline("<polyline[^>]*points=\"([^\"]*)\"");
   std::vector<int> points_per_line;
@@ -144,12 +144,87 @@ TEST(SvgChartTest, LineChartBreaksALineAtAGap) {
   EXPECT_EQ(points_per_line, (std::vector<int>{2, 2}));
 }
 
+// Each name sits at the end of its line, moved apart from its neighbours
+// only as far as needed, and stays inside the chart.
+TEST(SvgChartTest, LegendNamesEachLineAtItsEnd) {
+  using Values = std::vector<std::optional<double>>;
+  struct Case {
+    const char* name;
+    std::vector<Values> series;
+    std::vector<std::string> want_y;  // the legend line's y of each series
+  };
+  // The first series runs from 10 to 0 so that the axis is 0..10: the plot
+  // runs from y 14 (value 10) to 60 (value 0) in a 200 x 100 chart.
+  const std::vector<Case> cases = {
+      {"far apart: each at its own value",
+       {{10.0, 0.0}, {0.0, 10.0}, {0.0, 5.0}},
+       {"60.0", "14.0", "37.0"}},
+      {"close together: pushed down in the order of the values, 12 apart",
+       {{10.0, 0.0, 5.0}, {0.0, 5.2}, {0.0, 4.9}},
+       {"48.1", "36.1", "60.1"}},
+      {"at the bottom: pushed up to stay inside the chart",
+       {{10.0, 0.0}, {0.0, 0.1}, {0.0, 0.2}, {0.0, 0.3}},
+       {"94.0", "82.0", "70.0", "58.0"}},
+      {"the last value that there is counts; a line without values is named from the bottom of the "
+       "plot",
+       {{10.0, 0.0}, {8.0, std::nullopt}, {std::nullopt, std::nullopt}},
+       {"60.0", "23.2", "72.0"}},
+  };
+  for (const Case& c : cases) {
+    LineChart chart;
+    chart.x_count = 3;
+    chart.width = 200;
+    chart.height = 100;
+    for (std::size_t i = 0; i < c.series.size(); ++i) {
+      chart.series.push_back(
+          {"s" + std::to_string(i), "#000", std::to_string(i), c.series[i], "", {}});
+    }
+    const std::string svg = DrawLineChart(chart);
+    std::vector<std::string> ys;
+    const std::regex entry(
+        "<g class=\"legend-entry\" data-series=\"\\d+\"><line x1=\"[^\"]*\" y1=\"([^\"]*)\"");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), entry);
+         it != std::sregex_iterator(); ++it) {
+      ys.push_back((*it)[1]);
+    }
+    EXPECT_EQ(ys, c.want_y) << c.name << "\n" << svg;
+  }
+}
+
+TEST(SvgChartTest, LineChartRingsMarkedPointsAndDashesLines) {
+  LineChart chart;
+  chart.x_count = 3;
+  chart.width = 200;
+  chart.height = 100;
+  chart.series = {{"a", "#123456", "a", {0.0, 5.0, 10.0}, "5 3", {false, true, true}},
+                  {"b", "#654321", "b", {1.0, std::nullopt, 2.0}, "", {true, true}}};
+  const std::string svg = DrawLineChart(chart);
+  // A ring on each marked point with a value: a's 2nd and 3rd, b's 1st (its
+  // 2nd has no value).
+  const std::regex ring(
+      "<circle class=\"marked-point\" data-series=\"(\\w)\" cx=\"([^\"]*)\" "
+      "cy=\"([^\"]*)\"[^>]*stroke=\"(#\\w+)\"");
+  std::vector<std::string> rings;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), ring); it != std::sregex_iterator();
+       ++it) {
+    rings.push_back((*it)[1].str() + " " + (*it)[2].str() + "," + (*it)[3].str() + " " +
+                    (*it)[4].str());
+  }
+  EXPECT_EQ(rings, (std::vector<std::string>{"a 67.0,37.0 #123456", "a 77.0,14.0 #123456",
+                                             "b 57.0,55.4 #654321"}))
+      << svg;
+  // The dashes on the line and on its legend entry, and only on a's.
+  EXPECT_EQ(CountOf(svg, "stroke-dasharray=\"5 3\""), 2);
+  EXPECT_EQ(CountOf(svg, "stroke-dasharray"), 2);
+}
+
 TEST(SvgChartTest, HeatMapShadesAndMarksCells) {
   HeatMap map;
   map.title = "coverage";
   map.row_names = {"01"};
   map.column_names = {"1", "2", "3"};
-  map.cells = {{HeatCell{1.0, false, "full"}, HeatCell{0.0, true, "none"}, HeatCell{}}};
+  map.cells = {{HeatCell{1.0, HeatCell::Mark::kNone, "full", ""},
+                HeatCell{0.0, HeatCell::Mark::kCross, "none", "0"}, HeatCell{}}};
   const std::string svg = DrawHeatMap(map);
   EXPECT_NE(svg.find("<rect class=\"cell\" x=\"34\" y=\"16\" width=\"22\" height=\"16\" "
                      "fill=\"rgb(0,109,44)\" stroke=\"#fff\"><title>full</title></rect>"),
@@ -161,6 +236,28 @@ TEST(SvgChartTest, HeatMapShadesAndMarksCells) {
             std::string::npos);
   EXPECT_EQ(CountOf(svg, "<path class=\"mark\" d=\"M59 19l16 10m0 -10l-16 10\""), 1) << svg;
   EXPECT_EQ(CountOf(svg, "class=\"cell\""), 3);
+  EXPECT_EQ(CountOf(svg,
+                    "<text class=\"cell-text\" x=\"67\" y=\"27\" font-size=\"8\" "
+                    "text-anchor=\"middle\" fill=\"#111\">0</text>"),
+            1)
+      << svg;
+  EXPECT_EQ(CountOf(svg, "cell-text"), 1);
+
+  // A ring in place of the cross; white text on a dark shade; the scale.
+  map.cells = {{HeatCell{0.9, HeatCell::Mark::kRing, "filled", "28"}, HeatCell{},
+                HeatCell{0.2, HeatCell::Mark::kNone, "", "6"}}};
+  map.scale_label = "Shade";
+  const std::string ringed = DrawHeatMap(map);
+  EXPECT_EQ(CountOf(ringed, "<rect class=\"ring\" x=\"36\" y=\"18\" width=\"18\" height=\"12\""), 1)
+      << ringed;
+  EXPECT_EQ(CountOf(ringed, "class=\"mark\""), 0);
+  EXPECT_EQ(CountOf(ringed, "fill=\"#fff\">28</text>"), 1);
+  EXPECT_EQ(CountOf(ringed, "fill=\"#111\">6</text>"), 1);
+  EXPECT_EQ(CountOf(ringed, "<g class=\"scale\""), 1);
+  for (const char* share : {">0 %<", ">25 %<", ">50 %<", ">75 %<", ">100 %<"}) {
+    EXPECT_EQ(CountOf(ringed, share), 1) << share;
+  }
+  EXPECT_EQ(CountOf(svg, "class=\"scale\""), 0);
 }
 
 }  // namespace

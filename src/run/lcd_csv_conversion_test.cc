@@ -695,7 +695,9 @@ TEST(LcdCsvSeveralFilesTest, OverlappingPartsGiveTheTableOfTheWholeFile) {
 
 TEST(LcdCsvSeveralFilesTest, AReportCountsOnceWhereverItRepeats) {
   // 02:52 of 1 January comes twice in a.csv and again in b.csv; only its
-  // first reading counts. 02:10 is another report of the same hour.
+  // first reading counts. 02:10 is another report of the same hour. b.csv
+  // gives 02:52 with other values than a.csv: a warning, once every file is
+  // read (a.csv's own repeat is no second download and is not warned of).
   const std::string a = std::string(kHeader) + Row("72219013874", Date(2021, 1, 1, 2), "10", "40") +
                         Row("72219013874", Date(2021, 1, 1, 2), "90", "90");
   const std::string b = std::string(kHeader) + Row("72219013874", Date(2021, 1, 1, 2), "70", "70") +
@@ -706,7 +708,7 @@ TEST(LcdCsvSeveralFilesTest, AReportCountsOnceWhereverItRepeats) {
   WriteFileBytes(dir.path() / "b.csv", b);
   const Conversion c = ConvertFiles({dir.file("a.csv"), dir.file("b.csv")}, Coverage(0));
   // Hours without reports stop the run; the records before tell the counts.
-  ASSERT_GE(c.log.size(), 7u);
+  ASSERT_GE(c.log.size(), 8u);
   EXPECT_EQ(c.log[2],
             "File a.csv: 2 Rows from 2021-01-01T02:52:00 to 2021-01-01T02:52:00; 1 FM-15 Reports "
             "Used, 1 Already Read");
@@ -714,7 +716,11 @@ TEST(LcdCsvSeveralFilesTest, AReportCountsOnceWhereverItRepeats) {
   EXPECT_EQ(c.log[4],
             "File b.csv: 3 Rows from 2021-01-01T02:52:00 to 2021-01-01T02:52:00; 1 FM-15 Reports "
             "Used, 1 Already Read");
-  EXPECT_EQ(c.log[6],
+  EXPECT_EQ(c.log[5],
+            "Warning: the report of 2021-01-01T02:52:00 is in a.csv (temperature 10, dew point "
+            "none, humidity 40) and in b.csv (temperature 70, dew point none, humidity 70); the "
+            "values of a.csv, read first, were used");
+  EXPECT_EQ(c.log[7],
             "Month 01: 2 FM-15 Reports; Temperature 2 Used, 0 Suspect, 0 Missing; Humidity 2 Used, "
             "0 Suspect, 0 Missing");
 }
@@ -838,6 +844,59 @@ TEST(LcdCsvSeveralFilesTest, YearsArePooledMonthByMonth) {
       }
     }
     EXPECT_EQ(OutputRow(result.output, 3, 1), "00, 131210,00, 0.0,  0.") << label;
+  }
+}
+
+TEST(LcdCsvSeveralFilesTest, AFewDaysOfAnotherYearDoNotKnockOutAMonthComplete) {
+  // January 2021 in full, and a sliver of another year's January: pooled,
+  // 32 of 62 days would leave January out. The sliver is set aside and
+  // named; the table is the one of 2021 alone.
+  const std::string station = "72219013874";
+  const std::string full = MonthRows(station, 2021, 1, 31);
+  struct Case {
+    std::string name;
+    std::string csv;
+    std::string record;
+  };
+  const Case cases[] = {
+      {"a download that ends on 1 January", full + MonthRows(station, 2022, 1, 1),
+       "Warning: month 01 of 2022 (24 FM-15 reports, values on 1 of its 31 days) was set aside: "
+       "no hour had values on the 24 days needed, and month 01 of 2021 is complete on its own; "
+       "month 01 was judged without it"},
+      {"one stray row of the year before", Row(station, Date(2020, 1, 31, 23), "99", "99") + full,
+       "Warning: month 01 of 2020 (1 FM-15 report, values on 1 of its 31 days) was set aside: no "
+       "hour had values on the 24 days needed, and month 01 of 2021 is complete on its own; month "
+       "01 was judged without it"},
+      {"23 days of the next year", full + MonthRows(station, 2022, 1, 23),
+       "Warning: month 01 of 2022 (552 FM-15 reports, values on 23 of its 31 days) was set aside: "
+       "no hour had values on the 24 days needed, and month 01 of 2021 is complete on its own; "
+       "month 01 was judged without it"},
+  };
+  const Conversion alone = ConvertText(std::string(kHeader) + full);
+  ASSERT_TRUE(alone.status.ok()) << alone.status.ToString();
+  ASSERT_EQ(OutputRow(alone.output, 1, 24), "01, 131210,24,63.0, 83.");
+  for (const Case& c : cases) {
+    const Conversion result = ConvertText(std::string(kHeader) + c.csv);
+    ASSERT_TRUE(result.status.ok()) << c.name << ": " << result.status.ToString();
+    EXPECT_EQ(result.output, alone.output) << c.name;
+    ASSERT_FALSE(result.log.empty()) << c.name;
+    EXPECT_EQ(result.log.back(), c.record) << c.name;
+    EXPECT_EQ(std::count(result.log.begin(), result.log.end(), c.record), 1) << c.name;
+  }
+  // 24 days of the next year, 10 degrees warmer, meet the rule at every
+  // hour: pooled, as before, and nothing is set aside. Hour 24: (31 * 63 +
+  // 24 * 73) / 55 = 67.36.
+  std::string warmer = full;
+  for (int d = 1; d <= 24; ++d) {
+    for (int h = 0; h < 24; ++h) {
+      warmer += Row(station, Date(2022, 1, d, h), std::to_string(50 + h), std::to_string(60 + h));
+    }
+  }
+  const Conversion pooled = ConvertText(std::string(kHeader) + warmer);
+  ASSERT_TRUE(pooled.status.ok());
+  EXPECT_EQ(OutputRow(pooled.output, 1, 24), "01, 131210,24,67.4, 83.");
+  for (const std::string& line : pooled.log) {
+    EXPECT_EQ(line.find("set aside"), std::string::npos) << line;
   }
 }
 

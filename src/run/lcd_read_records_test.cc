@@ -72,7 +72,8 @@ class LcdPassTest : public ::testing::Test {
   // words: the tests compare the records it writes.
   std::unique_ptr<FilledValues> filled_ = std::make_unique<FilledValues>();
   RunFailure run_failure_;
-  RunLogReporter run_reporter_{log_, console_.console, run_failure_, *filled_};
+  std::vector<std::string> warnings_;
+  RunLogReporter run_reporter_{log_, console_.console, run_failure_, *filled_, warnings_};
   LcdWordingReporter reporter_{run_reporter_};
   std::size_t log_lines_seen_ = 0;
 };
@@ -411,8 +412,9 @@ struct HourlyFailureCase {
   std::string name;
   int k;             // position of the bad line among the last 24
   std::string line;  // replaces summary line k
-  // What the failure says: kHourOutOfPlace with the hour the line gives, or
-  // kBadValue with the value that failed and its text.
+  // What the failure says: kHourOutOfPlace with the hour the line gives,
+  // kTooFewValues with the values the line holds, or kBadValue with the
+  // value that failed and its text.
   LcdReadFailure::Kind kind;
   int number_or_value;
   std::string text = "";
@@ -439,7 +441,8 @@ TEST_P(HourlyFailureTest, ReportAtThePositionOfTheLineWhichIsNotEchoed) {
   EXPECT_EQ(failure_->file.trimmed(), kFirstName);
   EXPECT_EQ(failure_->line, 8 + c.k);
   EXPECT_EQ(failure_->position, c.k);
-  if (c.kind == LcdReadFailure::Kind::kHourOutOfPlace) {
+  if (c.kind == LcdReadFailure::Kind::kHourOutOfPlace ||
+      c.kind == LcdReadFailure::Kind::kTooFewValues) {
     EXPECT_EQ(failure_->number, c.number_or_value);
   } else {
     EXPECT_EQ(failure_->value, c.number_or_value);
@@ -463,6 +466,16 @@ INSTANTIATE_TEST_SUITE_P(
         HourlyFailureCase{"TemperatureBeyondAFloat", 10, "10,1,1,4E38,1,1,80", Kind::kBadValue, 4,
                           "4E38"},
         HourlyFailureCase{"EmptyLine", 15, "", Kind::kBadValue, 1},
+        // 8 to 12 values: one or more lost where it cannot be told, which
+        // may have moved values 4 and 7.
+        HourlyFailureCase{"TwelveValues", 5,
+                          "5, 29.50, 15.1, 18.9, 8.2, 72, 4.1, 300, 8.8, 21.0, "
+                          "290, 0.00",
+                          Kind::kTooFewValues, 12},
+        HourlyFailureCase{"TwelveWithAnEmptyOne", 20,
+                          "20,,15.1,35,18.9,8.2,72,4.1,300,8.8,21.0,290", Kind::kTooFewValues, 12},
+        HourlyFailureCase{"EightValues", 24, "24 1 1 35 1 1 80 1", Kind::kTooFewValues, 8},
+        HourlyFailureCase{"RepeatCountMakesNine", 2, "2,1,1,35,1,1,80,2*1", Kind::kTooFewValues, 9},
         // Summary line k must give the hour k.
         HourlyFailureCase{"HourZero", 1, SummaryLine(0, "20.5", "41"), Kind::kHourOutOfPlace, 0},
         HourlyFailureCase{"HourRepeated", 6, SummaryLine(5, "25.5", "45"), Kind::kHourOutOfPlace,
@@ -473,6 +486,26 @@ INSTANTIATE_TEST_SUITE_P(
         HourlyFailureCase{"HourNegative", 3, SummaryLine(-3, "23.5", "43"), Kind::kHourOutOfPlace,
                           -3}),
     CaseName());
+
+TEST_F(LcdPassTest, SummaryLinesOf7Or13ValuesOrEndedByASlashAreRead) {
+  // 7 values end after the humidity; a slash ends the values on purpose; 13
+  // with empty ones and 14 (warned of, not refused) are read too.
+  LcdFileShape shape;
+  shape.summary[0] = "1 1 1 35 1 1 80";
+  shape.summary[1] = "2,1,1,36,1,1,81,1,1/";
+  shape.summary[2] = "3,,,37,,,82,,,,,,,";
+  shape.summary[3] = "4,2*1,38,2*1,83,1,1/ 9";
+  shape.summary[4] = "5,1,1,39,1,1,84,1,1,1,1,1,1,1";
+  ASSERT_TRUE(Read(kFirstName, MakeLcdText(shape), 1).ok());
+  for (int k = 1; k <= 5; ++k) {
+    const HourlyRecord& r = state_->hours[static_cast<std::size_t>(k - 1)];
+    EXPECT_EQ(r.hour, k);
+    EXPECT_EQ(r.temperature(), static_cast<float>(34 + k)) << k;
+    EXPECT_EQ(r.rel_humidity(), static_cast<float>(79 + k)) << k;
+  }
+  EXPECT_EQ(state_->long_lines.count, 1);
+  EXPECT_EQ(state_->long_lines.first_position, 5);
+}
 
 TEST_F(LcdPassTest, EmptyLineAfterTheSummaryShiftsItSoThatLine1IsHour2) {
   const std::string bytes = MakeLcdText(LcdFileShape{}) + "\r\n";

@@ -9,30 +9,34 @@
 namespace kestrin {
 
 Status CloseRunFiles(OutputFile& output, OutputFile& log, Status s) {
-  Status out;
   if (s.ok()) {
-    out = output.close_file();
-  } else {
-    output.discard();
+    OutputFile* const files[] = {&output, &log};
+    return PutInPlaceTogether(files);
   }
-  Status closed_log = log.close_file();
-  if (s.ok() && !out.ok()) s = out;
-  if (s.ok() && !closed_log.ok()) s = closed_log;
+  output.discard();
+  (void)log.close_file();
   return s;
 }
 
-Status RunConversion(RunContext& ctx, LcdInput& input, OutputFile& console) {
+namespace {
+
+// The conversion up to the complete table: both files finished under
+// their temporary names (OutputFile::finish), not yet in place. On a
+// failure, the files are closed (CloseRunFiles): the table dropped, the
+// log put in place.
+Status WriteTableAndLog(RunContext& ctx, LcdInput& input, OutputFile& console) {
   ctx.failure = RunFailure{};
   ctx.filled.count = 0;
   ctx.place = RunPlace{};
+  ctx.warnings.clear();
   const std::string output_path = ctx.directory + std::string(kOutputFileName);
   const std::string output_name = ctx.display_directory + std::string(kOutputFileName);
   const std::string log_path = ctx.directory + std::string(kLogFileName);
   const std::string log_name = ctx.display_directory + std::string(kLogFileName);
-  RunLogReporter reporter(ctx.log, console, ctx.failure, ctx.filled);
+  RunLogReporter reporter(ctx.log, console, ctx.failure, ctx.filled, ctx.warnings);
 
   // The table appears whole or not at all: its rows go to a temporary file
-  // that replaces the output file when it is closed.
+  // that replaces the output file when it is put in place.
   Status s = ctx.output.open_for_replacing(output_path, output_name);
   // The log goes to a temporary file too, put in place when the run ends,
   // completed or abandoned: a run that dies on the way leaves the previous
@@ -56,6 +60,18 @@ Status RunConversion(RunContext& ctx, LcdInput& input, OutputFile& console) {
     }
   }
   if (s.ok()) s = WriteCsv(ctx.table, ctx.output);
+  // Complete on the disk before anything is written that describes them.
+  if (s.ok()) s = ctx.output.finish();
+  if (s.ok()) s = ctx.log.finish();
+  if (!s.ok()) return CloseRunFiles(ctx.output, ctx.log, std::move(s));
+  return s;
+}
+
+}  // namespace
+
+Status RunConversion(RunContext& ctx, LcdInput& input, OutputFile& console) {
+  Status s = WriteTableAndLog(ctx, input, console);
+  if (!s.ok()) return s;
   return CloseRunFiles(ctx.output, ctx.log, std::move(s));
 }
 
@@ -79,9 +95,22 @@ RunOutcome RunHoldingLock(std::string_view lock_path, std::string_view dir_name,
     case RunLockResult::kFailed:
       return RunOutcome::Of(std::move(s));
   }
-  s = RunConversion(ctx, input, console);
-  if (s.ok() && completion != nullptr) s = completion->TableWritten(ctx, input);
-  ctx.file_system.Close(&lock);
+  s = WriteTableAndLog(ctx, input, console);
+  if (s.ok()) {
+    // The file that describes the table, beside the table and its log:
+    // the three are put in place together or not at all.
+    OutputFile described(ctx.file_system);
+    if (completion != nullptr) s = completion->TableWritten(ctx, input, described);
+    if (s.ok()) {
+      OutputFile* const files[] = {&ctx.output, &ctx.log, &described};
+      s = PutInPlaceTogether(files);
+    } else {
+      ctx.output.discard();
+      ctx.log.discard();
+      described.discard();
+    }
+  }
+  (void)ctx.file_system.Close(&lock);
   return RunOutcome::Of(std::move(s));
 }
 

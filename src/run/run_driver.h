@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lcd/lcd_input.h"
 #include "lcd/run_failure.h"
@@ -44,6 +45,8 @@ struct RunContext {
   /// The values filled from the neighbouring hours (gap filling), as the
   /// reader reported them.
   FilledValues filled;
+  /// The warnings the reader gave (LcdInputReporter::Warning), in order.
+  std::vector<std::string> warnings;
   OutputFile output;
   OutputFile log;
   RunFailure failure;  // why a reader stopped the run, when one did
@@ -52,11 +55,12 @@ struct RunContext {
   RunPlace place;
 };
 
-/// Ends a run's use of its two files. When `s` is ok, closes the output
-/// (which moves the new table into place) and then the log; otherwise drops
-/// the unfinished table, so the output keeps its old content, and closes the
-/// log (which moves it into place). Returns `s`, or the first closing
-/// failure when `s` is ok.
+/// Ends a run's use of its two files. When `s` is ok, puts the new table
+/// and the log in place together (PutInPlaceTogether, the table first);
+/// otherwise drops the unfinished table, so the output keeps its old
+/// content, and closes the log (which moves it into place: the log of a
+/// run that wrote no table says why). Returns `s`, or the failure of
+/// putting the files in place when `s` is ok.
 Status CloseRunFiles(OutputFile& output, OutputFile& log, Status s);
 
 /// Runs the conversion of `input` into the two files of ctx.directory.
@@ -66,11 +70,12 @@ Status CloseRunFiles(OutputFile& output, OutputFile& log, Status s);
 /// failure in ctx.failure and the values filled in ctx.filled; then, when
 /// the reading completed or was abandoned for a failed check, places the
 /// run (PlaceRun of the zone and of what the input read, kept in ctx.place)
-/// and adds its records to the log; then writes the table, and
-/// closes both files on every way out (CloseRunFiles). Both are written
-/// under temporary names: the output is replaced only by a complete table,
-/// the log whenever the run ends, so a run killed on the way leaves the old
-/// table and the old log together.
+/// and adds its records to the log, its warnings to ctx.warnings; then
+/// writes the table, and closes both files on every way out
+/// (CloseRunFiles). Both are written under temporary names: the output is
+/// replaced only by a complete table, together with its log; the log of a
+/// run that ends without a table is put in place alone. A run killed on the
+/// way leaves the old table and the old log together.
 /// Returns Ok once the table is in place; Abandoned when a file failed a
 /// check (the log and ctx.failure say which and why, the output keeps its
 /// old content); otherwise the I/O failure, naming the file.
@@ -93,25 +98,31 @@ struct RunOutcome {
 };
 
 /// What the caller of a run adds to a completed run while the run still
-/// holds the directory's lock: files that belong with the table, written
-/// after it and replaced with it.
+/// holds the directory's lock: a file that describes the table, written
+/// after it and put in place together with it.
 class RunCompletion {
  public:
   virtual ~RunCompletion() = default;
-  /// Called once the table has been written and both files are closed;
-  /// ctx.table, ctx.months and ctx.filled are the run's, and `input` can
-  /// describe what it read. Returns Ok, or the I/O failure that makes the
-  /// run a fatal error.
-  virtual Status TableWritten(RunContext& ctx, const LcdInput& input) = 0;
+  /// Called once the table and the log are complete under their temporary
+  /// names, neither yet in place; ctx.table, ctx.months and ctx.filled are
+  /// the run's, and `input` can describe what it read. Opens `file` with
+  /// OutputFile::open_for_replacing and writes it, leaving it open: the
+  /// run puts it in place together with the table and the log. Returns Ok,
+  /// or the I/O failure that makes the run a fatal error; then none of the
+  /// three files is put in place.
+  virtual Status TableWritten(RunContext& ctx, const LcdInput& input, OutputFile& file) = 0;
 };
 
 /// Runs the conversion (RunConversion) while holding the run lock of the
 /// directory at `lock_path`, which the user knows as `dir_name`: takes it
 /// through ctx.file_system without waiting (TakeRunLock) and releases it
-/// once both files are closed and, after a completed conversion,
-/// `completion` (when given) has returned; its failure ends the run as a
-/// fatal error. kLocked, with nothing touched, when another run holds it;
-/// kFatalError, with nothing touched, when it cannot be taken.
+/// once every file of the run is closed. After a completed conversion,
+/// `completion` (when given) writes its file, and the table, the log and
+/// that file are put in place together (PutInPlaceTogether, the table
+/// first): the three files in place are always those of one run. A failure
+/// of `completion` ends the run as a fatal error with none of the three
+/// replaced. kLocked, with nothing touched, when another run holds the
+/// lock; kFatalError, with nothing touched, when it cannot be taken.
 RunOutcome RunHoldingLock(std::string_view lock_path, std::string_view dir_name, RunContext& ctx,
                           LcdInput& input, OutputFile& console,
                           RunCompletion* completion = nullptr);

@@ -8,6 +8,7 @@
 
 #include "lcd/lcd_ascii_input.h"
 #include "run/run_place.h"
+#include "platform/path_rules.h"
 #include "test_util.h"
 
 namespace kestrin {
@@ -103,6 +104,11 @@ TEST_F(RunDriverTest, FilesAreReadInTableOrderAndTheLaterOfOneMonthWins) {
     const std::vector<std::string> more = FileRecords(name, base);
     log.insert(log.end(), more.begin(), more.end());
   }
+  // Once every file is read, the warning of the month read twice.
+  log.push_back(
+      "Warning: two files of month 01: b.txt was not used, a.txt was (the later in name "
+      "order); move the file that is not wanted out of " +
+      std::string(WithoutFinalSeparator(ctx_->directory)) + " and run again");
   // The run's records of the zone and the station end the log.
   const std::vector<std::string> place = PlaceLogRecords(ctx_->place);
   ASSERT_EQ(place.size(), 4u);

@@ -1,5 +1,6 @@
 #include "run/run_lock.h"
 
+#include "platform/path_rules.h"
 #include "run/run_driver.h"
 #include "text/output_file.h"
 
@@ -9,6 +10,16 @@ RunLockResult TakeRunLock(FileSystem& fs, std::string_view path, std::string_vie
                           FileHandle* lock, Status* failure) {
   const SystemError e = fs.LockDirectory(path, lock);
   if (e.kind == SystemError::Kind::kLocked) return RunLockResult::kBusy;
+  if (e.kind == SystemError::Kind::kLockNotWritable) {
+    // Another user's lock file: a weaker lock would let both runs write.
+    *failure = Status::IoError(
+        dir_name, "cannot lock the directory",
+        "its lock file " + JoinPath(dir_name, kLockFileName) + " cannot be opened for writing (" +
+            fs.ErrorText(e) +
+            "); another user's run may have made it: remove it, or ask its owner to let every "
+            "user write it, and run again");
+    return RunLockResult::kFailed;
+  }
   if (!e.ok()) {
     const std::string_view action = e.kind == SystemError::Kind::kCannotLock
                                         ? "cannot lock the directory"

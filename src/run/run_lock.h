@@ -30,8 +30,10 @@ enum class RunLockResult {
 /// in the directory have been removed (RemoveReplacementTemporaries).
 /// kBusy: another run holds it; nothing has been touched.
 /// kFailed: `*failure` is an I/O failure that names `dir_name` and says what
-/// failed (the directory cannot be opened, or the system refused the lock);
-/// nothing has been touched.
+/// failed (the directory cannot be opened, or the system refused the lock;
+/// for a lock file that this user may not write, it names the lock file and
+/// says what to do): nothing has been touched. No weaker lock is taken in
+/// place of one that would not keep the other runs out.
 RunLockResult TakeRunLock(FileSystem& fs, std::string_view path, std::string_view dir_name,
                           FileHandle* lock, Status* failure);
 

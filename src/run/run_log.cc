@@ -19,6 +19,13 @@ Status RunLogReporter::ValueFilled(const FilledValue& value, const MonthOutcome&
   return WriteFilledValueRecord(log_, value, outcome);
 }
 
+Status RunLogReporter::Warning(std::string_view text) {
+  warnings_.emplace_back(text);
+  std::string record = "Warning: ";
+  record.append(text);
+  return log_.write_line(record);
+}
+
 Status RunLogReporter::Failed(const RunFailure& failure) {
   failure_ = failure;
   for (const std::string& line : failure_.console_lines) {

@@ -4,7 +4,9 @@
 // as an I/O failure of that file.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "lcd/lcd_input.h"
 #include "lcd/month_judge.h"
@@ -19,13 +21,15 @@ namespace kestrin {
 /// filled in the words of month_words (the values are also kept, in
 /// `filled`), and a failure as the input words it: its console lines, then
 /// its log records. The failure is also kept in `failure`, for the run's
-/// summary.
+/// summary. A warning is the log record "Warning: TEXT", and is kept in
+/// `warnings` for the summary lines and the report.
 class RunLogReporter final : public LcdInputReporter {
  public:
-  /// `log`, `console`, `failure` and `filled` must outlive the reporter;
-  /// `filled` is added to.
-  RunLogReporter(OutputFile& log, OutputFile& console, RunFailure& failure, FilledValues& filled)
-      : log_(log), console_(console), failure_(failure), filled_(filled) {}
+  /// `log`, `console`, `failure`, `filled` and `warnings` must outlive the
+  /// reporter; `filled` and `warnings` are added to.
+  RunLogReporter(OutputFile& log, OutputFile& console, RunFailure& failure, FilledValues& filled,
+                 std::vector<std::string>& warnings)
+      : log_(log), console_(console), failure_(failure), filled_(filled), warnings_(warnings) {}
 
   Status Record(std::string_view line) override;
   Status FreeFormRecord(std::string_view text) override;
@@ -33,6 +37,8 @@ class RunLogReporter final : public LcdInputReporter {
   Status MonthLeftOut(int month, const MonthOutcome& outcome) override;
   /// WriteFilledValueRecord, and keeps the value.
   Status ValueFilled(const FilledValue& value, const MonthOutcome& outcome) override;
+  /// The record "Warning: TEXT", and keeps `text`.
+  Status Warning(std::string_view text) override;
   Status Failed(const RunFailure& failure) override;
 
  private:
@@ -40,6 +46,7 @@ class RunLogReporter final : public LcdInputReporter {
   OutputFile& console_;
   RunFailure& failure_;
   FilledValues& filled_;
+  std::vector<std::string>& warnings_;
 };
 
 }  // namespace kestrin

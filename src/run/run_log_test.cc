@@ -26,7 +26,8 @@ using Report = std::function<Status(LcdReadReporter&)>;
 Status ReportTo(OutputFile& log, OutputFile& console, const Report& report) {
   RunFailure failure;
   FilledValues filled;
-  RunLogReporter run(log, console, failure, filled);
+  std::vector<std::string> warnings;
+  RunLogReporter run(log, console, failure, filled, warnings);
   LcdWordingReporter words(run);
   return report(words);
 }
@@ -83,6 +84,30 @@ TEST(RunLogTest, ReadingFileRecordKeepsTheWholeTableEntry) {
     EXPECT_EQ(line.size(), 269u);
     EXPECT_EQ(bytes, line + "\r\n");
   }
+}
+
+// A warning is a record of the log and is kept, in order, for the summary
+// lines and the report.
+TEST(RunLogTest, WarningIsARecordAndIsKept) {
+  ScopedTempDir dir;
+  OutputFile log(SystemFileSystem());
+  ASSERT_TRUE(log.open_for_writing(dir.file("log"), "log", OutputFile::Flush::kEachLine).ok());
+  RunFailure failure;
+  FilledValues filled;
+  std::vector<std::string> warnings = {"from before"};
+  RunLogReporter run(log, log, failure, filled, warnings);
+  EXPECT_TRUE(run.Warning("two files of month 05: a.txt was not used").ok());
+  EXPECT_TRUE(run.Record("Reading File: b.txt").ok());
+  EXPECT_TRUE(run.Warning("").ok());
+  ASSERT_TRUE(log.close_file().ok());
+  EXPECT_EQ(ReadFileBytes(dir.file("log")),
+            "Warning: two files of month 05: a.txt was not used\r\n"
+            "Reading File: b.txt\r\n"
+            "Warning: \r\n");
+  EXPECT_EQ(warnings, (std::vector<std::string>{"from before",
+                                                "two files of month 05: a.txt was not used", ""}));
+  EXPECT_TRUE(failure.summary.empty());
+  EXPECT_EQ(filled.count, 0);
 }
 
 TEST(RunLogTest, LcdLineEchoIsFreeFormWithoutTrailingBlanks) {

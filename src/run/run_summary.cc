@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "lcd/month_judge.h"
 #include "lcd/run_failure.h"
-#include "lcd/run_warnings.h"
 #include "moves/month_hour_table.h"
 #include "moves/moves_checks.h"
 #include "platform/path_rules.h"
@@ -38,49 +38,11 @@ std::string Tagged(std::string_view text) {
 
 }  // namespace
 
-namespace {
-
-// "two files of month 05: a.txt was not used, b.txt was ..." and the like,
-// one line each.
-void AddReadWarnings(const RunWarnings& w, std::string_view dir, std::vector<std::string>& lines) {
-  const int replaced =
-      w.replaced_count < RunWarnings::kKept ? w.replaced_count : RunWarnings::kKept;
-  for (int i = 0; i < replaced; ++i) {
-    const RunWarnings::ReplacedMonth& r = w.replaced[static_cast<std::size_t>(i)];
-    char month[4];
-    std::snprintf(month, sizeof month, "%02d", static_cast<int>(r.month));
-    lines.push_back(Tagged("warning: two files of month " + std::string(month) + ": " +
-                           std::string(r.dropped.trimmed()) + " was not used, " +
-                           std::string(r.used.trimmed()) +
-                           " was (the later in name order); move the file that is not wanted out "
-                           "of " +
-                           std::string(dir) + " and run again"));
-  }
-  const int long_files =
-      w.long_lines_count < RunWarnings::kKept ? w.long_lines_count : RunWarnings::kKept;
-  for (int i = 0; i < long_files; ++i) {
-    const RunWarnings::LongLines& l = w.long_lines[static_cast<std::size_t>(i)];
-    std::string line = "warning: " + std::string(l.file.trimmed()) + " line " +
-                       std::to_string(l.line) + ": summary line " + std::to_string(l.position) +
-                       " has " + std::to_string(l.values) + " values, not 13";
-    if (l.count > 1) line += " (and " + std::to_string(l.count - 1) + " more line(s))";
-    line +=
-        "; LCD files have 13 values per summary line: a value split in two by a comma (45,8 for "
-        "45.8) moves every value after it; correct the line and run again";
-    lines.push_back(Tagged(line));
-  }
-  const int untold = (w.replaced_count - replaced) + (w.long_lines_count - long_files);
-  if (untold > 0) {
-    lines.push_back(Tagged("warning: " + std::to_string(untold) + " more warning(s) of this kind"));
-  }
-}
-
-}  // namespace
-
 std::vector<std::string> RunSummaryLines(const RunOutcome& outcome, const RunFailure& failure,
                                          const MonthHourTable& table, const MonthOutcomes& months,
                                          const FilledValues& filled, std::string_view dir,
-                                         std::string_view source, const RunWarnings* read_warnings,
+                                         std::string_view source,
+                                         const std::vector<std::string>* warnings,
                                          const RunPlace* place) {
   using Ending = RunOutcome::Ending;
   const Status& s = outcome.status;
@@ -99,6 +61,7 @@ std::vector<std::string> RunSummaryLines(const RunOutcome& outcome, const RunFai
       // The months were judged, and none could be written.
       if (failure.months_missing) {
         why += "; months missing: " + DescribeMonthsMissing(months);
+        if (!failure.months_missing_advice.empty()) why += "; " + failure.months_missing_advice;
       }
       return {Tagged("run abandoned: " + why)};
     }
@@ -114,18 +77,20 @@ std::vector<std::string> RunSummaryLines(const RunOutcome& outcome, const RunFai
   if (filled.count > 0) first += "; filled: " + DescribeFilledValues(filled);
   if (place != nullptr) first += PlaceSummaryText(*place);
   std::vector<std::string> lines = {Tagged(first)};
-  if (read_warnings != nullptr) AddReadWarnings(*read_warnings, dir, lines);
+  if (warnings != nullptr) {
+    for (const std::string& text : *warnings) lines.push_back(Tagged("warning: " + text));
+  }
   if (place != nullptr) {
     for (const std::string& warning : PlaceWarnings(*place)) {
       lines.push_back(Tagged("warning: " + warning));
     }
   }
   // One warning a line, each ending in a line end.
-  const std::string warnings = FormatMovesWarnings(CheckMovesImport(table));
-  for (std::size_t at = 0; at < warnings.size();) {
-    std::size_t end = warnings.find('\n', at);
-    if (end == std::string::npos) end = warnings.size();
-    lines.push_back(warnings.substr(at, end - at));
+  const std::string moves = FormatMovesWarnings(CheckMovesImport(table));
+  for (std::size_t at = 0; at < moves.size();) {
+    std::size_t end = moves.find('\n', at);
+    if (end == std::string::npos) end = moves.size();
+    lines.push_back(moves.substr(at, end - at));
     at = end + 1;
   }
   return lines;
@@ -134,13 +99,13 @@ std::vector<std::string> RunSummaryLines(const RunOutcome& outcome, const RunFai
 RunSummary RunSummaryMessage(const RunOutcome& outcome, const RunFailure& failure,
                              const MonthHourTable& table, const MonthOutcomes& months,
                              const FilledValues& filled, std::string_view dir,
-                             std::string_view source, const RunWarnings* read_warnings,
+                             std::string_view source, const std::vector<std::string>* warnings,
                              const RunPlace* place) {
   RunSummary summary;
   summary.caption = std::string(kRunSummaryCaption);
   summary.failed = outcome.ending != RunOutcome::Ending::kCompleted;
   for (const std::string& line : RunSummaryLines(outcome, failure, table, months, filled, dir,
-                                                 source, read_warnings, place)) {
+                                                 source, warnings, place)) {
     std::string_view words = line;
     if (words.starts_with(kProgramTag)) words.remove_prefix(kProgramTag.size());
     if (!summary.text.empty()) summary.text += '\n';

@@ -14,7 +14,6 @@ namespace kestrin {
 
 struct RunFailure;
 struct RunOutcome;
-struct RunWarnings;
 struct MonthHourTable;
 struct MonthOutcomes;
 struct FilledValues;
@@ -48,10 +47,10 @@ inline constexpr std::string_view kProgramTag = "kestrin: ";
 ///   (months_missing), then "; months missing: " and why each month was
 ///   left out (DescribeMonthsMissing);
 /// - kCompleted: "wrote DIR/KESTRIN.Output.CSV from SOURCE; months filled:
-///   ...; months missing: ..." (two-digit months, or "none"), then one line
-///   per warning of `warnings` (data of the LCD files that the table does
-///   not show: two files of one month, summary lines of more than 13
-///   values), then one line per MOVES import warning of `table`
+///   ...; months missing: ..." (two-digit months, or "none"), then
+///   "warning: TEXT" for each of `warnings` (what the input warned of,
+///   LcdInputReporter::Warning: data of the LCD files that the table does
+///   not show), then one line per MOVES import warning of `table`
 ///   (FormatMovesWarnings); where the months were judged, each month missing
 ///   says why (DescribeMonthsMissing), and "; filled: " lists the values
 ///   filled, if any (DescribeFilledValues);
@@ -64,7 +63,7 @@ std::vector<std::string> RunSummaryLines(const RunOutcome& outcome, const RunFai
                                          const MonthHourTable& table, const MonthOutcomes& months,
                                          const FilledValues& filled, std::string_view dir,
                                          std::string_view source,
-                                         const RunWarnings* warnings = nullptr,
+                                         const std::vector<std::string>* warnings = nullptr,
                                          const RunPlace* place = nullptr);
 
 /// The summary box of the same run: caption kRunSummaryCaption, the lines of
@@ -73,7 +72,8 @@ std::vector<std::string> RunSummaryLines(const RunOutcome& outcome, const RunFai
 RunSummary RunSummaryMessage(const RunOutcome& outcome, const RunFailure& failure,
                              const MonthHourTable& table, const MonthOutcomes& months,
                              const FilledValues& filled, std::string_view dir,
-                             std::string_view source, const RunWarnings* warnings = nullptr,
+                             std::string_view source,
+                             const std::vector<std::string>* warnings = nullptr,
                              const RunPlace* place = nullptr);
 
 }  // namespace kestrin

@@ -40,7 +40,7 @@ struct RunEnd {
   MonthHourTable table;
   MonthOutcomes months;  // judged where has_day_counts is set (a CSV run)
   FilledValues filled;
-  RunWarnings warnings;
+  std::vector<std::string> warnings;  // as the input gave them
 };
 
 struct SummaryCase {
@@ -93,6 +93,19 @@ void JudgedPartialYear(RunEnd& r) {
   r.filled.count = 1;
 }
 
+// A CSV run without a report in any month, abandoned with no month written
+// at --min-coverage `percent` and --fill-gaps `fill_gaps`.
+void NoMonthWritten(RunEnd& r, int percent, int fill_gaps) {
+  r.months.has_day_counts = true;
+  r.status = Status::Abandoned();
+  LcdReadFailure f;
+  f.kind = LcdReadFailure::Kind::kCsvNoMonthWritten;
+  f.file.store("x.csv");
+  f.percent = percent;
+  f.number = fill_gaps;
+  r.failure = WordLcdCsvFailure(f);
+}
+
 const std::string kNoDataWarning =
     " (rows with monthID 00, which MOVES loads with the warning \"monthID 0 is not used\"); "
     "selecting one of these months in a MOVES run is an error\n";
@@ -110,11 +123,23 @@ const SummaryCase kCases[] = {
     {"CompletedWithReadWarnings",
      [](RunEnd& r) {
        FillMonths(r.table, 1, 12);
-       r.warnings.AddReplaced(5, FileNameText("LCD_14933_201205.txt"),
-                              FileNameText("LCD_14933_201205_old.txt"));
-       r.warnings.AddLongLines(FileNameText("a.txt"), 13, 5, 14, 1);
-       r.warnings.AddLongLines(FileNameText("b.txt"), 40, 24, 15, 3);
-       for (int i = 0; i < 12; ++i) r.warnings.AddLongLines(FileNameText("c.txt"), 9, 1, 14, 1);
+       // The LCD ASCII input's warnings in its words, then two more.
+       RunWarnings read;
+       read.AddReplaced(5, FileNameText("LCD_14933_201205.txt"),
+                        FileNameText("LCD_14933_201205_old.txt"));
+       // Three files of March, then four of July, taken in name order:
+       // only the last of each was used.
+       read.AddReplaced(3, FileNameText("m1.txt"), FileNameText("m2.txt"));
+       read.AddReplaced(3, FileNameText("m2.txt"), FileNameText("m3.txt"));
+       read.AddReplaced(7, FileNameText("j1.txt"), FileNameText("j2.txt"));
+       read.AddReplaced(7, FileNameText("j2.txt"), FileNameText("j3.txt"));
+       read.AddReplaced(7, FileNameText("j3.txt"), FileNameText("j4.txt"));
+       read.AddLongLines(FileNameText("a.txt"), 13, 5, 14, 1);
+       read.AddLongLines(FileNameText("b.txt"), 40, 24, 15, 3);
+       for (int i = 0; i < 12; ++i) read.AddLongLines(FileNameText("c.txt"), 9, 1, 14, 1);
+       r.warnings = LcdAsciiWarnings(read, kDir);
+       r.warnings.push_back("the reader's first");
+       r.warnings.push_back("the reader's second");
      },
      "12 file(s)", 0,
      "kestrin: wrote " + kOutputPath +
@@ -123,6 +148,12 @@ const SummaryCase kCases[] = {
          "kestrin: warning: two files of month 05: LCD_14933_201205.txt was not used, "
          "LCD_14933_201205_old.txt was (the later in name order); move the file that is not "
          "wanted out of /data/lcd and run again\n"
+         "kestrin: warning: 3 files of month 03: m1.txt and 1 more were not used, m3.txt was "
+         "(the last in name order); move the files that are not wanted out of /data/lcd and run "
+         "again\n"
+         "kestrin: warning: 4 files of month 07: j1.txt and 2 more were not used, j4.txt was "
+         "(the last in name order); move the files that are not wanted out of /data/lcd and run "
+         "again\n"
          "kestrin: warning: a.txt line 13: summary line 5 has 14 values, not 13; LCD files have "
          "13 values per summary line: a value split in two by a comma (45,8 for 45.8) moves "
          "every value after it; correct the line and run again\n"
@@ -139,7 +170,9 @@ const SummaryCase kCases[] = {
            }
            return c_lines;
          }() +
-         "kestrin: warning: 2 more warning(s) of this kind\n"},
+         "kestrin: warning: 2 more warning(s) of this kind\n"
+         "kestrin: warning: the reader's first\n"
+         "kestrin: warning: the reader's second\n"},
     {"CompletedWholeYear", [](RunEnd& r) { FillMonths(r.table, 1, 12); }, "12 file(s)", 0,
      "kestrin: wrote " + kOutputPath +
          " from 12 file(s); months filled: 01 02 03 04 05 "
@@ -199,7 +232,29 @@ const SummaryCase kCases[] = {
      "needed; --fill-gaps 2 would write it); 03: hour 01 humidity on 3, hour 24 humidity on 3 of "
      "31 days (24 needed; --fill-gaps 2 would write it); 04: hour 24 humidity on 3 of 31 days (24 "
      "needed); 05: hours 01-24 on 13-14 of 31 days (24 needed); 06 07 08 09 10 11 12: no "
-     "reports\n"},
+     "reports; to write months that fall short, run again with --min-coverage below 75 or with "
+     "--fill-gaps up to 3\n"},
+    // The options named are those the run left room in.
+    {"AbandonedCsvWithoutAMonthAtTheMostFilling",
+     [](RunEnd& r) { NoMonthWritten(r, 60, kMaxFillGaps); },
+     "/data/lcd/x.csv (degrees F)", 3,
+     "kestrin: run abandoned: x.csv: Error: No Month Written. Every Hour of a Month Needs a "
+     "Temperature and a Humidity on At Least 60% of Its Days (Runs of Up to 3 Short Hours "
+     "Filled); months missing: 01 02 03 04 05 06 07 08 09 10 11 12: no reports; to write months "
+     "that fall short, run again with --min-coverage below 60\n"},
+    {"AbandonedCsvWithoutAMonthAtTheLeastCoverage",
+     [](RunEnd& r) { NoMonthWritten(r, 0, 1); },
+     "/data/lcd/x.csv (degrees F)", 3,
+     "kestrin: run abandoned: x.csv: Error: No Month Written. Every Hour of a Month Needs a "
+     "Temperature and a Humidity on At Least 0% of Its Days (Runs of Up to 1 Short Hours "
+     "Filled); months missing: 01 02 03 04 05 06 07 08 09 10 11 12: no reports; to write months "
+     "that fall short, run again with --fill-gaps up to 3\n"},
+    {"AbandonedCsvWithoutAMonthWithNoRoomLeft",
+     [](RunEnd& r) { NoMonthWritten(r, 0, kMaxFillGaps); },
+     "/data/lcd/x.csv (degrees F)", 3,
+     "kestrin: run abandoned: x.csv: Error: No Month Written. Every Hour of a Month Needs a "
+     "Temperature and a Humidity on At Least 0% of Its Days (Runs of Up to 3 Short Hours "
+     "Filled); months missing: 01 02 03 04 05 06 07 08 09 10 11 12: no reports\n"},
     {"AbandonedWithAReason",
      [](RunEnd& r) {
        FillMonths(r.table, 1, 1);  // a run abandoned in its second file

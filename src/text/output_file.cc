@@ -1,7 +1,9 @@
 #include "text/output_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "platform/path_rules.h"
 
@@ -141,8 +143,15 @@ Status OutputFile::write_free_text(std::string_view text) {
 }
 
 Status OutputFile::close_file() {
+  if (replacing_) {
+    Status s = finish();
+    if (s.ok() && finished_) {
+      OutputFile* const alone[] = {this};
+      s = PutInPlaceTogether(alone);
+    }
+    return s;
+  }
   if (!file_.open()) return Status::Ok();
-  if (replacing_) return commit();
   Status s = flush();
   if (!owned_) {
     (void)file_.release();  // attached: someone else's to close
@@ -153,7 +162,9 @@ Status OutputFile::close_file() {
   return s;
 }
 
-Status OutputFile::commit() {
+Status OutputFile::finish() {
+  if (!replacing_) return close_file();
+  if (finished_) return Status::Ok();
   Status s = flush();
   if (s.ok() && failed_) s = Status::IoError(name_, "not replaced: an earlier write failed");
   if (!s.ok() || !written_) {
@@ -164,14 +175,12 @@ Status OutputFile::commit() {
     s = failed("write failed", e);
   } else if (const SystemError closed = fs_.Close(&file_); !closed.ok()) {
     s = failed("close failed", closed);
-  } else if (const SystemError replaced = fs_.Replace(temp_path_, target_path_); !replaced.ok()) {
-    s = failed("cannot replace the file", replaced);
   }
   if (!s.ok()) {
     discard();
     return s;
   }
-  replacing_ = false;
+  finished_ = true;
   return s;
 }
 
@@ -183,7 +192,156 @@ void OutputFile::discard() {
   (void)fs_.Close(&file_);
   if (replacing_) (void)fs_.Remove(temp_path_);
   replacing_ = false;
+  finished_ = false;
   used_ = 0;
+}
+
+namespace {
+
+// "A", "A and B", "A, B and C".
+std::string Listed(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+    text += names[i];
+  }
+  return text;
+}
+
+// Which files are this run's, which are the previous run's and which are
+// missing, after a failure half way: "A and B are this run's, C is
+// missing".
+std::string WhichFiles(const std::vector<std::string>& fresh, const std::vector<std::string>& old,
+                       const std::vector<std::string>& missing) {
+  std::string text;
+  auto add = [&text](const std::vector<std::string>& names, std::string_view what) {
+    if (names.empty()) return;
+    if (!text.empty()) text += ", ";
+    text += Listed(names) + (names.size() == 1 ? " is " : " are ") + std::string(what);
+  };
+  add(fresh, "this run's");
+  add(old, "the previous run's");
+  add(missing, "missing");
+  return text;
+}
+
+// Moves the file at `path` to a new temporary name beside it, `*aside`,
+// keeping its permissions. kNotFound, with `*aside` empty: there is none.
+SystemError MoveAside(FileSystem& fs, const std::string& path, std::string* aside) {
+  aside->clear();
+  if (!fs.Exists(path)) return SystemError{SystemError::Kind::kNotFound, 0};
+  std::string name;
+  FileHandle placeholder;
+  SystemError e = fs.CreateTemporaryBeside(path, &name, &placeholder);
+  if (!e.ok()) return e;
+  (void)fs.Close(&placeholder);
+  // Replace gives the moved file the permissions of a file it replaces:
+  // with the name free, the old content keeps its own.
+  (void)fs.Remove(name);
+  e = fs.Replace(path, name);
+  if (e.ok()) *aside = std::move(name);
+  return e;
+}
+
+}  // namespace
+
+Status PutInPlaceTogether(std::span<OutputFile* const> files) {
+  Status s;
+  for (OutputFile* file : files) {
+    if (s.ok()) s = file->finish();
+  }
+  auto discard_all = [&files] {
+    for (OutputFile* file : files) file->discard();
+  };
+  if (!s.ok()) {
+    discard_all();
+    return s;
+  }
+  FileSystem& fs = files.front()->fs_;
+  OutputFile& first = *files.front();
+  const std::span<OutputFile* const> others = files.subspan(1);
+  std::vector<std::string> asides(others.size());
+  // Puts the old contents moved aside back; the names of those that could
+  // not be, which are missing now.
+  auto put_back = [&] {
+    std::vector<std::string> lost;
+    for (std::size_t i = 0; i < others.size(); ++i) {
+      if (asides[i].empty()) continue;
+      if (!fs.Replace(asides[i], others[i]->target_path_).ok()) lost.push_back(others[i]->name_);
+    }
+    return lost;
+  };
+  // A failure before the first file is in place: every target as it was,
+  // unless an old content could not be put back.
+  auto fail_before = [&](OutputFile& file, std::string_view action, const SystemError& e) {
+    const std::vector<std::string> lost = put_back();
+    discard_all();
+    if (lost.empty()) return file.failed(action, e);
+    std::vector<std::string> old;
+    for (OutputFile* f : files) {
+      const bool is_lost = std::find(lost.begin(), lost.end(), f->name_) != lost.end();
+      if (!f->name_.empty() && !is_lost) old.push_back(f->name_);
+    }
+    return Status::IoError(file.name_, action, fs.ErrorText(e) + "; " + WhichFiles({}, old, lost));
+  };
+
+  // 1. The old contents that describe the old first file go aside.
+  for (std::size_t i = 0; i < others.size(); ++i) {
+    OutputFile& file = *others[i];
+    if (!file.finished_) continue;
+    const SystemError e = MoveAside(fs, file.target_path_, &asides[i]);
+    if (!e.ok() && e.kind != SystemError::Kind::kNotFound) {
+      return fail_before(file, "cannot replace the file", e);
+    }
+  }
+  // 2. The first file: from here on the run's files are the new ones.
+  if (first.finished_) {
+    const SystemError e = fs.Replace(first.temp_path_, first.target_path_);
+    if (!e.ok()) return fail_before(first, "cannot replace the file", e);
+    first.replacing_ = false;
+    first.finished_ = false;
+  }
+  // 3. The others, into the places their old contents left.
+  Status failure;
+  std::vector<std::string> fresh;
+  std::vector<std::string> old;
+  std::vector<std::string> missing;
+  // A file with nothing to put in place was written directly (a device)
+  // or received no line and kept its old content.
+  // (A file never opened has no name, and no part in the run.)
+  if (!first.name_.empty()) (first.written_ ? fresh : old).push_back(first.name_);
+  for (std::size_t i = 0; i < others.size(); ++i) {
+    OutputFile& file = *others[i];
+    if (!file.finished_) {
+      if (!file.name_.empty()) (file.written_ ? fresh : old).push_back(file.name_);
+      continue;
+    }
+    SystemError e;
+    if (asides[i].empty()) {
+      e = fs.Replace(file.temp_path_, file.target_path_);
+    } else {
+      // Onto the old content first, to take its permissions, then under the
+      // file's own name, which is free.
+      e = fs.Replace(file.temp_path_, asides[i]);
+      if (e.ok()) {
+        file.temp_path_ = asides[i];
+        e = fs.Replace(asides[i], file.target_path_);
+      } else {
+        (void)fs.Remove(asides[i]);
+      }
+    }
+    if (e.ok()) {
+      file.replacing_ = false;
+      file.finished_ = false;
+      fresh.push_back(file.name_);
+    } else {
+      file.discard();
+      missing.push_back(file.name_);
+      if (failure.ok()) failure = file.failed("cannot replace the file", e);
+    }
+  }
+  if (failure.ok()) return failure;
+  return Status::IoError(failure.file(), failure.what() + "; " + WhichFiles(fresh, old, missing));
 }
 
 bool IsReplacementTemporaryName(std::string_view name, std::string_view target_name) {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -63,25 +64,37 @@ class OutputFile {
 
   /// Sends buffered lines to the device.
   Status flush();
+  /// Makes a file opened by open_for_replacing ready to be put in place
+  /// without putting it there: flushes its lines to the temporary file,
+  /// makes them durable and closes it. The target keeps its old content
+  /// until close_file or PutInPlaceTogether moves the temporary file over
+  /// it. A file that received no line, or whose write failed, is discarded
+  /// (its target keeps its old content; after a failed write, the failure
+  /// is returned); so is the file after any failure here. Other files are
+  /// closed as by close_file.
+  Status finish();
   /// Flushes and closes. Closing a file that is not open does nothing.
   /// A file opened by open_for_replacing that received lines is moved over
-  /// its target now; after a failed write (or a failure here) the temporary
-  /// file is removed and the target keeps its old content.
+  /// its target now (finish, then the move), also one already finished;
+  /// after a failed write (or a failure here) the temporary file is removed
+  /// and the target keeps its old content.
   Status close_file();
   /// Closes without keeping what was written to a file opened by
-  /// open_for_replacing: its temporary file is removed and the target keeps
-  /// its old content. Other files are closed as by close_file, failures
+  /// open_for_replacing, finished or not: its temporary file is removed and
+  /// the target keeps its old content. Other files are closed as by close_file, failures
   /// ignored. The destructor discards.
   void discard();
 
   bool is_open() const { return file_.open(); }
+  /// Whether a finished file waits to be put in place.
+  bool finished() const { return finished_; }
   const std::string& name() const { return name_; }
 
  private:
+  friend Status PutInPlaceTogether(std::span<OutputFile* const> files);
+
   Status put(std::string_view bytes);
   Status write_all(const char* data, std::size_t size);
-  // Moves the temporary file of open_for_replacing over its target.
-  Status commit();
   // The failure of `action` that the system reported as `error`.
   Status failed(std::string_view action, const SystemError& error) {
     return Status::IoError(name_, action, fs_.ErrorText(error));
@@ -90,6 +103,7 @@ class OutputFile {
   FileSystem& fs_;
   FileHandle file_;
   bool replacing_ = false;   // lines go to temp_path_ until close_file
+  bool finished_ = false;    // temp_path_ is complete and closed (finish)
   bool failed_ = false;      // a write failed: the lines written are not whole
   std::string target_path_;  // the file replaced, links followed
   std::string temp_path_;
@@ -103,6 +117,31 @@ class OutputFile {
   std::size_t used_ = 0;
   std::array<char, 16 * 1024> buffer_;
 };
+
+/// Puts the finished files of one run in place together, so that the files
+/// in place never mix two runs (a run killed at any instant included):
+/// `files[0]` is the file the others describe (the table), the others (the
+/// log, the report) describe it. Each is finished first (finish); files
+/// that are not open, or hold nothing to put in place (no line, or not a
+/// regular file, which was written directly), are passed over. Then:
+///  1. each other file's old content is moved aside to a temporary name
+///     beside it (kTemporaryMark), so that no old log or report stands
+///     beside a new table;
+///  2. the first file is moved over its target;
+///  3. each other file is moved into place (taking the permissions of the
+///     old content it replaces), which drops the old content for good.
+/// A failure before step 2 has completed (of finish, of a move aside, of
+/// the move of the first file) puts the old contents back and discards
+/// every new file: the targets hold what they held, and the failure is
+/// returned as it is. A failure in step 3 leaves the first file new and
+/// that file missing (neither old nor new), goes on with the rest, and
+/// returns the first such failure with a sentence that says which files are
+/// this run's and which are missing; a failure to put an old content back
+/// says the same. What a killed process leaves under temporary names, the
+/// next RemoveReplacementTemporaries removes.
+/// REQUIRES: every open file was opened by open_for_replacing, through one
+/// FileSystem, and `files` is not empty.
+Status PutInPlaceTogether(std::span<OutputFile* const> files);
 
 /// Width of a free-form output line, its leading blank included.
 inline constexpr std::size_t kFreeFormLineWidth = 79;

@@ -204,6 +204,8 @@ TEST(LcdCsvInputTest, DescribesTheStationTheYearsAndEachFile) {
         {{"2023.csv", 1, "2023-01-01T00:54:00", "2023-01-01T01:00:00"},
          {"2022.csv", 1, "2022-12-31T23:54:00", "2023-01-01T00:54:00"}},
         {},
+        {},
+        "the file",
         {}}},
       {"the older layout names the station in STATION_NAME",
        {{"valdez.csv", older_header +
@@ -219,6 +221,8 @@ TEST(LcdCsvInputTest, DescribesTheStationTheYearsAndEachFile) {
         "degrees F",
         {{"valdez.csv", 1, "2007-03-06 16:53", "2007-03-06 16:53"}},
         {},
+        {},
+        "the file",
         {}}},
       {"a file without the description columns",
        {{"in/station.csv", std::string(kHeader) + MarchDay("50")}},
@@ -232,6 +236,8 @@ TEST(LcdCsvInputTest, DescribesTheStationTheYearsAndEachFile) {
         "degrees F",
         {{"station.csv", 24, "2021-03-05T00:52:00", "2021-03-05T23:52:00"}},
         {},
+        {},
+        "the file",
         {}}},
   };
   for (const Case& c : cases) {
@@ -257,6 +263,7 @@ TEST(LcdCsvInputTest, DescribesTheStationTheYearsAndEachFile) {
     EXPECT_EQ(d.elevation, c.want.elevation);
     EXPECT_EQ(d.years, c.want.years);
     EXPECT_EQ(d.units, c.want.units);
+    EXPECT_EQ(d.position_from, c.want.position_from);
     ASSERT_EQ(d.files.size(), c.want.files.size());
     for (std::size_t i = 0; i < d.files.size(); ++i) {
       EXPECT_EQ(d.files[i].name, c.want.files[i].name) << i;

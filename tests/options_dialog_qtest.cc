@@ -647,7 +647,9 @@ void OptionsDialogTest::blanksSelectedOnFocus_data() {
   QTest::addColumn<QString>("typed");    // "{tmp}" stands for the test's directory
   QTest::addColumn<QString>("shown");    // the box's text afterwards
   QTest::addColumn<QString>("message");  // the zone message or the directory status then
-  const QString valid = QString::fromUtf8(kZoneValidText.data());
+  // The zone message names the county the zone stands for.
+  const QString valid = QString::fromUtf8(kZoneValidText.data()) + ": Polk County, IA";
+  const QString custom = QString::fromUtf8(kZoneValidText.data()) + ": no county (custom zone)";
   QTest::newRow("zone box, clicked at its right end") << int{kZoneBox} << "click right"
                                                       << ""
                                                       << "191530"
@@ -674,7 +676,7 @@ void OptionsDialogTest::blanksSelectedOnFocus_data() {
   QTest::newRow("zone box holding digits") << int{kZoneBox} << "click right"
                                            << "2616"
                                            << "20"
-                                           << "261620" << valid;
+                                           << "261620" << custom;
   QTest::newRow("directory box holding a path") << int{kDirectoryBox} << "click right"
                                                 << "{tmp}/l"
                                                 << "cd"
@@ -751,9 +753,11 @@ void OptionsDialogTest::blanksHint() {
       {'D', QStringLiteral("Remove the blanks around the directory.")},
       {'B', QStringLiteral("Remove the blanks around the directory and the ZoneID.")},
   };
-  const QStringList zone_messages{QString::fromUtf8(kZonePromptText.data()),
-                                  QString::fromUtf8(kZoneValidText.data()),
-                                  QString::fromUtf8(kZoneInvalidText.data())};
+  const QStringList zone_messages{
+      QString::fromUtf8(kZonePromptText.data()),
+      QString::fromUtf8(kZoneValidText.data()) + ": Polk County, IA",
+      QString::fromUtf8(kZoneValidText.data()) + ": no county (custom zone)",
+      QString::fromUtf8(kZoneInvalidText.data())};
   DialogUnderTest t(Tmp());
   t.Show([&] {
     for (int i = 0; i < steps.size(); ++i) {

@@ -260,7 +260,8 @@ std::vector<MessageCase> Cases() {
            "kestrin: warning: LCD_14933_201204.TXT is not read: rename it to end in lower-case "
            "\".txt\"\n"
            // Station 93822 (Springfield, Illinois) of the files, for Polk County, Iowa.
-           "kestrin: warning: station 93822 (SPRINGFIELD ABRAHAM LINCOLN CAPITAL 93822) lies 357.6 km (222.2 mi) outside "
+           "kestrin: warning: station 93822 (SPRINGFIELD ABRAHAM LINCOLN CAPITAL 93822) lies 357.6 "
+           "km (222.2 mi) outside "
            "Polk County, IA, in Sangamon County, IL (another state): is zone 191530 right?\n" +
            std::string(kOnlyJanuaryWarning),
        std::nullopt},

@@ -137,9 +137,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "Valdez-Cordova Census Area, AK",
                   false},
         PlaceCase{"example_year", "", "191530", "Polk County, IA",
-                  "Station 14933 (DES MOINES INTL AIRPORT 14933) at 41.5300, -93.6500 (the station line), in "
+                  "Station 14933 (DES MOINES INTL AIRPORT 14933) at 41.5300, -93.6500 (the station "
+                  "line), in "
                   "Polk County, IA; 0.0 km (0.0 mi) from Polk County, IA"}),
-    [](const ::testing::TestParamInfo<PlaceCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<PlaceCase>& case_info) { return case_info.param.name; });
 
 // The Atlanta sample converted for Polk County, Iowa: the run completes
 // with its usual exit status, and warns once in the summary, the log and

@@ -50,7 +50,8 @@ void PrintTo(const RunEndCase& c, std::ostream* os) { *os << c.name; }
 const std::string kPlace =
     "; zone 191530 = Polk County, IA; station 357.6 km (222.2 mi) from the county";
 const std::string kPlaceWarning =
-    "kestrin: warning: station 93822 (SPRINGFIELD ABRAHAM LINCOLN CAPITAL 93822) lies 357.6 km (222.2 mi) outside Polk "
+    "kestrin: warning: station 93822 (SPRINGFIELD ABRAHAM LINCOLN CAPITAL 93822) lies 357.6 km "
+    "(222.2 mi) outside Polk "
     "County, IA, in Sangamon County, IL (another state): is zone 191530 right?\n";
 
 const std::vector<std::string> kDirArgs = {"--lcd-dir", "{dir}", "--zone", "191530"};

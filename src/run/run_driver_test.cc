@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "lcd/lcd_ascii_input.h"
-#include "run/run_place.h"
 #include "platform/path_rules.h"
+#include "run/run_place.h"
 #include "test_util.h"
 
 namespace kestrin {

@@ -104,8 +104,8 @@ RunSummary RunSummaryMessage(const RunOutcome& outcome, const RunFailure& failur
   RunSummary summary;
   summary.caption = std::string(kRunSummaryCaption);
   summary.failed = outcome.ending != RunOutcome::Ending::kCompleted;
-  for (const std::string& line : RunSummaryLines(outcome, failure, table, months, filled, dir,
-                                                 source, warnings, place)) {
+  for (const std::string& line :
+       RunSummaryLines(outcome, failure, table, months, filled, dir, source, warnings, place)) {
     std::string_view words = line;
     if (words.starts_with(kProgramTag)) words.remove_prefix(kProgramTag.size());
     if (!summary.text.empty()) summary.text += '\n';

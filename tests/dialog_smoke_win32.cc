@@ -127,7 +127,8 @@ TEST(DialogSmokeTest, TypedDirectoryAndZoneThenOkWriteTheExampleTable) {
   for (const wchar_t c : std::wstring_view(L"191530")) ASSERT_TRUE(Send(zone_box, WM_CHAR, c, 1));
   EXPECT_TRUE(WaitUntil(kReactionTimeout,
                         [&] {
-                          return ControlText(dialog, kZoneMessageLabel) == kZoneValidText &&
+                          return ControlText(dialog, kZoneMessageLabel) ==
+                                     "Valid ZoneID Entry: Polk County, IA" &&
                                  ::IsWindowEnabled(ok);
                         }))
       << "zone message: " << ControlText(dialog, kZoneMessageLabel);

@@ -405,8 +405,11 @@ TEST(WholeOrNothingOutput, WriteFailureInTheTableKeepsTheOldOutput) {
   // The log is the record of the run up to the failure.
   const std::vector<std::string> log =
       SplitLines(ReadFileBytes(dir.file(std::string(kLogFileName))));
-  ASSERT_EQ(log.size(), 1u + 2u + 24u);
+  // The file's records, then the zone, the station, the pressure and the
+  // warning that the station lies in another state.
+  ASSERT_EQ(log.size(), 1u + 2u + 24u + 4u);
   EXPECT_TRUE(log[0].starts_with("Reading File: LCD_201201.txt"));
+  EXPECT_TRUE(log[27].starts_with("Zone "));
 }
 
 // A console whose reader has gone: the run goes on and writes its files.
@@ -543,8 +546,11 @@ TEST(WholeOrNothingOutput, RunKilledWhileReadingLeavesTheOldTableAndLogTogether)
   EXPECT_TRUE(LeftoverTemporaryFiles(dir.path(), kLogFileName).empty());
   const std::vector<std::string> log =
       SplitLines(ReadFileBytes(dir.file(std::string(kLogFileName))));
-  ASSERT_EQ(log.size(), 2u * (1u + 2u + 24u));
+  // Two files' records, then the zone, the station, the pressure and the
+  // warning that the station lies in another state.
+  ASSERT_EQ(log.size(), 2u * (1u + 2u + 24u) + 4u);
   EXPECT_TRUE(log[27].starts_with("Reading File: LCD_201202.txt"));
+  EXPECT_TRUE(log[54].starts_with("Zone "));
 }
 
 TEST(WholeOrNothingOutput, CompletedRunReplacesTheFileAndKeepsItsPermissions) {

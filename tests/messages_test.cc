@@ -253,11 +253,16 @@ std::vector<MessageCase> Cases() {
        0,
        "kestrin: wrote {DIR}" + std::string(1, test::kSeparator) +
            "KESTRIN.Output.CSV from 1 file(s); months filled: 01; months missing: 02 03 04 05 06 "
-           "07 08 09 10 11 12; report: {DIR}" +
+           "07 08 09 10 11 12; zone 191530 = Polk County, IA; station 357.6 km (222.2 mi) "
+           "from the county; report: {DIR}" +
            std::string(1, test::kSeparator) +
            "KESTRIN.Report.html\n"
            "kestrin: warning: LCD_14933_201204.TXT is not read: rename it to end in lower-case "
-           "\".txt\"\n" +
+           "\".txt\"\n"
+           // Station 93822 (Springfield, Illinois) of the files, for Polk County, Iowa.
+           "kestrin: warning: station 93822 (SPRINGFIELD ABRAHAM LINCOLN CAPITAL 93822) lies 357.6 "
+           "km (222.2 mi) outside "
+           "Polk County, IA, in Sangamon County, IL (another state): is zone 191530 right?\n" +
            std::string(kOnlyJanuaryWarning),
        std::nullopt},
       // An empty --out-dir is no directory: taken as none, the files
@@ -277,7 +282,8 @@ std::vector<MessageCase> Cases() {
        0,
        "kestrin: wrote {DIR}" + Sep() +
            "KESTRIN.Output.CSV from {PATH} (degrees F); months "
-           "filled: 01; months missing: 02 03 04 05 06 07 08 09 10 11 12: no reports; report: "
+           "filled: 01; months missing: 02 03 04 05 06 07 08 09 10 11 12: no reports; zone "
+           "131210 = Fulton County, GA; station 1.5 km (0.9 mi) from the county; report: "
            "{DIR}" +
            Sep() + "KESTRIN.Report.html\n" + std::string(kOnlyJanuaryWarning),
        std::nullopt},
@@ -294,12 +300,16 @@ std::vector<MessageCase> Cases() {
        0,
        "kestrin: wrote {DIR}" + Sep() +
            "KESTRIN.Output.CSV from 3 file(s); months filled: 01; months missing: 02 03 04 05 06 "
-           "07 08 09 10 11 12; report: {DIR}" +
+           "07 08 09 10 11 12; zone 191530 = Polk County, IA; station 357.6 km (222.2 mi) "
+           "from the county; report: {DIR}" +
            Sep() +
            "KESTRIN.Report.html\n"
            "kestrin: warning: 3 files of month 01: LCD_a.txt and 1 more were not used, LCD_c.txt "
            "was (the last in name order); move the files that are not wanted out of {DIR} and "
-           "run again\n" +
+           "run again\n"
+           "kestrin: warning: station 93822 (SPRINGFIELD ABRAHAM LINCOLN CAPITAL 93822) lies "
+           "357.6 km (222.2 mi) outside Polk County, IA, in Sangamon County, IL (another state): "
+           "is zone 191530 right?\n" +
            std::string(kOnlyJanuaryWarning),
        std::nullopt},
       // No month written: the two options that would write more.

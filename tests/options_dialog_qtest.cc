@@ -600,8 +600,10 @@ void OptionsDialogTest::zoneTypedDigitByDigit() {
     for (int i = 0; i < digits.size(); ++i) {
       QTest::keyClick(t.edit(kZoneBox), digits.at(i).toLatin1());
       const bool last = i + 1 == digits.size();
+      // 26162 is no county of Michigan (their codes are odd): a custom zone.
       QCOMPARE(t.label(kZoneMessageLabel),
-               QString::fromUtf8(last ? kZoneValidText.data() : kZoneInvalidText.data()));
+               last ? QStringLiteral("Valid ZoneID Entry: no county (custom zone)")
+                    : QString::fromUtf8(kZoneInvalidText.data()));
       QCOMPARE(t.StoredZone(1, 1), last ? 261620 : 0);
     }
     // Set at once into every row.
@@ -629,7 +631,8 @@ void OptionsDialogTest::zoneRefusesTypedNonDigits() {
   t.Show([&] {
     t.TypeOver(kZoneBox, QStringLiteral("26a1 6-2.0x"));
     QCOMPARE(t.edit(kZoneBox)->text(), QStringLiteral("261620"));
-    QCOMPARE(t.label(kZoneMessageLabel), QString::fromUtf8(kZoneValidText.data()));
+    QCOMPARE(t.label(kZoneMessageLabel),
+             QStringLiteral("Valid ZoneID Entry: no county (custom zone)"));
     // The directory box takes any character.
     t.TypeOver(kDirectoryBox, QStringLiteral("a b-c"));
     QCOMPARE(t.edit(kDirectoryBox)->text(), QStringLiteral("a b-c"));
@@ -644,7 +647,9 @@ void OptionsDialogTest::blanksSelectedOnFocus_data() {
   QTest::addColumn<QString>("typed");    // "{tmp}" stands for the test's directory
   QTest::addColumn<QString>("shown");    // the box's text afterwards
   QTest::addColumn<QString>("message");  // the zone message or the directory status then
-  const QString valid = QString::fromUtf8(kZoneValidText.data());
+  // The zone message names the county the zone stands for.
+  const QString valid = QString::fromUtf8(kZoneValidText.data()) + ": Polk County, IA";
+  const QString custom = QString::fromUtf8(kZoneValidText.data()) + ": no county (custom zone)";
   QTest::newRow("zone box, clicked at its right end") << int{kZoneBox} << "click right"
                                                       << ""
                                                       << "191530"
@@ -671,7 +676,7 @@ void OptionsDialogTest::blanksSelectedOnFocus_data() {
   QTest::newRow("zone box holding digits") << int{kZoneBox} << "click right"
                                            << "2616"
                                            << "20"
-                                           << "261620" << valid;
+                                           << "261620" << custom;
   QTest::newRow("directory box holding a path") << int{kDirectoryBox} << "click right"
                                                 << "{tmp}/l"
                                                 << "cd"
@@ -748,9 +753,11 @@ void OptionsDialogTest::blanksHint() {
       {'D', QStringLiteral("Remove the blanks around the directory.")},
       {'B', QStringLiteral("Remove the blanks around the directory and the ZoneID.")},
   };
-  const QStringList zone_messages{QString::fromUtf8(kZonePromptText.data()),
-                                  QString::fromUtf8(kZoneValidText.data()),
-                                  QString::fromUtf8(kZoneInvalidText.data())};
+  const QStringList zone_messages{
+      QString::fromUtf8(kZonePromptText.data()),
+      QString::fromUtf8(kZoneValidText.data()) + ": Polk County, IA",
+      QString::fromUtf8(kZoneValidText.data()) + ": no county (custom zone)",
+      QString::fromUtf8(kZoneInvalidText.data())};
   DialogUnderTest t(Tmp());
   t.Show([&] {
     for (int i = 0; i < steps.size(); ++i) {
@@ -779,30 +786,39 @@ void OptionsDialogTest::zoneEntries_data() {
   QTest::addColumn<QString>("typed");
   QTest::addColumn<bool>("valid");
   QTest::addColumn<int>("stored");  // the zone in the table afterwards
+  // What follows "Valid ZoneID Entry: " for a valid zone.
+  QTest::addColumn<QString>("county");
+  const QString none = QStringLiteral("no county (custom zone)");
   // Before each entry the box held 100000, a valid zone.
-  QTest::newRow("lowest") << "010010" << true << 10010;
-  QTest::newRow("below lowest") << "010009" << false << 100000;
-  QTest::newRow("highest") << "565000" << true << 565000;
-  QTest::newRow("above highest") << "565001" << false << 100000;
-  QTest::newRow("last digit not 0") << "261621" << true << 261621;
-  QTest::newRow("seven digits") << "2616209" << true << 261620;
-  QTest::newRow("eight digits") << "01001099" << true << 10010;
-  QTest::newRow("five digits") << "26162" << false << 100000;
-  QTest::newRow("zeros") << "000000" << false << 100000;
-  QTest::newRow("emptied") << "" << false << 100000;
+  QTest::newRow("lowest") << "010010" << true << 10010 << "Autauga County, AL";
+  QTest::newRow("below lowest") << "010009" << false << 100000 << "";
+  QTest::newRow("highest") << "565000" << true << 565000 << none;
+  QTest::newRow("above highest") << "565001" << false << 100000 << "";
+  QTest::newRow("last digit not 0") << "261621" << true << 261621 << none;
+  QTest::newRow("seven digits") << "2616209" << true << 261620 << none;
+  QTest::newRow("eight digits") << "01001099" << true << 10010 << "Autauga County, AL";
+  QTest::newRow("five digits") << "26162" << false << 100000 << "";
+  QTest::newRow("zeros") << "000000" << false << 100000 << "";
+  QTest::newRow("emptied") << "" << false << 100000 << "";
+  QTest::newRow("Polk, Iowa") << "191530" << true << 191530 << "Polk County, IA";
+  QTest::newRow("Washtenaw, the prompt's sample")
+      << "261610" << true << 261610 << "Washtenaw County, MI";
+  QTest::newRow("an independent city") << "245100" << true << 245100 << "Baltimore city, MD";
+  QTest::newRow("a parish") << "220170" << true << 220170 << "Caddo Parish, LA";
 }
 
 void OptionsDialogTest::zoneEntries() {
   QFETCH(QString, typed);
   QFETCH(bool, valid);
   QFETCH(int, stored);
+  QFETCH(QString, county);
   DialogUnderTest t(Tmp());
   t.Show([&] {
     t.TypeOver(kZoneBox, QStringLiteral("100000"));
     QCOMPARE(t.StoredZone(1, 1), 100000);
     t.TypeOver(kZoneBox, typed);
-    QCOMPARE(t.label(kZoneMessageLabel),
-             QString::fromUtf8(valid ? kZoneValidText.data() : kZoneInvalidText.data()));
+    QCOMPARE(t.label(kZoneMessageLabel), valid ? QStringLiteral("Valid ZoneID Entry: ") + county
+                                               : QString::fromUtf8(kZoneInvalidText.data()));
     QCOMPARE(t.StoredZone(1, 1), stored);
     QCOMPARE(t.StoredZone(12, 24), stored);
   });
@@ -1517,11 +1533,13 @@ void OptionsDialogTest::summaryAtTheEndOfTheRun_data() {
   QTest::newRow("whole year")
       << "" << static_cast<int>(kExitCompleted) << false
       << "wrote {dir}/KESTRIN.Output.CSV from 12 file(s); months filled: 01 02 03 04 05 06 07 08 "
-         "09 10 11 12; months missing: none; report: {dir}/KESTRIN.Report.html";
+         "09 10 11 12; months missing: none; zone 191530 = Polk County, IA; station 0.0 km "
+         "(0.0 mi) from the county; report: {dir}/KESTRIN.Report.html";
   QTest::newRow("months missing")
       << "keep three months" << static_cast<int>(kExitCompleted) << false
       << "wrote {dir}/KESTRIN.Output.CSV from 3 file(s); months filled: 01 02 03; months missing: "
-         "04 05 06 07 08 09 10 11 12; report: {dir}/KESTRIN.Report.html\n"
+         "04 05 06 07 08 09 10 11 12; zone 191530 = Polk County, IA; station 0.0 km (0.0 mi) "
+         "from the county; report: {dir}/KESTRIN.Report.html\n"
          "warning: no data for month(s) 04 05 06 07 08 09 10 11 12 (rows with monthID 00, which "
          "MOVES loads with the warning \"monthID 0 is not used\"); selecting one of these months "
          "in a MOVES run is an error";

@@ -44,6 +44,16 @@ struct RunEndCase {
 // Test names show the case's name, not its bytes.
 void PrintTo(const RunEndCase& c, std::ostream* os) { *os << c.name; }
 
+// The zone and the station of the LCD files these cases make: station
+// 93822 (Springfield, Illinois), placed by the station history, converted
+// for zone 191530 (Polk County, Iowa).
+const std::string kPlace =
+    "; zone 191530 = Polk County, IA; station 357.6 km (222.2 mi) from the county";
+const std::string kPlaceWarning =
+    "kestrin: warning: station 93822 (SPRINGFIELD ABRAHAM LINCOLN CAPITAL 93822) lies 357.6 km "
+    "(222.2 mi) outside Polk "
+    "County, IA, in Sangamon County, IL (another state): is zone 191530 right?\n";
+
 const std::vector<std::string> kDirArgs = {"--lcd-dir", "{dir}", "--zone", "191530"};
 const std::vector<std::string> kCsvArgs = {"--lcd-csv", "{dir}/x.csv", "--zone", "131210"};
 
@@ -120,8 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
             kDirArgs, 0,
             "kestrin: wrote {dir}/KESTRIN.Output.CSV from 1 file(s); months filled: 01; "
             "months missing: " +
-                kMissingMonths + "; report: {dir}/KESTRIN.Report.html" +
-                "\nkestrin: warning: no data for month(s) " + kMissingMonths +
+                kMissingMonths + kPlace + "; report: {dir}/KESTRIN.Report.html\n" + kPlaceWarning +
+                "kestrin: warning: no data for month(s) " + kMissingMonths +
                 " (rows with monthID 00, which MOVES loads with the warning \"monthID 0 is not "
                 "used\"); selecting one of these months in a MOVES run is an error\n"},
         // A byte-order mark before header line 1 is passed over.
@@ -133,56 +143,62 @@ INSTANTIATE_TEST_SUITE_P(
             kDirArgs, 0,
             "kestrin: wrote {dir}/KESTRIN.Output.CSV from 1 file(s); months filled: 01; "
             "months missing: " +
-                kMissingMonths + "; report: {dir}/KESTRIN.Report.html" +
-                "\nkestrin: warning: no data for month(s) " + kMissingMonths +
+                kMissingMonths + kPlace + "; report: {dir}/KESTRIN.Report.html\n" + kPlaceWarning +
+                "kestrin: warning: no data for month(s) " + kMissingMonths +
                 " (rows with monthID 00, which MOVES loads with the warning \"monthID 0 is not "
                 "used\"); selecting one of these months in a MOVES run is an error\n"},
 
         // Two files of one month: the later in name order fills it, and the
         // summary names both.
-        RunEndCase{"TwoFilesOfOneMonth",
-                   [] {
-                     return Files{{"LCD_201201.txt", Lcd()},
-                                  {"LCD_201201_old.txt", Lcd()},
-                                  {"LCD_201202.txt", February()},
-                                  {"LCD_201202_copy.txt", February()}};
-                   },
-                   kDirArgs, 0,
-                   "kestrin: wrote {dir}/KESTRIN.Output.CSV from 4 file(s); months filled: 01 02; "
-                   "months missing: 03 04 05 06 07 08 09 10 11 12; report: "
-                   "{dir}/KESTRIN.Report.html\n"
-                   "kestrin: warning: two files of month 01: LCD_201201.txt was not used, "
-                   "LCD_201201_old.txt was (the later in name order); move the file that is not "
-                   "wanted out of {dir} and run again\n"
-                   "kestrin: warning: two files of month 02: LCD_201202.txt was not used, "
-                   "LCD_201202_copy.txt was (the later in name order); move the file that is not "
-                   "wanted out of {dir} and run again\n"
-                   "kestrin: warning: no data for month(s) 03 04 05 06 07 08 09 10 11 12 (rows "
-                   "with monthID 00, which MOVES loads with the warning \"monthID 0 is not "
-                   "used\"); selecting one of these months in a MOVES run is an error\n"},
+        RunEndCase{
+            "TwoFilesOfOneMonth",
+            [] {
+              return Files{{"LCD_201201.txt", Lcd()},
+                           {"LCD_201201_old.txt", Lcd()},
+                           {"LCD_201202.txt", February()},
+                           {"LCD_201202_copy.txt", February()}};
+            },
+            kDirArgs, 0,
+            "kestrin: wrote {dir}/KESTRIN.Output.CSV from 4 file(s); months filled: 01 02; "
+            "months missing: 03 04 05 06 07 08 09 10 11 12" +
+                kPlace +
+                "; report: {dir}/KESTRIN.Report.html\n"
+                "kestrin: warning: two files of month 01: LCD_201201.txt was not used, "
+                "LCD_201201_old.txt was (the later in name order); move the file that is not "
+                "wanted out of {dir} and run again\n"
+                "kestrin: warning: two files of month 02: LCD_201202.txt was not used, "
+                "LCD_201202_copy.txt was (the later in name order); move the file that is not "
+                "wanted out of {dir} and run again\n" +
+                kPlaceWarning +
+                "kestrin: warning: no data for month(s) 03 04 05 06 07 08 09 10 11 12 (rows "
+                "with monthID 00, which MOVES loads with the warning \"monthID 0 is not "
+                "used\"); selecting one of these months in a MOVES run is an error\n"},
         // A value split by a comma makes 14 values: the table is written from
         // the first 13, and the summary names the line.
-        RunEndCase{"SummaryLineWith14Values",
-                   [] {
-                     return Files{{"a.txt", Lcd([](LcdFileShape& shape) {
-                                     shape.summary[4] =
-                                         "5, 29.50, 15.1, 45,8, 18.9, 8.2, 72, 4.1, 300, 8.8, "
-                                         "21.0, 290, 0.00";
-                                     shape.summary[9] = "10" + shape.summary[4].substr(1);
-                                   })},
-                                  {"b.txt", February()}};
-                   },
-                   kDirArgs, 0,
-                   "kestrin: wrote {dir}/KESTRIN.Output.CSV from 2 file(s); months filled: 01 02; "
-                   "months missing: 03 04 05 06 07 08 09 10 11 12; report: "
-                   "{dir}/KESTRIN.Report.html\n"
-                   "kestrin: warning: a.txt line 13: summary line 5 has 14 values, not 13 (and 1 "
-                   "more line(s)); LCD files have 13 values per summary line: a value split in two "
-                   "by a comma (45,8 for 45.8) moves every value after it; correct the line and "
-                   "run again\n"
-                   "kestrin: warning: no data for month(s) 03 04 05 06 07 08 09 10 11 12 (rows "
-                   "with monthID 00, which MOVES loads with the warning \"monthID 0 is not "
-                   "used\"); selecting one of these months in a MOVES run is an error\n"},
+        RunEndCase{
+            "SummaryLineWith14Values",
+            [] {
+              return Files{{"a.txt", Lcd([](LcdFileShape& shape) {
+                              shape.summary[4] =
+                                  "5, 29.50, 15.1, 45,8, 18.9, 8.2, 72, 4.1, 300, 8.8, "
+                                  "21.0, 290, 0.00";
+                              shape.summary[9] = "10" + shape.summary[4].substr(1);
+                            })},
+                           {"b.txt", February()}};
+            },
+            kDirArgs, 0,
+            "kestrin: wrote {dir}/KESTRIN.Output.CSV from 2 file(s); months filled: 01 02; "
+            "months missing: 03 04 05 06 07 08 09 10 11 12" +
+                kPlace +
+                "; report: {dir}/KESTRIN.Report.html\n"
+                "kestrin: warning: a.txt line 13: summary line 5 has 14 values, not 13 (and 1 "
+                "more line(s)); LCD files have 13 values per summary line: a value split in two "
+                "by a comma (45,8 for 45.8) moves every value after it; correct the line and "
+                "run again\n" +
+                kPlaceWarning +
+                "kestrin: warning: no data for month(s) 03 04 05 06 07 08 09 10 11 12 (rows "
+                "with monthID 00, which MOVES loads with the warning \"monthID 0 is not "
+                "used\"); selecting one of these months in a MOVES run is an error\n"},
         // A value left out makes 12 values: the temperature and the humidity
         // would be read from other columns, so the run stops at the line.
         RunEndCase{"SummaryLineWith12Values",

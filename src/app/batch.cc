@@ -157,9 +157,10 @@ int RefuseLockedDirectory(const std::string& dir, std::FILE* err) {
 int EndBatchRun(const RunOutcome& outcome, const RunFailure& failure, const MonthHourTable& table,
                 const MonthOutcomes& months, const FilledValues& filled, const std::string& dir,
                 const std::string& source, OutputFile& console, std::FILE* err,
-                const std::vector<std::string>* warnings, std::string_view report_path) {
+                const std::vector<std::string>* warnings, std::string_view report_path,
+                const RunPlace* place) {
   std::vector<std::string> lines =
-      RunSummaryLines(outcome, failure, table, months, filled, dir, source, warnings);
+      RunSummaryLines(outcome, failure, table, months, filled, dir, source, warnings, place);
   // The console line of a fatal error is the summary line itself: one
   // message in one wording, whichever stream is read.
   if (outcome.ending == RunOutcome::Ending::kFatalError) (void)console.write_line(lines.front());
@@ -302,7 +303,7 @@ int RunBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, s
   const InputDescription description = b.input->Describe();
   return EndBatchRun(outcome, ctx.failure, ctx.table, ctx.months, ctx.filled, b.dir,
                      description.source, console, err, &ctx.warnings,
-                     report.written() ? report.path() : std::string());
+                     report.written() ? report.path() : std::string(), &ctx.place);
 }
 
 }  // namespace kestrin

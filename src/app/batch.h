@@ -26,12 +26,13 @@ namespace kestrin {
 /// fatal I/O error also goes to the console.
 /// REQUIRES: the outcome is not kLocked (the lock's refusal is the line).
 /// A completed run that wrote its QA report names it (`report_path`, as the
-/// user knows it) at the end of the first line: "; report: PATH".
+/// user knows it) at the end of the first line: "; report: PATH". `place`
+/// (ctx.place) adds the zone's county, the station and the pressure.
 int EndBatchRun(const RunOutcome& outcome, const RunFailure& failure, const MonthHourTable& table,
                 const MonthOutcomes& months, const FilledValues& filled, const std::string& dir,
                 const std::string& source, OutputFile& console, std::FILE* err,
                 const std::vector<std::string>* warnings = nullptr,
-                std::string_view report_path = {});
+                std::string_view report_path = {}, const RunPlace* place = nullptr);
 
 /// Runs the batch mode for a parsed kBatch `command`: checks the zone and
 /// the input (--lcd-dir: the LCD ASCII files of the directory; --lcd-csv:

@@ -51,7 +51,8 @@ TEST(CsvBatchTest, CompletedRunWritesBesideTheFileAndWarns) {
   const std::string output = InDirectory(v2.dir.text(), "KESTRIN.Output.CSV");
   EXPECT_EQ(run.err, ConsoleText("kestrin: wrote " + output + " from " + v2.path +
                                  " (degrees C converted to F); months filled: 07 08; months "
-                                 "missing: 01 02 03 04 05 06 09 10 11 12: no reports; report: " +
+                                 "missing: 01 02 03 04 05 06 09 10 11 12: no reports; zone "
+                                 "131215 (no county); report: " +
                                  InDirectory(v2.dir.text(), "KESTRIN.Report.html") +
                                  "\n"
                                  "kestrin: warning: no data for month(s) 01 02 03 04 05 06 09 10 "
@@ -68,7 +69,11 @@ TEST(CsvBatchTest, CompletedRunWritesBesideTheFileAndWarns) {
     expected.replace(at, 6, "131215");
   }
   EXPECT_EQ(ReadFileBytes(v2.dir.path() / "KESTRIN.Output.CSV"), expected);
-  EXPECT_EQ(SplitLines(ReadFileBytes(v2.dir.path() / "KESTRIN.Logging.CSV")).size(), 6u);
+  // The reading's six records, then the zone, the station and the pressure.
+  const std::vector<std::string> log =
+      SplitLines(ReadFileBytes(v2.dir.path() / "KESTRIN.Logging.CSV"));
+  ASSERT_EQ(log.size(), 9u);
+  EXPECT_EQ(log[6], "Zone 131215 (no county)");
 }
 
 TEST(CsvBatchTest, BareFileNameWritesIntoTheCurrentDirectory) {
@@ -112,7 +117,8 @@ TEST(CsvBatchTest, SeveralFilesWriteIntoTheDirectoryOfTheFirst) {
   EXPECT_EQ(err[0], "kestrin: wrote " + InDirectory(a.text(), "KESTRIN.Output.CSV") + " from " +
                         a.file("part-1.csv") + ", " + b.file("part-2.csv") +
                         " (degrees F); months filled: 01; months missing: 02 03 04 05 06 07 08 "
-                        "09 10 11 12: no reports; report: " +
+                        "09 10 11 12: no reports; zone 131210 = Fulton County, GA; station 1.5 km "
+                        "(0.9 mi) from the county; report: " +
                         InDirectory(a.text(), "KESTRIN.Report.html"));
   // The reports the two parts share have the same values: nothing to warn of.
   EXPECT_EQ(run.err.find("the report of"), std::string::npos) << run.err;
@@ -210,15 +216,17 @@ TEST(CsvBatchTest, RunWithoutAWrittenMonthEndsWithStatus3AndEveryMonthsReason) {
   const std::vector<std::string> log =
       SplitLines(ReadFileBytes(v1.dir.path() / "KESTRIN.Logging.CSV"));
   // The counts, the file's record and the units check, one record for each
-  // month, the reason the run ends.
-  ASSERT_EQ(log.size(), 5u + 12u + 1u);
+  // month, the reason the run ends, then the zone, the station and the
+  // pressure.
+  ASSERT_EQ(log.size(), 5u + 12u + 1u + 3u);
+  EXPECT_EQ(log[18], "Zone 131210 = Fulton County, GA");
   EXPECT_EQ(log[5].substr(0, 50), "Month 01 Left Out: Hours Short of 24 of 31 Days: 0");
   for (int m = 2; m <= 12; ++m) {
     char record[64];
     std::snprintf(record, sizeof record, "Month %02d Left Out: No FM-15 Reports", m);
     EXPECT_EQ(log[4 + static_cast<std::size_t>(m)], record);
   }
-  EXPECT_EQ(log.back(),
+  EXPECT_EQ(log[17],
             "Error: No Month Written. Every Hour of a Month Needs a Temperature and a Humidity on "
             "At Least 75% of Its Days");
   EXPECT_EQ(ReadFileBytes(v1.dir.path() / "KESTRIN.Output.CSV"), "");
@@ -270,7 +278,9 @@ TEST(CsvBatchTest, PartialYearWritesItsCompleteMonthsAndNamesEveryShortHour) {
     ASSERT_EQ(err.size(), 2u) << run.err;
     EXPECT_EQ(err[0], "kestrin: wrote " + InDirectory(csv.dir.text(), "KESTRIN.Output.CSV") +
                           " from " + csv.path + " (degrees F); " + c.summary +
-                          "; report: " + InDirectory(csv.dir.text(), "KESTRIN.Report.html"));
+                          "; zone 131210 = Fulton County, GA; station 1.5 km (0.9 mi) from the "
+                          "county; report: " +
+                          InDirectory(csv.dir.text(), "KESTRIN.Report.html"));
     EXPECT_TRUE(err[1].starts_with("kestrin: warning: no data for month(s) ")) << err[1];
     const std::string output = ReadFileBytes(csv.dir.path() / "KESTRIN.Output.CSV");
     EXPECT_EQ(output, ReadFileBytes(kFixtures / (c.expected + ".expected-output.csv")));
@@ -339,7 +349,11 @@ TEST(CsvBatchTest, WrongUnitsOnTheRealSamplesEndWithStatus3) {
     EXPECT_EQ(run.err, ConsoleText("kestrin: run abandoned: " + c.file + ": " + c.error + "\n"));
     const std::vector<std::string> log =
         SplitLines(ReadFileBytes(dir.path() / "KESTRIN.Logging.CSV"));
-    ASSERT_EQ(log.size(), 5u) << c.file;
+    // The reading's records up to the error, then the zone, the station
+    // and the pressure (and a warning where the sample's station lies
+    // outside Fulton County).
+    ASSERT_GE(log.size(), 8u) << c.file;
+    EXPECT_EQ(log[5], "Zone 131210 = Fulton County, GA") << c.file;
     EXPECT_EQ(log[3], c.check);
     EXPECT_EQ(log[4], c.error);
     EXPECT_EQ(ReadFileBytes(dir.path() / "KESTRIN.Output.CSV"), "");
@@ -366,8 +380,11 @@ TEST(CsvBatchTest, OutDirHoldsTheFilesOfOneZoneEach) {
     EXPECT_EQ(SplitLines(run.err, test::kConsoleLineEnd).at(0),
               "kestrin: wrote " + InDirectory(dir, "KESTRIN.Output.CSV") + " from " + v2.path +
                   " (degrees C converted to F); months filled: 07 08; months missing: 01 02 03 04 "
-                  "05 06 09 10 11 12: no reports; report: " +
-                  InDirectory(dir, "KESTRIN.Report.html"));
+                  "05 06 09 10 11 12: no reports; zone " +
+                  (zone == "131210" ? "131210 = Fulton County, GA; station 1319.1 km (819.7 mi) "
+                                      "from the county"
+                                    : "131220 (no county)") +
+                  "; report: " + InDirectory(dir, "KESTRIN.Report.html"));
     // The report is beside its table, and repeats the run into the same
     // directory.
     const std::string report = ReadFileBytes(fs::path(dir) / "KESTRIN.Report.html");
@@ -383,8 +400,14 @@ TEST(CsvBatchTest, OutDirHoldsTheFilesOfOneZoneEach) {
     expected.replace(at, 6, "131220");
   }
   EXPECT_EQ(ReadFileBytes(out.path() / "z2" / "KESTRIN.Output.CSV"), expected);
-  EXPECT_EQ(ReadFileBytes(out.path() / "z2" / "KESTRIN.Logging.CSV"),
-            ReadFileBytes(kFixtures / "v2-two-months.expected-log.csv"));
+  // The records of the reading are the fixture's; the zone's records follow,
+  // for the zone of this run.
+  const std::string z2_log = ReadFileBytes(out.path() / "z2" / "KESTRIN.Logging.CSV");
+  const std::string fixture_log = ReadFileBytes(kFixtures / "v2-two-months.expected-log.csv");
+  const std::size_t reading = fixture_log.find("Zone 131210 = Fulton County, GA\r\n");
+  ASSERT_NE(reading, std::string::npos);
+  EXPECT_EQ(z2_log.substr(0, reading), fixture_log.substr(0, reading));
+  EXPECT_EQ(z2_log.substr(reading, 25), "Zone 131220 (no county)\r\n");
 
   // The LCD ASCII files of a directory go the same way.
   ScopedTempDir lcd;
@@ -441,7 +464,7 @@ TEST(CsvBatchTest, DirectoryRunWarnsAfterItsSummary) {
   ASSERT_EQ(err.size(), 3u) << run.err;
   EXPECT_EQ(err[0], "kestrin: wrote " + InDirectory(dir.text(), "KESTRIN.Output.CSV") +
                         " from 3 file(s); months filled: 01 02 03; months missing: 04 05 06 07 08 "
-                        "09 10 11 12; report: " +
+                        "09 10 11 12; zone 191535 (no county); report: " +
                         InDirectory(dir.text(), "KESTRIN.Report.html"));
   EXPECT_EQ(err[1],
             "kestrin: warning: no data for month(s) 04 05 06 07 08 09 10 11 12 (rows with monthID "

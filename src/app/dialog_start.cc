@@ -129,7 +129,7 @@ int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx, Lcd
   // before the box waits for the user.
   (void)services.console.flush();
   RunSummary summary = RunSummaryMessage(run, ctx.failure, ctx.table, ctx.months, ctx.filled,
-                                         directory, description.source, &ctx.warnings);
+                                         directory, description.source, &ctx.warnings, &ctx.place);
   if (run.ending == RunOutcome::Ending::kCompleted && report.written()) {
     // The first line names the report, as the batch mode's does.
     summary.report_path = report.path();

@@ -137,9 +137,10 @@ RunFacts FactsOfRun(const RunContext& ctx, const InputDescription& input, const 
   while (!version.empty() && version.back() == '\n') version.pop_back();
   facts.version = version;
   facts.command = RepeatCommandText(ctx.file_system, ctx, request);
+  facts.place = ctx.place;
   const RunOutcome completed{RunOutcome::Ending::kCompleted, Status::Ok()};
   for (std::string line : RunSummaryLines(completed, ctx.failure, ctx.table, ctx.months, ctx.filled,
-                                          dir_name, input.source, &ctx.warnings)) {
+                                          dir_name, input.source, &ctx.warnings, &ctx.place)) {
     if (line.starts_with(kProgramTag)) line.erase(0, kProgramTag.size());
     facts.summary_lines.push_back(std::move(line));
   }

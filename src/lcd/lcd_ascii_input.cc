@@ -88,6 +88,10 @@ InputDescription LcdAsciiInput::Describe() const {
   d.station_name = std::string(state_.identity.station.trimmed());
   d.latitude = std::string(state_.identity.latitude.trimmed());
   d.longitude = std::string(state_.identity.longitude.trimmed());
+  d.position_from = "the station line";
+  d.pressure.not_available =
+      "not available from LCD ASCII files: the reader takes only the temperature and the humidity "
+      "of their summary lines";
   if (state_.identity.year != 0) d.years.push_back(state_.identity.year);
   // The hourly summaries give degrees F.
   d.units = "degrees F";

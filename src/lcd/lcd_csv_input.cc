@@ -106,6 +106,35 @@ Status LcdCsvInput::Read(MonthHourTable& table, MonthOutcomes& months, LcdReadRe
   return s;
 }
 
+namespace {
+
+// hPa per inch of mercury (at 0 degrees C and standard gravity).
+constexpr double kHectopascalsPerInchOfMercury = 33.8638866667;
+
+StationPressureFacts DescribePressure(const LcdCsvState& state) {
+  StationPressureFacts p;
+  const StationPressureSums& sums = state.pressure;
+  p.reports = sums.used;
+  p.suspect = sums.suspect;
+  if (!sums.column) {
+    p.not_available = "the file has no station pressure column";
+  } else if (sums.used == 0) {
+    p.not_available = "no FM-15 report of the file gives a station pressure";
+  } else {
+    p.available = true;
+    p.mean_inhg = sums.sum / static_cast<double>(sums.used);
+    // Version 2 (a GHCN identifier) gives hectopascals; the first CSV
+    // version and the older layout inches of mercury.
+    if (state.layout == LcdCsvLayout::kCurrent &&
+        UnitsOfStation(state.station.trimmed()) == TemperatureUnits::kCelsius) {
+      p.mean_inhg /= kHectopascalsPerInchOfMercury;
+    }
+  }
+  return p;
+}
+
+}  // namespace
+
 InputDescription LcdCsvInput::Describe() const {
   // A completed run has FM-15 rows, hence units.
   const char* units_text =
@@ -119,12 +148,14 @@ InputDescription LcdCsvInput::Describe() const {
   d.latitude = std::string(state_.description.latitude.trimmed());
   d.longitude = std::string(state_.description.longitude.trimmed());
   d.elevation = std::string(state_.description.elevation.trimmed());
+  d.position_from = "the file";
   for (int i = 0; i < state_.year_count; ++i) {
     d.years.push_back(state_.years[static_cast<std::size_t>(i)].year);
   }
   d.units = state_.units == TemperatureUnits::kCelsius ? "degrees C, converted to degrees F"
                                                        : "degrees F";
   d.files = files_read_;
+  d.pressure = DescribePressure(state_);
   for (int m = 1; m <= kMonths; ++m) {
     const LcdCsvMonth& month = state_.months[static_cast<std::size_t>(m - 1)];
     if (month.reports == 0) continue;

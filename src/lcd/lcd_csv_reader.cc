@@ -17,8 +17,8 @@ namespace {
 
 // The columns the reading needs, then those it keeps where the file has
 // them: the dew point, which serves only the check of the units (a file
-// without it is read all the same), and how the file describes its
-// station. In the order of the names below.
+// without it is read all the same), the station pressure, of which the run
+// tells the mean, and how the file describes its station. In the order of the names below.
 enum Column {
   kStation,
   kDate,
@@ -26,6 +26,7 @@ enum Column {
   kTemperature,
   kHumidity,
   kDewPoint,
+  kPressure,
   kName,
   kLatitude,
   kLongitude,
@@ -41,6 +42,7 @@ constexpr ColumnNames kCurrentColumnNames = {"STATION",
                                              "HourlyDryBulbTemperature",
                                              "HourlyRelativeHumidity",
                                              "HourlyDewPointTemperature",
+                                             "HourlyStationPressure",
                                              "NAME",
                                              "LATITUDE",
                                              "LONGITUDE",
@@ -54,6 +56,7 @@ constexpr ColumnNames kOlderColumnNames = {"STATION",
                                            "HOURLYDRYBULBTEMPF",
                                            "HOURLYRelativeHumidity",
                                            "HOURLYDewPointTempF",
+                                           "HOURLYStationPressure",
                                            "STATION_NAME",
                                            "LATITUDE",
                                            "LONGITUDE",
@@ -437,6 +440,18 @@ Status AddReport(const RowFields& row, const LcdDate& date, std::int64_t line_nu
     state.units_check.Add(temperature, dew_point, humidity);
   }
   if (state.units == TemperatureUnits::kCelsius) temperature = temperature * 9.0 / 5.0 + 32.0;
+  double pressure = 0;
+  switch (ClassifyLcdValue(row.value(kPressure), &pressure)) {
+    case ValueKind::kUsed:
+      state.pressure.sum += pressure;
+      ++state.pressure.used;
+      break;
+    case ValueKind::kSuspect:
+      ++state.pressure.suspect;
+      break;
+    case ValueKind::kMissing:
+      break;
+  }
   AddValue(t_kind, temperature, date.day, month.temperature, month.temperature_hours[hour],
            days.temperature_hours[hour], days.temperature_days[hour]);
   AddValue(h_kind, humidity, date.day, month.humidity, month.humidity_hours[hour],
@@ -555,6 +570,7 @@ void ResetLcdCsvState(LcdCsvState& state) {
   state.units = TemperatureUnits::kUnknown;
   state.units_given = false;
   state.units_check = UnitsCheck{};
+  state.pressure = StationPressureSums{};
   state.layout = LcdCsvLayout::kCurrent;
   state.months.fill(LcdCsvMonth{});
   // Only the years in use hold anything.
@@ -602,6 +618,7 @@ Status ReadLcdCsv(CsvStream& in, std::string_view file_name, const LcdCsvOptions
   state.file_names.emplace_back(file_name);
   ColumnPlaces places;
   Status s = ReadHeader(in, places, &state.layout, reporter);
+  if (places.index[kPressure] >= 0) state.pressure.column = true;
   if (!s.ok()) return s;
   RowFields row;
   RowMemo memo;

@@ -200,6 +200,16 @@ struct LcdCsvStationDescription {
   FixedText<32> elevation;
 };
 
+/// The station pressures of the FM-15 reports of a run (each DATE once), as
+/// the files give them: inches of mercury in the first CSV version and the
+/// older layout, hectopascals in version 2.
+struct StationPressureSums {
+  double sum = 0;            // of the used values
+  std::int64_t used = 0;     // reports with a value
+  std::int64_t suspect = 0;  // reports whose value is marked suspect, left out
+  bool column = false;       // a file of the run has the column
+};
+
 /// Everything the reading of one run's LCD CSV files gathers. Fixed size
 /// whatever the files' sizes (about 4 MB, most of it the minutes of
 /// kMaxLcdCsvYears years): keep it in a context on the heap, and start
@@ -220,6 +230,7 @@ struct LcdCsvState {
   /// The FM-15 reports with a used temperature, dew point and humidity,
   /// their numbers as the files give them.
   UnitsCheck units_check;
+  StationPressureSums pressure;
   std::vector<std::string> file_names;  // the files read, in order
   /// Each report taken, by year and minute (year * 1000000 + minute of the
   /// year): what a report of the same DATE in a later file is compared with.

@@ -72,6 +72,17 @@ struct InputFileFacts {
   std::string last_date;
 };
 
+/// The mean station pressure of what a Fill read, for the run's record of
+/// its place.
+struct StationPressureFacts {
+  /// False where the input gives none: `not_available` says why.
+  bool available = false;
+  double mean_inhg = 0;      // inches of mercury
+  std::int64_t reports = 0;  // the reports it is the mean of
+  std::int64_t suspect = 0;  // reports whose value was marked suspect, left out
+  std::string not_available;
+};
+
 /// How many values of one kind a month's reports gave.
 struct InputValueCounts {
   std::int64_t used = 0;
@@ -109,6 +120,11 @@ struct InputDescription {
   /// where the input does not count them.
   std::vector<InputMonthReports> month_reports;
   std::optional<UnitsCheckFigures> units_check;
+  /// Where the input found `latitude` and `longitude`: "the file", "the
+  /// station line".
+  std::string position_from;
+  /// The mean station pressure of the reports read, or why there is none.
+  StationPressureFacts pressure;
 };
 
 /// One kind of LCD input. It owns its read state, its open files and the

@@ -204,6 +204,8 @@ TEST(LcdCsvInputTest, DescribesTheStationTheYearsAndEachFile) {
         {{"2023.csv", 1, "2023-01-01T00:54:00", "2023-01-01T01:00:00"},
          {"2022.csv", 1, "2022-12-31T23:54:00", "2023-01-01T00:54:00"}},
         {},
+        {},
+        "the file",
         {}}},
       {"the older layout names the station in STATION_NAME",
        {{"valdez.csv", older_header +
@@ -219,6 +221,8 @@ TEST(LcdCsvInputTest, DescribesTheStationTheYearsAndEachFile) {
         "degrees F",
         {{"valdez.csv", 1, "2007-03-06 16:53", "2007-03-06 16:53"}},
         {},
+        {},
+        "the file",
         {}}},
       {"a file without the description columns",
        {{"in/station.csv", std::string(kHeader) + MarchDay("50")}},
@@ -232,6 +236,8 @@ TEST(LcdCsvInputTest, DescribesTheStationTheYearsAndEachFile) {
         "degrees F",
         {{"station.csv", 24, "2021-03-05T00:52:00", "2021-03-05T23:52:00"}},
         {},
+        {},
+        "the file",
         {}}},
   };
   for (const Case& c : cases) {
@@ -257,6 +263,7 @@ TEST(LcdCsvInputTest, DescribesTheStationTheYearsAndEachFile) {
     EXPECT_EQ(d.elevation, c.want.elevation);
     EXPECT_EQ(d.years, c.want.years);
     EXPECT_EQ(d.units, c.want.units);
+    EXPECT_EQ(d.position_from, c.want.position_from);
     ASSERT_EQ(d.files.size(), c.want.files.size());
     for (std::size_t i = 0; i < d.files.size(); ++i) {
       EXPECT_EQ(d.files[i].name, c.want.files[i].name) << i;
@@ -439,6 +446,75 @@ TEST(LcdAsciiInputTest, EachFileIsNamedBeforeItIsRead) {
   EXPECT_TRUE(s.io_error()) << s.ToString();
   EXPECT_EQ(s.file(), "b.txt");
   EXPECT_TRUE(second.lines.empty());
+}
+
+}  // namespace
+}  // namespace kestrin
+
+namespace kestrin {
+namespace {
+
+// The mean station pressure: FM-15 reports only, each DATE once, suspect
+// and missing values left out; hectopascals of version 2 in inches of
+// mercury.
+TEST(LcdCsvInputTest, MeanStationPressureOfTheFm15Reports) {
+  struct Case {
+    const char* name;
+    std::string csv;
+    bool available;
+    double mean_inhg;
+    std::int64_t reports;
+    std::int64_t suspect;
+    std::string not_available;
+  };
+  const std::string v1 =
+      "STATION,DATE,REPORT_TYPE,HourlyDryBulbTemperature,HourlyRelativeHumidity,"
+      "HourlyStationPressure\n";
+  const std::string v2 =
+      "STATION,DATE,REPORT_TYPE,HourlyDryBulbTemperature,HourlyRelativeHumidity,"
+      "HourlyStationPressure\n";
+  const std::string older =
+      "STATION,DATE,REPORTTPYE,HOURLYDRYBULBTEMPF,HOURLYRelativeHumidity,"
+      "HOURLYStationPressure\n";
+  const std::vector<Case> cases = {
+      {"first version: inches of mercury",
+       v1 + "72219013874,2021-03-05T00:52:00,FM-15,50,60,29.10\n"
+            "72219013874,2021-03-05T00:52:00,FM-15,50,60,30.00\n"  // the same DATE again
+            "72219013874,2021-03-05T01:52:00,FM-15,50,60,29.50s\n"
+            "72219013874,2021-03-05T02:52:00,FM-15,50,60,M\n"
+            "72219013874,2021-03-05T03:00:00,SOD,50,60,25.00\n"
+            "72219013874,2021-03-05T03:52:00,FM-15,50,60, 29.20 \n",
+       true, 29.15, 2, 1, ""},
+      {"version 2: hectopascals",
+       v2 + "USW00014939,2023-01-01T00:54:00,FM-15,-1.1,80,1013.25\n"
+            "USW00014939,2023-01-01T01:54:00,FM-15,-1.1,80,1013.25\n",
+       true, 29.9213, 2, 0, ""},
+      {"older layout: inches of mercury", older + "WBAN:26442,2007-03-06 16:53,FM-15,40,80,29.80\n",
+       true, 29.80, 1, 0, ""},
+      {"no pressure column", std::string(kHeader) + MarchDay("50"), false, 0, 0, 0,
+       "the file has no station pressure column"},
+      {"the column, but no value",
+       v1 + "72219013874,2021-03-05T00:52:00,FM-15,50,60,\n"
+            "72219013874,2021-03-05T01:52:00,FM-15,50,60,29.5s\n",
+       false, 0, 0, 1, "no FM-15 report of the file gives a station pressure"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem fs;
+    fs.AddFile("in/p.csv", c.csv);
+    auto input =
+        std::make_unique<LcdCsvInput>(fs, std::vector<std::string>{"in/p.csv"}, LcdCsvOptions{});
+    RecordingReporter reporter;
+    MonthHourTable table;
+    MonthOutcomes months;
+    (void)input->Read(table, months, reporter);
+    const StationPressureFacts p = input->Describe().pressure;
+    EXPECT_EQ(p.available, c.available);
+    EXPECT_NEAR(p.mean_inhg, c.mean_inhg, 5e-5);
+    EXPECT_EQ(p.reports, c.reports);
+    EXPECT_EQ(p.suspect, c.suspect);
+    EXPECT_EQ(p.not_available, c.not_available);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "geo/county_table.h"
 #include "moves/zone_id.h"
 #include "platform/path_rules.h"
 #include "run/lcd_listing.h"
@@ -112,6 +113,16 @@ void ListFoundDirectory(DialogState& s, std::string_view directory) {
   if (!told.ok()) EndWithFailure(s, told);
 }
 
+}  // namespace
+
+std::string ZoneValidMessage(std::int32_t zone) {
+  const County* county = CountyForZone(zone);
+  return std::string(kZoneValidText) + ": " +
+         (county != nullptr ? CountyDisplayName(*county) : std::string("no county (custom zone)"));
+}
+
+namespace {
+
 void CheckZoneId(DialogState& s) {
   // Only the first six characters count; a blank sixth one means the entry
   // is still too short.
@@ -121,7 +132,7 @@ void CheckZoneId(DialogState& s) {
       zone_text.chars[5] != ' ' && ParseZoneId(zone_text.view(), ZoneIdText::kFreeForm, &zone);
   s.zone_valid = valid;
   if (valid) {
-    s.box.SetText(kZoneMessageLabel, kZoneValidText);
+    s.box.SetText(kZoneMessageLabel, ZoneValidMessage(zone));
     SetZone(s.ctx.table, zone);
   } else {
     s.box.SetText(kZoneMessageLabel, kZoneInvalidText);

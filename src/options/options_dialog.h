@@ -3,6 +3,7 @@
 // entry (app/dialog_start.h) runs the conversion when the user confirmed.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,10 @@ namespace kestrin {
 inline constexpr std::string_view kZonePromptText =
     "MOVES ZoneID (i.e., FIPS State/Cty Code plus '0') (Sample: 261610)";
 inline constexpr std::string_view kZoneValidText = "Valid ZoneID Entry";
+/// The zone message for a valid `zone`: kZoneValidText, then the county
+/// the zone names ("Valid ZoneID Entry: Polk County, IA"), or that it names
+/// none ("Valid ZoneID Entry: no county (custom zone)").
+std::string ZoneValidMessage(std::int32_t zone);
 inline constexpr std::string_view kZoneInvalidText =
     "INVALID ZoneID. Form= XXnnn0 (FIPS Code + \"O\"). Sample 261620. Note: May require leading "
     "zero.";

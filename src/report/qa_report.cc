@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "moves/moves_checks.h"
+#include "report/place_map.h"
 #include "report/svg_chart.h"
 #include "text/output_file.h"
 
@@ -573,6 +574,8 @@ std::string BuildQaReport(const RunFacts& facts, const MonthHourTable& table,
     html += "</p>\n";
   }
   html += "</section>\n";
+
+  html += PlaceSectionHtml(facts.place);
 
   // The outcome.
   html += "<section id=\"outcome\">\n<h2>Outcome</h2>\n<ul class=\"summary\">\n";

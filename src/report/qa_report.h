@@ -17,6 +17,7 @@
 #include "moves/month_hour_table.h"
 #include "moves/month_outcome.h"
 #include "platform/file_system.h"
+#include "run/run_place.h"
 #include "text/output_file.h"
 #include "text/status.h"
 
@@ -79,6 +80,9 @@ struct RunFacts {
   std::string command;   // the batch command that repeats the run
   /// The run's summary line and its MOVES warnings, without "kestrin: ".
   std::vector<std::string> summary_lines;
+  /// The zone's county, the station against it and the station pressure
+  /// (a section of its own when known).
+  RunPlace place;
 };
 
 /// The colour of each month's line, January first, round the year: blues in

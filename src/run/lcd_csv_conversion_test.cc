@@ -27,6 +27,7 @@
 #include "lcd/lcd_csv_input.h"
 #include "run/run_driver.h"
 #include "run/run_log.h"
+#include "run/run_place.h"
 #include "test_util.h"
 
 namespace kestrin {
@@ -64,6 +65,7 @@ struct Conversion {
   std::string output;            // the bytes of KESTRIN.Output.CSV
   std::vector<std::string> log;  // the lines of KESTRIN.Logging.CSV
   std::string log_bytes;
+  std::vector<std::string> place_records;  // the records that end the log (PlaceLogRecords)
   TemperatureUnits units = TemperatureUnits::kUnknown;
   RunFailure failure;
 };
@@ -91,6 +93,20 @@ Conversion ConvertFiles(const std::vector<std::string>& csv_paths, LcdCsvOptions
   if (fs::exists(out.path() / "KESTRIN.Logging.CSV")) {
     c.log_bytes = ReadFileBytes(out.path() / "KESTRIN.Logging.CSV");
     c.log = SplitLines(c.log_bytes);
+  }
+  // The run's own records of the zone, the station and the pressure end the
+  // log of every run that read its file: they must be there, whole, and are
+  // kept apart so that the records of the reading can be compared alone.
+  if (ctx->place.known) {
+    const std::vector<std::string> place = PlaceLogRecords(ctx->place);
+    const bool at_end = c.log.size() >= place.size() &&
+                        std::equal(place.begin(), place.end(),
+                                   c.log.end() - static_cast<std::ptrdiff_t>(place.size()));
+    EXPECT_TRUE(at_end) << "the log does not end with the place records";
+    if (at_end) {
+      c.place_records = place;
+      c.log.resize(c.log.size() - place.size());
+    }
   }
   return c;
 }

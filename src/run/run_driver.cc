@@ -27,6 +27,7 @@ namespace {
 Status WriteTableAndLog(RunContext& ctx, LcdInput& input, OutputFile& console) {
   ctx.failure = RunFailure{};
   ctx.filled.count = 0;
+  ctx.place = RunPlace{};
   ctx.warnings.clear();
   const std::string output_path = ctx.directory + std::string(kOutputFileName);
   const std::string output_name = ctx.display_directory + std::string(kOutputFileName);
@@ -42,6 +43,22 @@ Status WriteTableAndLog(RunContext& ctx, LcdInput& input, OutputFile& console) {
   // log beside the table it tells of.
   if (s.ok()) s = ctx.log.open_for_replacing(log_path, log_name);
   if (s.ok()) s = input.Fill(ctx.table, ctx.months, reporter);
+  // The station is placed whenever the input was read to its end or to a
+  // failed check: the log of a run abandoned for its data tells where the
+  // data came from too.
+  // A run that read no file has nothing to place, and leaves the log as it
+  // was.
+  const InputDescription read = (s.ok() || s.abandoned()) ? input.Describe() : InputDescription{};
+  if (!read.files.empty()) {
+    ctx.place = PlaceRun(ctx.table.row(1, 1).zone_id, read);
+    for (const std::string& record : PlaceLogRecords(ctx.place)) {
+      const Status recorded = reporter.Record(record);
+      if (!recorded.ok()) {
+        s = recorded;
+        break;
+      }
+    }
+  }
   if (s.ok()) s = WriteCsv(ctx.table, ctx.output);
   // Complete on the disk before anything is written that describes them.
   if (s.ok()) s = ctx.output.finish();

@@ -14,6 +14,7 @@
 #include "moves/month_hour_table.h"
 #include "moves/month_outcome.h"
 #include "platform/file_system.h"
+#include "run/run_place.h"
 #include "text/output_file.h"
 #include "text/status.h"
 
@@ -49,6 +50,9 @@ struct RunContext {
   OutputFile output;
   OutputFile log;
   RunFailure failure;  // why a reader stopped the run, when one did
+  /// The zone's county, the station against it and the station pressure,
+  /// once the input has been read (place.known).
+  RunPlace place;
 };
 
 /// Ends a run's use of its two files. When `s` is ok, puts the new table
@@ -63,12 +67,15 @@ Status CloseRunFiles(OutputFile& output, OutputFile& log, Status s);
 /// REQUIRES: the zone is in ctx.table (SetZone).
 /// Fills ctx.table and ctx.months (LcdInput::Fill) through a RunLogReporter,
 /// which writes the log, puts read errors also on `console`, and keeps the
-/// failure in ctx.failure and the values filled in ctx.filled; then writes
-/// the table, and closes both files on every way out (CloseRunFiles). Both
-/// are written under temporary names: the output is replaced only by a
-/// complete table, together with its log; the log of a run that ends
-/// without a table is put in place alone. A run killed on the way leaves
-/// the old table and the old log together.
+/// failure in ctx.failure and the values filled in ctx.filled; then, when
+/// the reading completed or was abandoned for a failed check, places the
+/// run (PlaceRun of the zone and of what the input read, kept in ctx.place)
+/// and adds its records to the log, its warnings to ctx.warnings; then
+/// writes the table, and closes both files on every way out
+/// (CloseRunFiles). Both are written under temporary names: the output is
+/// replaced only by a complete table, together with its log; the log of a
+/// run that ends without a table is put in place alone. A run killed on the
+/// way leaves the old table and the old log together.
 /// Returns Ok once the table is in place; Abandoned when a file failed a
 /// check (the log and ctx.failure say which and why, the output keeps its
 /// old content); otherwise the I/O failure, naming the file.

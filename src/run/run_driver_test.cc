@@ -8,6 +8,7 @@
 
 #include "lcd/lcd_ascii_input.h"
 #include "platform/path_rules.h"
+#include "run/run_place.h"
 #include "test_util.h"
 
 namespace kestrin {
@@ -108,6 +109,11 @@ TEST_F(RunDriverTest, FilesAreReadInTableOrderAndTheLaterOfOneMonthWins) {
       "Warning: two files of month 01: b.txt was not used, a.txt was (the later in name "
       "order); move the file that is not wanted out of " +
       std::string(WithoutFinalSeparator(ctx_->directory)) + " and run again");
+  // The run's records of the zone and the station end the log.
+  const std::vector<std::string> place = PlaceLogRecords(ctx_->place);
+  ASSERT_EQ(place.size(), 4u);
+  EXPECT_EQ(place[0], "Zone 191530 = Polk County, IA");
+  log.insert(log.end(), place.begin(), place.end());
   EXPECT_EQ(LogLines(), log);
 
   const std::vector<std::string> out = SplitLines(Output());
@@ -154,13 +160,19 @@ TEST_F(RunDriverTest, AbandonedRunReadsNoLaterFileAndKeepsTheOldOutput) {
   log.push_back(" UNEDITED");
   log.push_back(" HOURLY_OBSERVATIONS_TABLE");
   log.push_back("Error: >1 WBAN Stations in Run 14933 93822. Only One Station Allowed");
+  const std::string error = log.back();
+  // A run abandoned for its data still places what it read.
+  const std::vector<std::string> place = PlaceLogRecords(ctx_->place);
+  ASSERT_FALSE(place.empty());
+  EXPECT_EQ(place[0], "Zone 191530 = Polk County, IA");
+  log.insert(log.end(), place.begin(), place.end());
   EXPECT_EQ(LogLines(), log);
   EXPECT_EQ(Output(), "old output\r\n");
   // The run's failure names both files and the line of b.txt.
   EXPECT_EQ(ctx_->failure.summary,
             "b.txt line 4: station 14933 differs from 93822 in the first file, a.txt; one run "
             "reads the files of one station and one year");
-  EXPECT_EQ(ctx_->failure.log_lines, std::vector<std::string>{log.back()});
+  EXPECT_EQ(ctx_->failure.log_lines, std::vector<std::string>{error});
 }
 
 TEST_F(RunDriverTest, EachRunStartsWithoutAFailure) {
@@ -186,7 +198,12 @@ TEST_F(RunDriverTest, AbandonedRunLeavesANewOutputEmpty) {
   AddFile("a.txt", MakeLcdText(bad));
   EXPECT_TRUE(Run().abandoned());
   EXPECT_EQ(Output(), "");
-  EXPECT_EQ(LogLines().size(), 4u);  // the ReadingFileRecord and the report
+  // The ReadingFileRecord and the report, then the zone, the station that
+  // could not be placed and the pressure.
+  const std::vector<std::string> log = LogLines();
+  ASSERT_EQ(log.size(), 7u);
+  EXPECT_EQ(log[4], "Zone 191530 = Polk County, IA");
+  EXPECT_TRUE(log[5].starts_with("Station: cannot be placed")) << log[5];
   EXPECT_EQ(SplitLines(console_.text(), "\n").size(), 4u);
 }
 

@@ -11,6 +11,7 @@
 #include "run/month_words.h"
 #include "run/run_driver.h"
 #include "run/run_lock.h"
+#include "run/run_place.h"
 
 namespace kestrin {
 
@@ -41,7 +42,8 @@ std::vector<std::string> RunSummaryLines(const RunOutcome& outcome, const RunFai
                                          const MonthHourTable& table, const MonthOutcomes& months,
                                          const FilledValues& filled, std::string_view dir,
                                          std::string_view source,
-                                         const std::vector<std::string>* warnings) {
+                                         const std::vector<std::string>* warnings,
+                                         const RunPlace* place) {
   using Ending = RunOutcome::Ending;
   const Status& s = outcome.status;
   switch (outcome.ending) {
@@ -73,9 +75,15 @@ std::vector<std::string> RunSummaryLines(const RunOutcome& outcome, const RunFai
   std::string first = "wrote " + JoinPath(dir, kOutputFileName) + " from " + std::string(source) +
                       "; months filled: " + written + "; months missing: " + missing;
   if (filled.count > 0) first += "; filled: " + DescribeFilledValues(filled);
+  if (place != nullptr) first += PlaceSummaryText(*place);
   std::vector<std::string> lines = {Tagged(first)};
   if (warnings != nullptr) {
     for (const std::string& text : *warnings) lines.push_back(Tagged("warning: " + text));
+  }
+  if (place != nullptr) {
+    for (const std::string& warning : PlaceWarnings(*place)) {
+      lines.push_back(Tagged("warning: " + warning));
+    }
   }
   // One warning a line, each ending in a line end.
   const std::string moves = FormatMovesWarnings(CheckMovesImport(table));
@@ -91,12 +99,13 @@ std::vector<std::string> RunSummaryLines(const RunOutcome& outcome, const RunFai
 RunSummary RunSummaryMessage(const RunOutcome& outcome, const RunFailure& failure,
                              const MonthHourTable& table, const MonthOutcomes& months,
                              const FilledValues& filled, std::string_view dir,
-                             std::string_view source, const std::vector<std::string>* warnings) {
+                             std::string_view source, const std::vector<std::string>* warnings,
+                             const RunPlace* place) {
   RunSummary summary;
   summary.caption = std::string(kRunSummaryCaption);
   summary.failed = outcome.ending != RunOutcome::Ending::kCompleted;
   for (const std::string& line :
-       RunSummaryLines(outcome, failure, table, months, filled, dir, source, warnings)) {
+       RunSummaryLines(outcome, failure, table, months, filled, dir, source, warnings, place)) {
     std::string_view words = line;
     if (words.starts_with(kProgramTag)) words.remove_prefix(kProgramTag.size());
     if (!summary.text.empty()) summary.text += '\n';

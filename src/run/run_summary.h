@@ -17,6 +17,7 @@ struct RunOutcome;
 struct MonthHourTable;
 struct MonthOutcomes;
 struct FilledValues;
+struct RunPlace;
 
 /// The message box that ends a run started from the dialog, for someone who
 /// never sees the console: what the batch mode prints, in its words.
@@ -55,11 +56,15 @@ inline constexpr std::string_view kProgramTag = "kestrin: ";
 ///   filled, if any (DescribeFilledValues);
 /// - kLocked: the refusal (RunLockRefusalText of `dir`).
 /// `source` says what was read ("12 file(s)", or the CSV file and its units).
+/// Where `place` is given and known, a completed run's first line goes on
+/// with PlaceSummaryText and each of its PlaceWarnings follows the read
+/// warnings as a line "warning: ...".
 std::vector<std::string> RunSummaryLines(const RunOutcome& outcome, const RunFailure& failure,
                                          const MonthHourTable& table, const MonthOutcomes& months,
                                          const FilledValues& filled, std::string_view dir,
                                          std::string_view source,
-                                         const std::vector<std::string>* warnings = nullptr);
+                                         const std::vector<std::string>* warnings = nullptr,
+                                         const RunPlace* place = nullptr);
 
 /// The summary box of the same run: caption kRunSummaryCaption, the lines of
 /// RunSummaryLines without their kProgramTag (the caption names the
@@ -68,6 +73,7 @@ RunSummary RunSummaryMessage(const RunOutcome& outcome, const RunFailure& failur
                              const MonthHourTable& table, const MonthOutcomes& months,
                              const FilledValues& filled, std::string_view dir,
                              std::string_view source,
-                             const std::vector<std::string>* warnings = nullptr);
+                             const std::vector<std::string>* warnings = nullptr,
+                             const RunPlace* place = nullptr);
 
 }  // namespace kestrin

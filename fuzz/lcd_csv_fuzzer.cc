@@ -10,10 +10,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz_check.h"
 #include "lcd/lcd_csv_reader.h"
+#include "lcd/lcd_read_reporter.h"
 #include "memory_file_system.h"
 #include "moves/month_hour_table.h"
 #include "run/run_log.h"
@@ -34,6 +37,7 @@ struct Scratch {
   kestrin::MonthOutcomes outcomes;
   kestrin::FilledValues filled;
   kestrin::FilledValues reported;  // as the run's reporter keeps them
+  std::vector<std::string> warnings;
   kestrin::MonthOutcomes twice_outcomes;
   kestrin::FilledValues twice_filled;
 
@@ -70,7 +74,9 @@ kestrin::Status Convert(Scratch& s, const kestrin::LcdCsvOptions& options, int t
   kestrin::ResetLcdCsvState(s.state);
   table = kestrin::MonthHourTable{};
   s.reported.count = 0;
-  kestrin::RunLogReporter reporter(s.log, s.log, s.failure, s.reported);
+  s.warnings.clear();
+  kestrin::RunLogReporter run_reporter(s.log, s.log, s.failure, s.reported, s.warnings);
+  kestrin::LcdWordingReporter reporter(run_reporter);
   kestrin::Status status;
   for (int i = 0; i < times && status.ok(); ++i) {
     FUZZ_CHECK(s.stream.open_existing("in/fuzz.csv", "fuzz.csv").ok());

@@ -10,9 +10,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz_check.h"
+#include "lcd/lcd_read_failure.h"
+#include "lcd/lcd_read_reporter.h"
 #include "lcd/lcd_reader.h"
 #include "memory_file_system.h"
 #include "run/run_log.h"
@@ -28,8 +32,12 @@ struct Scratch {
   kestrin::OutputFile log{fs};
   kestrin::OutputFile console{fs};
   kestrin::LcdReadState state;
-  kestrin::RunFailure failure;
+  kestrin::LcdReadFailure failure;
+  // What the run's reporter is handed: the failure worded, the values
+  // filled and the warnings.
+  kestrin::RunFailure run_failure;
   kestrin::FilledValues filled;
+  std::vector<std::string> warnings;
 
   Scratch() {
     FUZZ_CHECK(log.open_for_writing("out/log", "log", kestrin::OutputFile::Flush::kEachLine).ok());
@@ -45,9 +53,11 @@ kestrin::Status ReadOne(Scratch& s, std::string_view content, int index) {
   const kestrin::FileNameText entry(index == 1 ? "first.txt" : "second.txt");
   kestrin::Status status = s.file.open_existing("in/lcd.txt", entry.trimmed());
   FUZZ_CHECK(status.ok());
-  kestrin::RunLogReporter reporter(s.log, s.console, s.failure, s.filled);
+  kestrin::RunLogReporter run_reporter(s.log, s.console, s.run_failure, s.filled, s.warnings);
+  kestrin::LcdWordingReporter reporter(run_reporter);
   s.state.header.month = 0;
-  s.failure = kestrin::RunFailure{};
+  s.failure = kestrin::LcdReadFailure{};
+  s.run_failure = kestrin::RunFailure{};
   status = kestrin::ReadLcdHeader(s.file, index, entry, s.state, reporter, s.failure);
   if (status.ok()) {
     FUZZ_CHECK(s.file.at_end_of_file());
@@ -56,7 +66,7 @@ kestrin::Status ReadOne(Scratch& s, std::string_view content, int index) {
     FUZZ_CHECK(s.state.header.month >= 0 && s.state.header.month <= 12);
     status = kestrin::ReadHourlySummary(s.file, entry, s.state, reporter, s.failure);
   }
-  using Kind = kestrin::RunFailure::Kind;
+  using Kind = kestrin::LcdReadFailure::Kind;
   if (status.io_error()) {
     // Reading a regular file fails only on an over-long or unclosed text,
     // and the failure says on which line it starts.
@@ -68,6 +78,8 @@ kestrin::Status ReadOne(Scratch& s, std::string_view content, int index) {
     // Every abandoned run says why, about this file.
     FUZZ_CHECK(s.failure.kind != Kind::kNone && s.failure.kind < Kind::kCsvColumnMissing);
     FUZZ_CHECK(s.failure.file.trimmed() == entry.trimmed());
+    // and the run's reporter has it in words.
+    FUZZ_CHECK(!s.run_failure.summary.empty());
   }
   if (status.ok()) {
     FUZZ_CHECK(s.failure.kind == Kind::kNone);

@@ -285,7 +285,13 @@ std::vector<MessageCase> Cases() {
            "filled: 01; months missing: 02 03 04 05 06 07 08 09 10 11 12: no reports; zone "
            "131210 = Fulton County, GA; station 1.5 km (0.9 mi) from the county; report: "
            "{DIR}" +
-           Sep() + "KESTRIN.Report.html\n" + std::string(kOnlyJanuaryWarning),
+           Sep() +
+           "KESTRIN.Report.html\n"
+           "kestrin: warning: the temperature units could not be checked: only 44 FM-15 reports "
+           "have a temperature, a dew point and a humidity, 100 needed; the temperatures were "
+           "read in degrees F, as station 72219013874 implies; if the station reports degrees C, "
+           "run again with --units C\n" +
+           std::string(kOnlyJanuaryWarning),
        std::nullopt},
       // Three files of one month: the warning names the one used and no
       // other as used.

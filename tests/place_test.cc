@@ -87,13 +87,19 @@ struct PlaceCase {
 class PlaceRunTest : public ::testing::TestWithParam<PlaceCase> {};
 
 // Each bundled input lies in the county it is converted for: the zone
-// names it, and the distance is 0 everywhere it is shown, with no warning.
+// names it, and the distance is 0 everywhere it is shown, with no warning
+// of the place (the Valdez sample's too few reports leave its units
+// unchecked, which is warned of).
 TEST_P(PlaceRunTest, TheZoneNamesTheCountyTheStationLiesIn) {
   const PlaceCase& c = GetParam();
   const PlacedRun r = RunFor(c.csv, c.zone);
   EXPECT_TRUE(HasLine(r.log, "Zone " + c.zone + " = " + c.county));
   EXPECT_TRUE(HasLine(r.log, c.station)) << r.log.size();
-  for (const std::string& line : r.log) EXPECT_FALSE(line.starts_with("Warning:")) << line;
+  for (const std::string& line : r.log) {
+    EXPECT_FALSE(line.starts_with("Warning:") &&
+                 !line.starts_with("Warning: the temperature units could not be checked"))
+        << line;
+  }
   EXPECT_FALSE(Contains(r.run.err, "warning: station")) << r.run.err;
   EXPECT_FALSE(Contains(r.run.err, "warning: zone")) << r.run.err;
   if (!c.completes) {

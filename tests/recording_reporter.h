@@ -43,6 +43,11 @@ class RecordingReporter final : public LcdReadReporter {
                   std::to_string(figures.fahrenheit_median_tenths) + " C " +
                   std::to_string(figures.celsius_median_tenths));
   }
+  Status UnitsUnchecked(const LcdCsvUnitsUnchecked& u) override {
+    return Record("UnitsUnchecked reports " + std::to_string(u.figures.reports) +
+                  (u.units == TemperatureUnits::kCelsius ? " C" : " F") +
+                  (u.given ? " given" : "") + (u.dew_point_column ? "" : " no dew point column"));
+  }
   Status MonthCounts(int month, const LcdCsvMonth& counts) override {
     return Record("MonthCounts " + std::to_string(month) + " reports " +
                   std::to_string(counts.reports) + " temperature " +

@@ -288,10 +288,9 @@ int RunBatch(const CommandLine& command, RunContext& ctx, OutputFile& console, s
   BatchInput b = command.lcd_csv.empty() ? ChooseLcdFiles(command, ctx, console, err)
                                          : ChooseLcdCsvFiles(command, ctx, err);
   if (b.refused >= 0) return b.refused;
-  // How the report's command repeats the run: the LCD directory as the
-  // checks found it, before --out-dir takes the run elsewhere.
-  RunRequest request{command.lcd_csv, command.csv_options,
-                     command.lcd_csv.empty() ? ctx.directory : std::string(), command.out_dir};
+  // The input names itself in the report's command; the request adds the
+  // output directory.
+  RunRequest request{command.out_dir};
   if (!command.out_dir.empty() && !ChooseOutDir(command, ctx, b, err)) return kExitUsage;
   // Listing the directory touched no file.
   RunOutcome outcome = RunOutcome::Of(b.before);

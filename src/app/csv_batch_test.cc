@@ -55,6 +55,11 @@ TEST(CsvBatchTest, CompletedRunWritesBesideTheFileAndWarns) {
                                  "131215 (no county); report: " +
                                  InDirectory(v2.dir.text(), "KESTRIN.Report.html") +
                                  "\n"
+                                 "kestrin: warning: the temperature units could not be checked: "
+                                 "only 48 FM-15 reports have a temperature, a dew point and a "
+                                 "humidity, 100 needed; the temperatures were read in degrees C, "
+                                 "as station USW00014939 implies; if the station reports degrees "
+                                 "F, run again with --units F\n"
                                  "kestrin: warning: no data for month(s) 01 02 03 04 05 06 09 10 "
                                  "11 12 (rows with monthID 00, which MOVES loads with the warning "
                                  "\"monthID 0 is not used\"); selecting one of these months in a "
@@ -69,11 +74,13 @@ TEST(CsvBatchTest, CompletedRunWritesBesideTheFileAndWarns) {
     expected.replace(at, 6, "131215");
   }
   EXPECT_EQ(ReadFileBytes(v2.dir.path() / "KESTRIN.Output.CSV"), expected);
-  // The reading's six records, then the zone, the station and the pressure.
+  // The reading's seven records (the units check's warning among them),
+  // then the zone, the station and the pressure.
   const std::vector<std::string> log =
       SplitLines(ReadFileBytes(v2.dir.path() / "KESTRIN.Logging.CSV"));
-  ASSERT_EQ(log.size(), 9u);
-  EXPECT_EQ(log[6], "Zone 131215 (no county)");
+  ASSERT_EQ(log.size(), 10u);
+  EXPECT_TRUE(log[4].starts_with("Warning: the temperature units could not be checked")) << log[4];
+  EXPECT_EQ(log[7], "Zone 131215 (no county)");
 }
 
 TEST(CsvBatchTest, BareFileNameWritesIntoTheCurrentDirectory) {
@@ -215,18 +222,19 @@ TEST(CsvBatchTest, RunWithoutAWrittenMonthEndsWithStatus3AndEveryMonthsReason) {
                         "with --fill-gaps up to 3\n"));
   const std::vector<std::string> log =
       SplitLines(ReadFileBytes(v1.dir.path() / "KESTRIN.Logging.CSV"));
-  // The counts, the file's record and the units check, one record for each
-  // month, the reason the run ends, then the zone, the station and the
-  // pressure.
-  ASSERT_EQ(log.size(), 5u + 12u + 1u + 3u);
-  EXPECT_EQ(log[18], "Zone 131210 = Fulton County, GA");
-  EXPECT_EQ(log[5].substr(0, 50), "Month 01 Left Out: Hours Short of 24 of 31 Days: 0");
+  // The counts, the file's record, the units check and its warning, one
+  // record for each month, the reason the run ends, then the zone, the
+  // station and the pressure.
+  ASSERT_EQ(log.size(), 6u + 12u + 1u + 3u);
+  EXPECT_EQ(log[19], "Zone 131210 = Fulton County, GA");
+  EXPECT_TRUE(log[4].starts_with("Warning: the temperature units could not be checked")) << log[4];
+  EXPECT_EQ(log[6].substr(0, 50), "Month 01 Left Out: Hours Short of 24 of 31 Days: 0");
   for (int m = 2; m <= 12; ++m) {
     char record[64];
     std::snprintf(record, sizeof record, "Month %02d Left Out: No FM-15 Reports", m);
-    EXPECT_EQ(log[4 + static_cast<std::size_t>(m)], record);
+    EXPECT_EQ(log[5 + static_cast<std::size_t>(m)], record);
   }
-  EXPECT_EQ(log[17],
+  EXPECT_EQ(log[18],
             "Error: No Month Written. Every Hour of a Month Needs a Temperature and a Humidity on "
             "At Least 75% of Its Days");
   EXPECT_EQ(ReadFileBytes(v1.dir.path() / "KESTRIN.Output.CSV"), "");
@@ -275,13 +283,19 @@ TEST(CsvBatchTest, PartialYearWritesItsCompleteMonthsAndNamesEveryShortHour) {
     const test::ProgramRun run = RunKestrin(args);
     EXPECT_EQ(run.exit_status, 0) << run.err;
     const std::vector<std::string> err = SplitLines(run.err, test::kConsoleLineEnd);
-    ASSERT_EQ(err.size(), 2u) << run.err;
+    ASSERT_EQ(err.size(), 3u) << run.err;
     EXPECT_EQ(err[0], "kestrin: wrote " + InDirectory(csv.dir.text(), "KESTRIN.Output.CSV") +
                           " from " + csv.path + " (degrees F); " + c.summary +
                           "; zone 131210 = Fulton County, GA; station 1.5 km (0.9 mi) from the "
                           "county; report: " +
                           InDirectory(csv.dir.text(), "KESTRIN.Report.html"));
-    EXPECT_TRUE(err[1].starts_with("kestrin: warning: no data for month(s) ")) << err[1];
+    // The file has no dew point column: the units stand unchecked.
+    EXPECT_EQ(err[1],
+              "kestrin: warning: the temperature units could not be checked: no file has the "
+              "column HourlyDewPointTemperature; the temperatures were read in degrees F, as "
+              "station 72219013874 implies; if the station reports degrees C, run again with "
+              "--units C");
+    EXPECT_TRUE(err[2].starts_with("kestrin: warning: no data for month(s) ")) << err[2];
     const std::string output = ReadFileBytes(csv.dir.path() / "KESTRIN.Output.CSV");
     EXPECT_EQ(output, ReadFileBytes(kFixtures / (c.expected + ".expected-output.csv")));
     EXPECT_EQ(ReadFileBytes(csv.dir.path() / "KESTRIN.Logging.CSV"),

@@ -102,7 +102,6 @@ int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx, Lcd
                              std::make_unique<LcdAsciiInput>(ctx.file_system, ctx.directory, files))
                        : std::make_unique<LcdCsvInput>(ctx.file_system, csv_file, LcdCsvOptions{});
   RunRequest request;
-  if (!csv_file.empty()) request.csv_paths.push_back(csv_file);
   ReportAfterRun report(directory, RunTimeText(std::chrono::system_clock::now()),
                         std::move(request));
   const RunOutcome run =

@@ -80,30 +80,17 @@ std::string RunTimeText(std::chrono::system_clock::time_point when) {
          TwoDigits(static_cast<int>(time.seconds().count())) + " UTC";
 }
 
-std::string RepeatCommandText(FileSystem& fs, const RunContext& ctx, const RunRequest& request) {
-  const std::string zone = ZoneText(ctx.table);
-  std::string out_dir;
+std::string RepeatCommandText(FileSystem& fs, const RunContext& ctx, const RunRequest& request,
+                              const InputDescription& input) {
+  std::string command = "kestrin";
+  for (const std::string& word : input.repeat_input) command += " " + Quoted(word);
   if (!request.out_dir.empty()) {
     std::string full;
     if (!fs.FullPath(request.out_dir, &full).ok()) full = request.out_dir;
-    out_dir = " --out-dir " + Quoted(WithoutFinalSeparator(full));
+    command += " --out-dir " + Quoted(WithoutFinalSeparator(full));
   }
-  if (request.csv_paths.empty()) {
-    const std::string& dir = request.lcd_dir.empty() ? ctx.directory : request.lcd_dir;
-    return "kestrin --lcd-dir " + Quoted(WithoutFinalSeparator(dir)) + out_dir + " --zone " + zone;
-  }
-  std::string command = "kestrin";
-  for (const std::string& path : request.csv_paths) {
-    std::string file;
-    if (!fs.FullPath(path, &file).ok()) file = path;
-    command += " --lcd-csv " + Quoted(file);
-  }
-  command += out_dir + " --zone " + zone;
-  const LcdCsvOptions& options = request.csv_options;
-  if (options.units == TemperatureUnits::kFahrenheit) command += " --units F";
-  if (options.units == TemperatureUnits::kCelsius) command += " --units C";
-  command += " --min-coverage " + std::to_string(options.min_coverage_percent);
-  if (options.fill_gaps > 0) command += " --fill-gaps " + std::to_string(options.fill_gaps);
+  command += " --zone " + ZoneText(ctx.table);
+  for (const std::string& word : input.repeat_options) command += " " + Quoted(word);
   return command;
 }
 
@@ -111,8 +98,6 @@ RunFacts FactsOfRun(const RunContext& ctx, const InputDescription& input, const 
                     std::string_view dir_name, std::string_view run_time) {
   RunFacts facts;
   facts.zone = ZoneText(ctx.table);
-  const bool csv = !request.csv_paths.empty();
-  facts.input = csv ? RunFacts::Input::kLcdCsvFile : RunFacts::Input::kLcdFiles;
   facts.station_id = input.station_id;
   facts.station_name = input.station_name;
   facts.latitude = input.latitude;
@@ -124,10 +109,8 @@ RunFacts FactsOfRun(const RunContext& ctx, const InputDescription& input, const 
     facts.years += (facts.years.empty() ? "" : ", ") + std::to_string(year);
   }
   facts.units = input.units;
-  if (csv) {
-    facts.min_coverage_percent = request.csv_options.min_coverage_percent;
-    facts.fill_gaps = request.csv_options.fill_gaps;
-  }
+  facts.min_coverage_percent = input.min_coverage_percent;
+  facts.fill_gaps = input.fill_gaps;
   for (const InputFileFacts& f : input.files) {
     facts.files.push_back({f.name, f.reports, f.first_date, f.last_date});
   }
@@ -136,7 +119,7 @@ RunFacts FactsOfRun(const RunContext& ctx, const InputDescription& input, const 
   std::string version(VersionText());
   while (!version.empty() && version.back() == '\n') version.pop_back();
   facts.version = version;
-  facts.command = RepeatCommandText(ctx.file_system, ctx, request);
+  facts.command = RepeatCommandText(ctx.file_system, ctx, request, input);
   facts.place = ctx.place;
   const RunOutcome completed{RunOutcome::Ending::kCompleted, Status::Ok()};
   for (std::string line : RunSummaryLines(completed, ctx.failure, ctx.table, ctx.months, ctx.filled,

@@ -16,16 +16,10 @@
 
 namespace kestrin {
 
-/// How a run was asked for: enough to write the batch command that repeats
-/// it.
+/// How a run was asked for, beyond what its input says of itself
+/// (InputDescription::repeat_input): what the batch command that repeats it
+/// adds.
 struct RunRequest {
-  /// The LCD CSV files as the user named them, in the order read; empty for
-  /// the LCD ASCII files of the run's directory.
-  std::vector<std::string> csv_paths;
-  LcdCsvOptions csv_options;  // with csv_paths: as given (or the defaults)
-  /// Without csv_paths: the full path of the LCD directory; empty: the
-  /// run's directory (ctx.directory).
-  std::string lcd_dir;
   /// --out-dir as given; empty: the two files go beside the input.
   std::string out_dir;
 };
@@ -33,14 +27,14 @@ struct RunRequest {
 /// "2026-12-17 05:10:42 UTC".
 std::string RunTimeText(std::chrono::system_clock::time_point when);
 
-/// The batch command that repeats the run of `request` over `ctx` (zone as
-/// the table holds it): the full path of the directory or of each CSV file,
-/// the full path of the output directory when --out-dir gave one, and the
-/// CSV options (--units when given, --min-coverage, --fill-gaps when
-/// it fills). A path with
-/// characters a shell would take apart is quoted (single quotes on POSIX,
-/// double quotes on Windows).
-std::string RepeatCommandText(FileSystem& fs, const RunContext& ctx, const RunRequest& request);
+/// The batch command that repeats the run: "kestrin", the arguments that
+/// name the input again (`input.repeat_input`), "--out-dir" with the full
+/// path of the output directory when the request gave one, "--zone" with
+/// the zone of the table, and the arguments of the input's options
+/// (`input.repeat_options`). A word with characters a shell would take
+/// apart is quoted (single quotes on POSIX, double quotes on Windows).
+std::string RepeatCommandText(FileSystem& fs, const RunContext& ctx, const RunRequest& request,
+                              const InputDescription& input);
 
 /// The facts of a completed run for its report: the zone, what `input`
 /// says it read (station, years, files, units), `run_time`, the version,

@@ -98,6 +98,7 @@ InputDescription LcdAsciiInput::Describe() const {
   for (int i = 1; i <= files_.count && i <= kMaxLcdFiles; ++i) {
     d.files.push_back({std::string(files_.entry(i).trimmed()), -1, {}, {}});
   }
+  d.repeat_input = {"--lcd-dir", std::string(WithoutFinalSeparator(directory_))};
   return d;
 }
 

@@ -38,6 +38,9 @@ class NamingReporter final : public LcdReadReporter {
   Status UnitsChecked(const UnitsCheckFigures& figures) override {
     return to_.UnitsChecked(figures);
   }
+  Status UnitsUnchecked(const LcdCsvUnitsUnchecked& unchecked) override {
+    return to_.UnitsUnchecked(unchecked);
+  }
   Status MonthCounts(int month, const LcdCsvMonth& counts) override {
     return to_.MonthCounts(month, counts);
   }
@@ -166,6 +169,21 @@ InputDescription LcdCsvInput::Describe() const {
         {m, month.reports, counts(month.temperature), counts(month.humidity)});
   }
   if (state_.units != TemperatureUnits::kUnknown) d.units_check = state_.units_check.Figures();
+  for (const std::string& path : paths_) {
+    std::string full;
+    if (!fs_.FullPath(path, &full).ok()) full = path;
+    d.repeat_input.insert(d.repeat_input.end(), {"--lcd-csv", full});
+  }
+  if (options_.units == TemperatureUnits::kFahrenheit) d.repeat_options = {"--units", "F"};
+  if (options_.units == TemperatureUnits::kCelsius) d.repeat_options = {"--units", "C"};
+  d.repeat_options.insert(d.repeat_options.end(),
+                          {"--min-coverage", std::to_string(options_.min_coverage_percent)});
+  if (options_.fill_gaps > 0) {
+    d.repeat_options.insert(d.repeat_options.end(),
+                            {"--fill-gaps", std::to_string(options_.fill_gaps)});
+  }
+  d.min_coverage_percent = options_.min_coverage_percent;
+  d.fill_gaps = options_.fill_gaps;
   return d;
 }
 

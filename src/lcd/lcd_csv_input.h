@@ -21,7 +21,7 @@ class LcdCsvInput final : public LcdInput {
   /// `paths` are the files as the user named them, in the order they are
   /// read (at least one); `fs` must outlive the input.
   LcdCsvInput(FileSystem& fs, std::vector<std::string> paths, const LcdCsvOptions& options)
-      : paths_(std::move(paths)), options_(options), stream_(fs) {}
+      : fs_(fs), paths_(std::move(paths)), options_(options), stream_(fs) {}
   /// One file, `path`.
   LcdCsvInput(FileSystem& fs, std::string path, const LcdCsvOptions& options)
       : LcdCsvInput(fs, std::vector<std::string>{std::move(path)}, options) {}
@@ -49,6 +49,7 @@ class LcdCsvInput final : public LcdInput {
   TemperatureUnits units() const { return state_.units; }
 
  private:
+  FileSystem& fs_;
   std::vector<std::string> paths_;
   LcdCsvOptions options_;
   CsvStream stream_;

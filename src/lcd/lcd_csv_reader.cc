@@ -571,6 +571,7 @@ void ResetLcdCsvState(LcdCsvState& state) {
   state.units_given = false;
   state.units_check = UnitsCheck{};
   state.pressure = StationPressureSums{};
+  state.dew_point_column = false;
   state.layout = LcdCsvLayout::kCurrent;
   state.months.fill(LcdCsvMonth{});
   // Only the years in use hold anything.
@@ -620,6 +621,7 @@ Status ReadLcdCsv(CsvStream& in, std::string_view file_name, const LcdCsvOptions
   Status s = ReadHeader(in, places, &state.layout, reporter);
   if (places.index[kPressure] >= 0) state.pressure.column = true;
   if (!s.ok()) return s;
+  if (places.index[kDewPoint] >= 0) state.dew_point_column = true;
   RowFields row;
   RowMemo memo;
   memo.first_station = state.station.trimmed();
@@ -657,6 +659,16 @@ Status CheckLcdCsvUnits(const LcdCsvState& state, LcdReadReporter& reporter) {
     failure.units_check = figures;
     failure.value = state.layout == LcdCsvLayout::kOlder ? 1 : 0;
     return AbandonAfter(reporter.Failed(failure));
+  }
+  if (verdict == Verdict::kTooFew || verdict == Verdict::kUnclear) {
+    LcdCsvUnitsUnchecked unchecked;
+    unchecked.figures = figures;
+    unchecked.units = state.units;
+    unchecked.given = state.units_given;
+    unchecked.layout = state.layout;
+    unchecked.dew_point_column = state.dew_point_column;
+    unchecked.station = state.station.trimmed();
+    return reporter.UnitsUnchecked(unchecked);
   }
   return Status::Ok();
 }

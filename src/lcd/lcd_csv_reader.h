@@ -238,6 +238,7 @@ struct LcdCsvState {
   /// Reports given again with different values by a later file: one entry
   /// per pair of files, in the order met.
   std::vector<LcdCsvRepeat> repeats;
+  bool dew_point_column = false;  // some file's header has the dew point column
 };
 
 /// Empties `state` for a new run, in place (it is too large for a copy on
@@ -270,11 +271,23 @@ MonthTally TallyLcdCsvMonth(const LcdCsvState& state, int month);
 Status ReadLcdCsv(CsvStream& in, std::string_view file_name, const LcdCsvOptions& options,
                   LcdCsvState& state, LcdReadReporter& reporter);
 
+/// What the units of a run were read in when the check could not tell them
+/// (UnitsCheckFigures::kTooFew or kUnclear), and why it could not.
+struct LcdCsvUnitsUnchecked {
+  UnitsCheckFigures figures;
+  TemperatureUnits units = TemperatureUnits::kUnknown;  // the units used
+  bool given = false;                                   // by --units
+  LcdCsvLayout layout = LcdCsvLayout::kCurrent;
+  bool dew_point_column = false;  // false: no file had one
+  std::string_view station;       // of the first row
+};
+
 /// Reports what the dew points say of the units (reporter.UnitsChecked)
-/// once a row has fixed them. Where the check tells the files' units
-/// (UnitsCheckFigures::verdict) and they are not the units used, reports
-/// so (kCsvWrongUnits) and returns Abandoned. Files with too few reports
-/// with all three values, or without a dew point column, pass.
+/// once a row has fixed them; where they cannot tell the units, reports
+/// that the units used were not checked (reporter.UnitsUnchecked). Where the check tells the files'
+/// units (UnitsCheckFigures::verdict) and they are not the units used, reports so (kCsvWrongUnits)
+/// and returns Abandoned. Files with too few reports with all three values, or without a dew point
+/// column, pass.
 Status CheckLcdCsvUnits(const LcdCsvState& state, LcdReadReporter& reporter);
 
 /// Reports the counts of each month that has FM-15 rows, in month order.

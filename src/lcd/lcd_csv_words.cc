@@ -114,6 +114,35 @@ std::string RepeatedReportsWarning(const LcdCsvRepeat& repeat) {
   return text;
 }
 
+std::string UnitsUncheckedWarning(const LcdCsvUnitsUnchecked& u) {
+  const char* used = u.units == TemperatureUnits::kCelsius ? "C" : "F";
+  const char* other = u.units == TemperatureUnits::kCelsius ? "F" : "C";
+  std::string text = "the temperature units could not be checked: ";
+  if (!u.dew_point_column) {
+    text +=
+        std::string("no file has the column ") +
+        (u.layout == LcdCsvLayout::kOlder ? "HOURLYDewPointTempF" : "HourlyDewPointTemperature");
+  } else if (u.figures.verdict() == UnitsCheckFigures::Verdict::kTooFew) {
+    text += "only " + std::to_string(u.figures.reports) +
+            (u.figures.reports == 1 ? " FM-15 report has" : " FM-15 reports have") +
+            " a temperature, a dew point and a humidity, " + std::to_string(kUnitsCheckMinReports) +
+            " needed";
+  } else {
+    text += "the dew points fit neither units clearly";
+  }
+  text += std::string("; the temperatures were read in degrees ") + used;
+  if (u.given) {
+    text += std::string(", as --units ") + used + " gives";
+  } else if (u.layout == LcdCsvLayout::kOlder) {
+    text += ", as the older layout's column HOURLYDRYBULBTEMPF is";
+  } else {
+    text += ", as station " + std::string(u.station) + " implies";
+  }
+  text += std::string("; if the station reports degrees ") + other + ", run again with --units " +
+          other;
+  return text;
+}
+
 std::string MonthCountsRecord(int month, const LcdCsvMonth& counts) {
   LineLayout line;
   line.text("Month ")

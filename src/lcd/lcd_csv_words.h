@@ -26,6 +26,13 @@ std::string CsvFileCountsRecord(std::string_view file_name, const LcdCsvFileCoun
 /// Degrees C: Degrees F" (": Units Not Clear"; or "; Too Few to Tell the
 /// Units, 100 Needed" and no medians where no report had all three).
 std::string UnitsCheckRecord(const UnitsCheckFigures& figures);
+/// "the temperature units could not be checked: no file has the column
+/// HourlyDewPointTemperature; the temperatures were read in degrees C, as
+/// --units C gives; if the station reports degrees F, run again with --units
+/// F" (or "only 12 FM-15 reports have a temperature, a dew point and a
+/// humidity, 100 needed"; "the dew points fit neither units clearly"; "as
+/// station ID implies"; "as the older layout's column HOURLYDRYBULBTEMPF is").
+std::string UnitsUncheckedWarning(const LcdCsvUnitsUnchecked& unchecked);
 /// "Month 01: 744 FM-15 Reports; Temperature 744 Used, 0 Suspect, 0
 /// Missing; Humidity 744 Used, 0 Suspect, 0 Missing".
 std::string MonthCountsRecord(int month, const LcdCsvMonth& counts);

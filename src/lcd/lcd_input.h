@@ -125,6 +125,18 @@ struct InputDescription {
   std::string position_from;
   /// The mean station pressure of the reports read, or why there is none.
   StationPressureFacts pressure;
+  /// The arguments of a command line that repeats the run: those that name
+  /// the input again (`{"--lcd-dir", DIR}`, or `"--lcd-csv", FILE` for each
+  /// file as a full path), said before the output directory and the zone,
+  /// and those of the input's options, said after them (`{"--units", "F",
+  /// "--min-coverage", "75"}`). Each is one word, not yet quoted.
+  std::vector<std::string> repeat_input;
+  std::vector<std::string> repeat_options;
+  /// The rules the months were judged by, where the input has them: the
+  /// coverage in percent and the longest run of short hours filled; -1
+  /// where it has none.
+  int min_coverage_percent = -1;
+  int fill_gaps = -1;
 };
 
 /// One kind of LCD input. It owns its read state, its open files and the

@@ -48,8 +48,10 @@ TEST(LcdCsvInputTest, ReportsInOrderAndNamesTheFileOnce) {
   const std::string reading = "ReadingFile station.csv";
   const std::string units = "Units 72219013874 F";
   using State = MonthOutcome::State;
-  // No dew point column: nothing for the units check.
+  // No dew point column: nothing for the units check, and the units read
+  // in stand unchecked.
   const std::string units_check = "UnitsChecked reports 0 F -1 C -1";
+  const std::string unchecked = "UnitsUnchecked reports 0 F no dew point column";
   struct Case {
     const char* name;
     std::string csv;
@@ -61,8 +63,8 @@ TEST(LcdCsvInputTest, ReportsInOrderAndNamesTheFileOnce) {
   // The day without its hour 24: March is short, and no month is written;
   // every month says why, then the failure.
   std::vector<std::string> short_march = {
-      reading, units, "CsvFileCounts station.csv rows 23 reports 23 already read 0", units_check,
-      "MonthCounts 3 reports 23 temperature 23 humidity 23"};
+      reading,     units,     "CsvFileCounts station.csv rows 23 reports 23 already read 0",
+      units_check, unchecked, "MonthCounts 3 reports 23 temperature 23 humidity 23"};
   for (int m = 1; m <= 12; ++m) {
     short_march.push_back(
         "MonthLeftOut " + std::to_string(m) + " state " +
@@ -79,7 +81,7 @@ TEST(LcdCsvInputTest, ReportsInOrderAndNamesTheFileOnce) {
        true,
        State::kWritten,
        {reading, units, "CsvFileCounts station.csv rows 24 reports 24 already read 0", units_check,
-        "MonthCounts 3 reports 24 temperature 24 humidity 24"}},
+        unchecked, "MonthCounts 3 reports 24 temperature 24 humidity 24"}},
       {"a column missing",
        "STATION,DATE,HourlyDryBulbTemperature,HourlyRelativeHumidity\n" + MarchDay("50"),
        0,
@@ -99,7 +101,7 @@ TEST(LcdCsvInputTest, ReportsInOrderAndNamesTheFileOnce) {
        false,
        State::kNoData,
        {reading, units, "CsvFileCounts station.csv rows 1 reports 0 already read 0", units_check,
-        Failed(Kind::kCsvNoHourlyReport, "station.csv", 0, "SOD: 1")}},
+        unchecked, Failed(Kind::kCsvNoHourlyReport, "station.csv", 0, "SOD: 1")}},
       {"one hour short", without_hour_24, 0, false, State::kShort, short_march},
       // Hour 24 lies between hour 23 (50) and hour 1 (50).
       {"one hour short, filled",
@@ -108,7 +110,7 @@ TEST(LcdCsvInputTest, ReportsInOrderAndNamesTheFileOnce) {
        true,
        State::kWritten,
        {reading, units, "CsvFileCounts station.csv rows 23 reports 23 already read 0", units_check,
-        "MonthCounts 3 reports 23 temperature 23 humidity 23",
+        unchecked, "MonthCounts 3 reports 23 temperature 23 humidity 23",
         "ValueFilled 3 hour 24 temperature 50.000000", "ValueFilled 3 hour 24 humidity 60.000000"}},
   };
   for (const Case& c : cases) {
@@ -206,7 +208,11 @@ TEST(LcdCsvInputTest, DescribesTheStationTheYearsAndEachFile) {
         {},
         {},
         "the file",
-        {}}},
+        {},
+        {"--lcd-csv", "in/2023.csv", "--lcd-csv", "in/2022.csv"},
+        {"--min-coverage", "75"},
+        75,
+        0}},
       {"the older layout names the station in STATION_NAME",
        {{"valdez.csv", older_header +
                            "WBAN:26442,VALDEZ WSO AK US,9.1,61.13333,-146.35,2007-03-06 16:53,"
@@ -223,7 +229,11 @@ TEST(LcdCsvInputTest, DescribesTheStationTheYearsAndEachFile) {
         {},
         {},
         "the file",
-        {}}},
+        {},
+        {"--lcd-csv", "valdez.csv"},
+        {"--min-coverage", "75"},
+        75,
+        0}},
       {"a file without the description columns",
        {{"in/station.csv", std::string(kHeader) + MarchDay("50")}},
        {"in/station.csv (degrees F)",
@@ -238,7 +248,11 @@ TEST(LcdCsvInputTest, DescribesTheStationTheYearsAndEachFile) {
         {},
         {},
         "the file",
-        {}}},
+        {},
+        {"--lcd-csv", "in/station.csv"},
+        {"--min-coverage", "75"},
+        75,
+        0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -271,6 +285,11 @@ TEST(LcdCsvInputTest, DescribesTheStationTheYearsAndEachFile) {
       EXPECT_EQ(d.files[i].first_date, c.want.files[i].first_date) << i;
       EXPECT_EQ(d.files[i].last_date, c.want.files[i].last_date) << i;
     }
+    // What repeats the run: each file in the order read, and the options.
+    EXPECT_EQ(d.repeat_input, c.want.repeat_input);
+    EXPECT_EQ(d.repeat_options, c.want.repeat_options);
+    EXPECT_EQ(d.min_coverage_percent, c.want.min_coverage_percent);
+    EXPECT_EQ(d.fill_gaps, c.want.fill_gaps);
   }
 }
 

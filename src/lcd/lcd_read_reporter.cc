@@ -31,6 +31,10 @@ Status LcdWordingReporter::UnitsChecked(const UnitsCheckFigures& figures) {
   return to_.Record(UnitsCheckRecord(figures));
 }
 
+Status LcdWordingReporter::UnitsUnchecked(const LcdCsvUnitsUnchecked& unchecked) {
+  return to_.Warning(UnitsUncheckedWarning(unchecked));
+}
+
 Status LcdWordingReporter::MonthCounts(int month, const LcdCsvMonth& counts) {
   return to_.Record(MonthCountsRecord(month, counts));
 }

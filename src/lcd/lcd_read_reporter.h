@@ -20,6 +20,7 @@ struct LcdCsvMonth;
 struct LcdCsvFileCounts;
 struct LcdCsvSetAside;
 struct LcdCsvRepeat;
+struct LcdCsvUnitsUnchecked;
 
 /// What an LCD reader reports while it reads. Each call returns Ok once it
 /// has been recorded, or the failure to record it (an I/O failure), with
@@ -46,6 +47,9 @@ class LcdReadReporter {
   /// end, say of their temperature units (UnitsCheck), before a check that
   /// fails on them.
   virtual Status UnitsChecked(const UnitsCheckFigures& figures) = 0;
+  /// The check could not tell the units of the LCD CSV files: the units
+  /// used stand unchecked, for the reason `unchecked` gives.
+  virtual Status UnitsUnchecked(const LcdCsvUnitsUnchecked& unchecked) = 0;
   /// The FM-15 reports of `month` (1 to 12) of an LCD CSV file and what
   /// their values were.
   virtual Status MonthCounts(int month, const LcdCsvMonth& counts) = 0;
@@ -80,6 +84,7 @@ class LcdWordingReporter final : public LcdReadReporter {
                LcdCsvLayout layout) override;
   Status CsvFileCounts(std::string_view file_name, const LcdCsvFileCounts& counts) override;
   Status UnitsChecked(const UnitsCheckFigures& figures) override;
+  Status UnitsUnchecked(const LcdCsvUnitsUnchecked& unchecked) override;
   Status MonthCounts(int month, const LcdCsvMonth& counts) override;
   Status YearMonthSetAside(const LcdCsvSetAside& set_aside) override;
   Status RepeatedReports(const LcdCsvRepeat& repeat) override;

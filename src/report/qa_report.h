@@ -51,8 +51,6 @@ struct ReportMonthCounts {
 /// The facts of a run beyond its table and month outcomes: plain texts, as
 /// the report shows them. Empty texts are left out of the page.
 struct RunFacts {
-  enum class Input { kLcdFiles, kLcdCsvFile };
-  Input input = Input::kLcdFiles;
   std::string zone;  // six digits, as in the table ("191530")
   // The station: for CSV input STATION, NAME, LATITUDE, LONGITUDE and
   // ELEVATION of the file; for ASCII input the WBAN, the station as header

@@ -79,7 +79,6 @@ struct Year {
     outcomes.month(1).hours[4].temperature_days = 20;
     facts.filled = {{1, 5, JudgedValue::kTemperature, 4, 35.5, 6, 37.0, 36.3f}};
     table.row(1, 5).temperature = 36.3f;
-    facts.input = RunFacts::Input::kLcdCsvFile;
     facts.zone = "131210";
     facts.station_id = "72219013874";
     facts.station_name = "ATLANTA HARTSFIELD INTERNATIONAL AIRPORT, GA US";

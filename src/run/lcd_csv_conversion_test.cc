@@ -426,11 +426,12 @@ TEST(LcdCsvConversionTest, EveryHourNeedsBothValuesOnEnoughDays) {
       continue;
     }
     EXPECT_TRUE(result.status.abandoned()) << label;
-    // Counts of the file, the units check and the month's counts, then
-    // every month's reason in month order.
-    ASSERT_EQ(result.log.size(), 5u + 12u + 1u) << label;
-    EXPECT_EQ(result.log[4u + static_cast<std::size_t>(c.month)], c.record) << label;
-    EXPECT_EQ(result.log[c.month == 1 ? 6 : 5], c.month == 1
+    // Counts of the file, the units check and its warning (no dew point
+    // column) and the month's counts, then every month's reason in month
+    // order.
+    ASSERT_EQ(result.log.size(), 6u + 12u + 1u) << label;
+    EXPECT_EQ(result.log[5u + static_cast<std::size_t>(c.month)], c.record) << label;
+    EXPECT_EQ(result.log[c.month == 1 ? 7 : 6], c.month == 1
                                                     ? "Month 02 Left Out: No FM-15 Reports"
                                                     : "Month 01 Left Out: No FM-15 Reports")
         << label;
@@ -445,7 +446,7 @@ TEST(LcdCsvConversionTest, EveryHourNeedsBothValuesOnEnoughDays) {
     const Conversion filled = ConvertText(csv, options);
     EXPECT_TRUE(filled.status.ok()) << label;
     EXPECT_EQ(OutputRow(filled.output, c.month, c.short_hour + 1), row) << label;
-    ASSERT_EQ(filled.log.size(), 6u) << label;
+    ASSERT_EQ(filled.log.size(), 7u) << label;
     const int hour = c.short_hour + 1;
     const std::string value = c.humidity ? "60.00" : "40.00";
     char record[160];
@@ -468,8 +469,9 @@ TEST(LcdCsvConversionTest, OnlyMonthsWithHourlyReportsAreFilled) {
   ASSERT_TRUE(c.status.ok()) << c.status.ToString();
   EXPECT_EQ(OutputRow(c.output, 2, 24), "02, 131210,24,63.0, 83.");
   EXPECT_EQ(OutputRow(c.output, 3, 1), "00, 131210,00, 0.0,  0.");
-  // Reading File, Units, File, Units Check and one month's counts.
-  EXPECT_EQ(c.log.size(), 5u);
+  // Reading File, Units, File, Units Check, its warning (no dew point
+  // column) and one month's counts.
+  EXPECT_EQ(c.log.size(), 6u);
 }
 
 // ---------------------------------------------------------------------------
@@ -540,7 +542,8 @@ TEST(LcdCsvOlderLayoutTest, GivesTheSameTableAsTheSameReportsInTodaysLayout) {
   ASSERT_TRUE(older.status.ok()) << older.log.back();
   EXPECT_EQ(older.output, current.output);
   EXPECT_NE(OutputRow(older.output, 1, 1), "00, 131210,00, 0.0,  0.");
-  // The same records, but for the units, which name the layout.
+  // The same records, but for the units, which name the layout, here and
+  // in the warning that the units could not be checked.
   ASSERT_EQ(older.log.size(), current.log.size());
   EXPECT_EQ(older.log[1],
             "Units: degrees F (station WBAN:26442, older CSV layout, HOURLYDRYBULBTEMPF)");
@@ -554,6 +557,10 @@ TEST(LcdCsvOlderLayoutTest, GivesTheSameTableAsTheSameReportsInTodaysLayout) {
         expected.erase(at + 6, 3);  // ":00"
       }
       ++at;
+    }
+    const std::string implied = "as station 72219026442 implies";
+    if (const std::size_t at = expected.find(implied); at != std::string::npos) {
+      expected.replace(at, implied.size(), "as the older layout's column HOURLYDRYBULBTEMPF is");
     }
     EXPECT_EQ(older.log[i], expected);
   }
@@ -600,7 +607,7 @@ TEST(LcdCsvOlderLayoutTest, TheValdezSampleHasTooFewReports) {
   const Conversion c = ConvertFile(test::Utf8(kSamples / "valdez-2007-older-layout.csv"));
   EXPECT_TRUE(c.status.abandoned());
   // The counts, then every month's reason, then the end: no month written.
-  ASSERT_EQ(c.log.size(), 5u + 12u + 1u) << c.log_bytes;
+  ASSERT_EQ(c.log.size(), 6u + 12u + 1u) << c.log_bytes;
   EXPECT_EQ(c.log[1],
             "Units: degrees F (station WBAN:26442, older CSV layout, HOURLYDRYBULBTEMPF)");
   EXPECT_EQ(c.log[2],
@@ -611,11 +618,17 @@ TEST(LcdCsvOlderLayoutTest, TheValdezSampleHasTooFewReports) {
             "Units Check: 2 FM-15 Reports with Temperature, Dew Point and Humidity; Median "
             "Humidity Difference 0.4 Points as Degrees F, 7.4 as Degrees C; Too Few to Tell the "
             "Units, 100 Needed");
+  // The layout's own column gives the units, which stand unchecked.
   EXPECT_EQ(c.log[4],
+            "Warning: the temperature units could not be checked: only 2 FM-15 reports have a "
+            "temperature, a dew point and a humidity, 100 needed; the temperatures were read in "
+            "degrees F, as the older layout's column HOURLYDRYBULBTEMPF is; if the station "
+            "reports degrees C, run again with --units C");
+  EXPECT_EQ(c.log[5],
             "Month 03: 2 FM-15 Reports; Temperature 2 Used, 0 Suspect, 0 Missing; Humidity 2 "
             "Used, 0 Suspect, 0 Missing");
-  EXPECT_EQ(c.log[5], "Month 01 Left Out: No FM-15 Reports");
-  EXPECT_EQ(c.log[7].substr(0, 79),
+  EXPECT_EQ(c.log[6], "Month 01 Left Out: No FM-15 Reports");
+  EXPECT_EQ(c.log[8].substr(0, 79),
             "Month 03 Left Out: Hours Short of 24 of 31 Days: 01 (Temperature 0, Humidity 0)");
   EXPECT_EQ(c.log.back(),
             "Error: No Month Written. Every Hour of a Month Needs a Temperature and a Humidity on "
@@ -626,8 +639,8 @@ TEST(LcdCsvOlderLayoutTest, TheValdezSampleHasTooFewReports) {
       ConvertFile(test::Utf8(kSamples / "valdez-2007-older-layout.csv"), Coverage(0));
   EXPECT_TRUE(all.status.abandoned());
   ASSERT_EQ(all.log.size(), c.log.size());
-  EXPECT_NE(all.log[7].find(", 16 (Temperature 0, Humidity 0), 19 ("), std::string::npos)
-      << all.log[7];
+  EXPECT_NE(all.log[8].find(", 16 (Temperature 0, Humidity 0), 19 ("), std::string::npos)
+      << all.log[8];
 }
 
 // ---------------------------------------------------------------------------
@@ -708,7 +721,7 @@ TEST(LcdCsvSeveralFilesTest, AReportCountsOnceWhereverItRepeats) {
   WriteFileBytes(dir.path() / "b.csv", b);
   const Conversion c = ConvertFiles({dir.file("a.csv"), dir.file("b.csv")}, Coverage(0));
   // Hours without reports stop the run; the records before tell the counts.
-  ASSERT_GE(c.log.size(), 8u);
+  ASSERT_GE(c.log.size(), 9u);
   EXPECT_EQ(c.log[2],
             "File a.csv: 2 Rows from 2021-01-01T02:52:00 to 2021-01-01T02:52:00; 1 FM-15 Reports "
             "Used, 1 Already Read");
@@ -720,7 +733,7 @@ TEST(LcdCsvSeveralFilesTest, AReportCountsOnceWhereverItRepeats) {
             "Warning: the report of 2021-01-01T02:52:00 is in a.csv (temperature 10, dew point "
             "none, humidity 40) and in b.csv (temperature 70, dew point none, humidity 70); the "
             "values of a.csv, read first, were used");
-  EXPECT_EQ(c.log[7],
+  EXPECT_EQ(c.log[8],
             "Month 01: 2 FM-15 Reports; Temperature 2 Used, 0 Suspect, 0 Missing; Humidity 2 Used, "
             "0 Suspect, 0 Missing");
 }

@@ -4,14 +4,18 @@
 //
 //   kestrin_dialog_picture OUT.png PATH ZONE [SHOWN]
 //
-// Runs on any Qt platform; QT_QPA_PLATFORM=offscreen needs no display. The
-// typed PATH is checked like any other, so it should exist. SHOWN, when
-// given, then replaces it in the box (the check's verdict stays), so that
-// the picture shows a path of no one's machine.
+// Runs on any Qt platform; QT_QPA_PLATFORM=offscreen needs no display.
+// SHOWN, when given, is typed in place of PATH: the dialog reaches PATH under
+// that name, so that the picture shows a path of no one's machine and the
+// verdicts the dialog gives for PATH. PATH is a full path, without a final
+// separator, and should exist. Fails, without a picture, when the dialog
+// does not accept what was typed (its OK stays disabled): the picture is
+// meant to show a dialog ready to run.
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -41,23 +45,33 @@ int main(int argc, char** argv) {
     return 2;
   }
   QApplication app(argc, argv);
-  kestrin::ShownPathFileSystem fs(kestrin::SystemFileSystem(), argv[2], argv[3]);
+  const char* const path = argv[2];
+  const char* const zone = argv[3];
+  const char* const shown = argc == 5 ? argv[4] : path;
+  kestrin::ShownPathFileSystem fs(kestrin::SystemFileSystem(), shown, path);
   auto ctx = std::make_unique<kestrin::RunContext>(fs);
   kestrin::QtUserPrompts prompts;
   kestrin::OutputFile console(fs);
   console.attach(fs.StandardOutput(), "standard output", "\n");
   kestrin::DialogServices services{prompts, console};
   kestrin::QtDialogBox box;
+  bool accepted = false;
   bool saved = false;
   QTimer::singleShot(0, [&] {
-    TypeInto(box.control(kestrin::kDirectoryBox), argv[2]);
-    TypeInto(box.control(kestrin::kZoneBox), argv[3]);
-    if (argc == 5) box.SetText(kestrin::kDirectoryBox, argv[4]);
-    saved = box.widget()->grab().save(QString::fromLocal8Bit(argv[1]), "PNG");
+    TypeInto(box.control(kestrin::kDirectoryBox), shown);
+    TypeInto(box.control(kestrin::kZoneBox), zone);
+    accepted = box.control(kestrin::kOkButton)->isEnabled();
+    if (accepted) saved = box.widget()->grab().save(QString::fromLocal8Bit(argv[1]), "PNG");
     box.widget()->reject();
   });
   const auto files = std::make_unique<kestrin::LcdFileTable>();
   kestrin::ShowOptionsDialog(box, services, *ctx, *files);
+  if (!accepted) {
+    std::fprintf(stderr, "kestrin_dialog_picture: the dialog does not accept %s and %s: %s; %s\n",
+                 shown, zone, box.ReadText(kestrin::kStatusLabel).c_str(),
+                 box.ReadText(kestrin::kZoneMessageLabel).c_str());
+    return 1;
+  }
   if (!saved) std::fprintf(stderr, "kestrin_dialog_picture: cannot write %s\n", argv[1]);
   return saved ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@ constexpr std::array<std::string_view, kMonths> kMonthNames = {
 constexpr double kMapWidth = 720;
 constexpr double kMapMaxHeight = 560;
 constexpr double kLegendHeight = 26;
+constexpr double kLegendWidth = 560;
 
 // Near is dark green, far is orange; a county no station reached is grey.
 constexpr std::array<const char*, kAreaDistanceBins> kBinColors = {"#1a9850", "#91cf60", "#d9ef8b",
@@ -73,7 +75,7 @@ std::string StationText(const AreaCounty& c) {
 
 std::string DistanceCell(const AreaCounty& c) {
   if (c.station_id.empty()) return "nearest station " + DistanceText(c.distance_km);
-  return c.distance_km <= 0 ? DistanceText(0) + ", inside the county" : DistanceText(c.distance_km);
+  return c.distance_km <= 0 ? "inside the county" : DistanceText(c.distance_km);
 }
 
 std::string CountyText(const AreaCounty& c) {
@@ -145,7 +147,10 @@ std::string DrawAreaMap(const AreaReportInput& input, std::string* caption) {
     return {};
   }
   const MapFrame f = FitMapFrame(box, kMapWidth, kMapMaxHeight);
-  const std::string width = MapNumber(kMapWidth);
+  // A tall area is drawn narrower than the page; the picture is as wide as
+  // the drawing, or as the legend where that is wider.
+  const double drawn = std::round((box.max_lon - box.min_lon) * f.x_scale);
+  const std::string width = MapNumber(std::max(drawn, kLegendWidth));
   const std::string height = MapNumber(f.height + kLegendHeight);
   std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"area-map\" width=\"" +
                     width + "\" height=\"" + height + "\" viewBox=\"0 0 " + width + " " + height +
@@ -203,7 +208,7 @@ std::string DrawAreaMap(const AreaReportInput& input, std::string* caption) {
     }
     const double x = f.x(s.position);
     const double y = f.y(s.position);
-    const bool right_half = x > kMapWidth / 2;
+    const bool right_half = x > std::max(drawn, kLegendWidth) / 2;
     svg += "<g class=\"station" + std::string(gives ? "" : " unused") + "\" data-station=\"" +
            EscapeMarkup(s.id) + "\"><circle cx=\"" + MapNumber(x) + "\" cy=\"" + MapNumber(y) +
            "\" r=\"4\" fill=\"" + (gives ? "#c0392b" : "#8a8a8a") +
@@ -211,8 +216,10 @@ std::string DrawAreaMap(const AreaReportInput& input, std::string* caption) {
            EscapeMarkup(s.id + (s.name.empty() ? "" : " " + s.name)) +
            "</title></circle><text class=\"station-label\" x=\"" +
            MapNumber(right_half ? x - 6 : x + 6) + "\" y=\"" + MapNumber(y - 5) +
-           "\" font-size=\"9\" text-anchor=\"" + (right_half ? "end" : "start") + "\">" +
-           EscapeMarkup(s.name.empty() ? s.id : s.name) + "</text></g>\n";
+           "\" font-size=\"9\" stroke=\"#ffffff\" stroke-width=\"2.5\" paint-order=\"stroke\" "
+           "text-anchor=\"" +
+           (right_half ? "end" : "start") + "\">" + EscapeMarkup(s.name.empty() ? s.id : s.name) +
+           "</text></g>\n";
   }
 
   // The legend, one swatch per bin and one for the counties no station
@@ -230,7 +237,7 @@ std::string DrawAreaMap(const AreaReportInput& input, std::string* caption) {
            (none ? kNoStationColor : kBinColors[static_cast<std::size_t>(b)]) + "\" stroke=\"" +
            (none ? "#c62828" : "#555555") + "\" stroke-width=\"0.8\"/><text x=\"" +
            MapNumber(x + 15) + "\" y=\"" + MapNumber(y + 9) + "\">" + name + "</text></g>\n";
-    x += 22 + 4.6 * static_cast<double>(name.size());
+    x += 24 + 4.2 * static_cast<double>(name.size());
   }
   svg += "</g>\n</svg>";
 
@@ -341,14 +348,16 @@ svg.area-map { max-width: 100%; height: auto; }
 table.area { border-collapse: collapse; font-size: 8.5pt; width: 100%; }
 table.area th, table.area td { border: 1px solid #ccc; padding: 1px 4px; text-align: left; vertical-align: top; overflow-wrap: anywhere; }
 table.area tr.no-station td { background: #fff3e0; }
+table.area td.distance, table.area td.pressure { white-space: nowrap; }
 span.swatch { display: inline-block; width: 9px; height: 9px; margin-right: 4px; border: 1px solid #555; }
 @page { margin: 10mm 12mm; }
 @media print {
   body { margin: 0; font-size: 9pt; max-width: none; }
   h1 { font-size: 13pt; }
   p.verdict { font-size: 9.5pt; }
-  svg.area-map { width: 100%; max-height: 150mm; }
-  table.area { font-size: 7.5pt; }
+  svg.area-map { max-width: 100%; max-height: 125mm; }
+  table.area { font-size: 7pt; }
+  table.area th, table.area td { padding: 0 3px; }
   table.area tr { break-inside: avoid; }
   figure, svg { break-inside: avoid; }
 }

@@ -197,12 +197,12 @@ std::string DrawAreaMap(const AreaReportInput& input, std::string* caption) {
     }
   }
 
-  // The stations: those that gave a month, and the others that fall within
-  // the frame.
+  // The stations that fall within the frame, which holds every station that
+  // gave a county with a shape a month.
   std::vector<std::string> off_map;
   for (const AreaStation& s : input.stations) {
     const bool gives = std::find(used.begin(), used.end(), s.id) != used.end();
-    if (!gives && !InFrame(f, s.position)) {
+    if (!InFrame(f, s.position)) {
       off_map.push_back(s.name.empty() ? s.id : s.name);
       continue;
     }
@@ -247,7 +247,7 @@ std::string DrawAreaMap(const AreaReportInput& input, std::string* caption) {
   if (!off_map.empty()) {
     std::string names;
     for (const std::string& n : off_map) names += (names.empty() ? "" : ", ") + n;
-    *caption += " Off the map (read, but gave no county a month): " + names + ".";
+    *caption += " Off the map: " + names + ".";
   }
   if (!unplaced.empty()) {
     std::string names;
@@ -313,7 +313,9 @@ std::string CountyTable(const AreaReportInput& input) {
   for (const AreaCounty& c : input.counties) {
     const bool reached = Reached(c);
     std::string months;
-    for (const std::string& id : c.month_station) months += (months.empty() ? "" : ",") + id;
+    for (std::size_t m = 0; m < c.month_station.size(); ++m) {
+      months += (m == 0 ? "" : ",") + c.month_station[m];
+    }
     html += "<tr data-zone=\"" + EscapeMarkup(c.zone_text) + "\" data-station=\"" +
             EscapeMarkup(c.station_id) + "\" data-months=\"" + EscapeMarkup(months) + "\"" +
             (reached ? "" : " class=\"no-station\"") + ">";

@@ -92,7 +92,7 @@ double Num(const std::string& element, const std::string& name) {
 std::vector<std::string> Elements(const std::string& page, const std::string& tag,
                                   const std::string& cls) {
   std::vector<std::string> found;
-  const std::regex re("<" + tag + " class=\"" + cls + "[^>]*>");
+  const std::regex re("<" + tag + " (?:[^>]* )?class=\"" + cls + "[^>]*>");
   for (auto it = std::sregex_iterator(page.begin(), page.end(), re); it != std::sregex_iterator();
        ++it) {
     found.push_back(it->str());
@@ -168,22 +168,34 @@ TEST(AreaReportTest, EachCountyIsItsOwnShapeShadedByItsDistance) {
       ASSERT_TRUE(x >= 0 && x <= width && y >= 0 && y <= height) << x << "," << y;
     }
   }
-  // The counties are drawn to one scale: Fulton's outline is about as wide
-  // as Lancaster's, both some 60 km, and DeKalb lies east of Fulton.
-  auto extent = [&](int zone) {
-    const PathPoints p =
-        ReadPath(Attr(ElementsWith(shapes, "data-zone", std::to_string(zone)).at(0), "d"));
-    double lo = 1e9, hi = -1e9;
-    for (const auto& xy : p.points) {
-      lo = std::min(lo, xy.first);
-      hi = std::max(hi, xy.first);
-    }
-    return std::pair<double, double>(lo, hi);
+  // The counties are drawn to one scale and in their places: the widths
+  // and heights of Fulton's and Lancaster's drawings stand as those of
+  // their boxes in degrees, DeKalb lies east of Fulton and Lancaster
+  // north-west of both.
+  struct Extent {
+    double min_x = 1e9, max_x = -1e9, min_y = 1e9, max_y = -1e9;
   };
-  const auto fulton = extent(131210), lancaster = extent(311090), dekalb = extent(130890);
-  EXPECT_NEAR((fulton.second - fulton.first) / (lancaster.second - lancaster.first), 1.0, 0.35);
-  EXPECT_GT(dekalb.second, fulton.second);
-  EXPECT_LT(lancaster.second, fulton.first);
+  auto extent = [&](int zone) {
+    Extent e;
+    for (const auto& [x, y] :
+         ReadPath(Attr(ElementsWith(shapes, "data-zone", std::to_string(zone)).at(0), "d"))
+             .points) {
+      e.min_x = std::min(e.min_x, x);
+      e.max_x = std::max(e.max_x, x);
+      e.min_y = std::min(e.min_y, y);
+      e.max_y = std::max(e.max_y, y);
+    }
+    return e;
+  };
+  const Extent fulton = extent(131210), lancaster = extent(311090), dekalb = extent(130890);
+  const GeoBounds fb = CountyForZone(131210)->bounds, lb = CountyForZone(311090)->bounds;
+  EXPECT_NEAR((fulton.max_x - fulton.min_x) / (lancaster.max_x - lancaster.min_x),
+              (fb.max_lon - fb.min_lon) / (lb.max_lon - lb.min_lon), 0.03);
+  EXPECT_NEAR((fulton.max_y - fulton.min_y) / (lancaster.max_y - lancaster.min_y),
+              (fb.max_lat - fb.min_lat) / (lb.max_lat - lb.min_lat), 0.03);
+  EXPECT_GT(dekalb.max_x, fulton.max_x);
+  EXPECT_LT(lancaster.max_x, fulton.min_x);
+  EXPECT_LT(lancaster.max_y, fulton.min_y);
 }
 
 TEST(AreaReportTest, StationsArePointsAndEachCountyIsJoinedToItsStation) {
@@ -206,8 +218,7 @@ TEST(AreaReportTest, StationsArePointsAndEachCountyIsJoinedToItsStation) {
                                                          {kLincoln, "station"},
                                                          {kFultonAirport, "station unused"}}));
   EXPECT_EQ(labels[kLincoln], "LINCOLN MUNICIPAL AP");
-  EXPECT_NE(page.find("Off the map (read, but gave no county a month): ANCHORAGE INTL AP."),
-            std::string::npos);
+  EXPECT_NE(page.find("Off the map: ANCHORAGE INTL AP."), std::string::npos);
 
   // Each line starts inside its county's box and ends on its station's
   // point; the station of another month is joined by a dashed line.
@@ -328,6 +339,15 @@ TEST(AreaReportTest, TableSaysWhereEachCountysMonthsCameFrom) {
   for (const Case& c : cases) {
     EXPECT_EQ(Row(page, c.zone), c.cells) << c.zone;
   }
+  // Each row names the station of each month, for readers of the page.
+  const std::string a(kAtlanta), p(kPeachtree);
+  EXPECT_NE(page.find("<tr data-zone=\"130890\" data-station=\"" + a + "\" data-months=\"" + a +
+                      "," + a + "," + p + "," + a + "," + a + "," + a + "," + a + "," + a + "," +
+                      a + "," + a + "," + a + ",\">"),
+            std::string::npos);
+  EXPECT_NE(page.find("<tr data-zone=\"200450\" data-station=\"\" data-months=\",,,,,,,,,,,\" "
+                      "class=\"no-station\">"),
+            std::string::npos);
   // In input order, and the zone with no county has no shape.
   const std::regex row("<tr data-zone=\"(\\d+)\"");
   std::vector<std::string> order;
@@ -426,8 +446,7 @@ TEST(AreaReportTest, EveryTextIsEscapedAndThePageFetchesNothing) {
   EXPECT_NE(page.find("data-station=\"&lt;b&gt;\""), std::string::npos);
   EXPECT_NE(page.find("<title>KESTRIN area report: " + escaped + "</title>"), std::string::npos);
   EXPECT_NE(page.find("<td class=\"outcome\">" + escaped + "</td>"), std::string::npos);
-  EXPECT_NE(page.find("Off the map (read, but gave no county a month): " + escaped),
-            std::string::npos);
+  EXPECT_NE(page.find("Off the map: " + escaped), std::string::npos);
   EXPECT_NE(page.find("March from &lt;b&gt;"), std::string::npos);
   // Nothing to fetch: the only address is the SVG namespace.
   const std::regex address("(https?:|src=|href=|url\\(|@import)");

@@ -54,14 +54,14 @@ std::vector<std::string> StationsOf(const AreaCounty& county) {
 // three or more months as its first and last.
 std::string MonthRuns(const std::array<bool, kMonths>& months) {
   std::string text;
-  for (int m = 0; m < kMonths; ++m) {
-    if (!months[static_cast<std::size_t>(m)]) continue;
-    int last = m;
-    while (last + 1 < kMonths && months[static_cast<std::size_t>(last + 1)]) ++last;
+  for (std::size_t m = 0; m < months.size(); ++m) {
+    if (!months[m]) continue;
+    std::size_t last = m;
+    while (last + 1 < months.size() && months[last + 1]) ++last;
     if (!text.empty()) text += ", ";
-    text += std::string(kMonthNames[static_cast<std::size_t>(m)]);
+    text += std::string(kMonthNames[m]);
     if (last >= m + 2) {
-      text += " to " + std::string(kMonthNames[static_cast<std::size_t>(last)]);
+      text += " to " + std::string(kMonthNames[last]);
       m = last;
     }
   }

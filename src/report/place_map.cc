@@ -17,15 +17,9 @@ namespace {
 // The station is brought into the frame when it lies this close.
 constexpr double kStationInFrameKm = 150;
 constexpr double kMapWidth = 360;
+constexpr double kMapMaxHeight = 480;
 
-struct Frame {
-  GeoBounds box;
-  double x_scale = 0;  // pixels per degree of longitude
-  double y_scale = 0;  // pixels per degree of latitude
-  double height = 0;
-};
-
-Frame FrameOf(const RunPlace& place) {
+MapFrame FrameOf(const RunPlace& place) {
   GeoBounds b = place.county->bounds;
   const double pad_lat = std::max(0.1, (b.max_lat - b.min_lat) / 2);
   const double pad_lon = std::max(0.1, (b.max_lon - b.min_lon) / 2);
@@ -40,48 +34,52 @@ Frame FrameOf(const RunPlace& place) {
     b.min_lon = std::min(b.min_lon, s.lon - 0.05);
     b.max_lon = std::max(b.max_lon, s.lon + 0.05);
   }
-  Frame f;
-  f.box = b;
+  return FitMapFrame(b, kMapWidth, kMapMaxHeight);
+}
+
+}  // namespace
+
+MapFrame FitMapFrame(const GeoBounds& box, double width, double max_height) {
+  MapFrame f;
+  f.box = box;
   // A degree of longitude is shorter than one of latitude by the cosine of
-  // the latitude: the map keeps the county's proportions at its middle.
-  const double mid = (b.min_lat + b.max_lat) / 2 * std::numbers::pi / 180;
-  const double lon_span = (b.max_lon - b.min_lon) * std::cos(mid);
-  const double lat_span = b.max_lat - b.min_lat;
-  const double per_degree = kMapWidth / std::max(lon_span, 1e-6);
+  // the latitude: the map keeps the counties' proportions at its middle.
+  const double mid = (box.min_lat + box.max_lat) / 2 * std::numbers::pi / 180;
+  const double lon_span = (box.max_lon - box.min_lon) * std::cos(mid);
+  const double lat_span = box.max_lat - box.min_lat;
+  const double per_degree = width / std::max(lon_span, 1e-6);
   f.x_scale = per_degree * std::cos(mid);
   f.y_scale = per_degree;
-  f.height = std::min(480.0, std::round(lat_span * per_degree));
-  if (lat_span * per_degree > 480) {
-    // A tall county: scale down to fit the height.
-    const double k = 480 / (lat_span * per_degree);
+  f.height = std::min(max_height, std::round(lat_span * per_degree));
+  if (lat_span * per_degree > max_height) {
+    // A tall box: scale down to fit the height.
+    const double k = max_height / (lat_span * per_degree);
     f.x_scale *= k;
     f.y_scale *= k;
   }
   return f;
 }
 
-std::string Num(double v) {
+std::string MapNumber(double v) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", v);
   return text;
 }
 
-std::string PointText(const Frame& f, LatLon p) {
-  return Num((p.lon - f.box.min_lon) * f.x_scale) + "," + Num((f.box.max_lat - p.lat) * f.y_scale);
+std::string MapPoint(const MapFrame& f, LatLon p) {
+  return MapNumber(f.x(p)) + "," + MapNumber(f.y(p));
 }
 
-std::string PathOf(const Frame& f, const County& county) {
+std::string CountyPathData(const MapFrame& f, const County& county) {
   std::string d;
   for (const GeoRing& ring : CountyOutline(county)) {
     for (std::size_t i = 0; i < ring.size(); ++i) {
-      d += (i == 0 ? "M" : "L") + PointText(f, ring[i]);
+      d += (i == 0 ? "M" : "L") + MapPoint(f, ring[i]);
     }
     d += "Z";
   }
   return d;
 }
-
-}  // namespace
 
 bool StationOnPlaceMap(const RunPlace& place) {
   return place.county != nullptr && place.station_placed && place.distance_km <= kStationInFrameKm;
@@ -89,9 +87,9 @@ bool StationOnPlaceMap(const RunPlace& place) {
 
 std::string DrawPlaceMap(const RunPlace& place) {
   if (place.county == nullptr) return {};
-  const Frame f = FrameOf(place);
-  const std::string width = Num(kMapWidth);
-  const std::string height = Num(f.height);
+  const MapFrame f = FrameOf(place);
+  const std::string width = MapNumber(kMapWidth);
+  const std::string height = MapNumber(f.height);
   const std::string name = CountyDisplayName(*place.county);
   std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"place-map\" width=\"" +
                     width + "\" height=\"" + height + "\" viewBox=\"0 0 " + width + " " + height +
@@ -99,19 +97,18 @@ std::string DrawPlaceMap(const RunPlace& place) {
                     " and its neighbours\">\n";
   svg += "<rect width=\"" + width + "\" height=\"" + height + "\" fill=\"#eef4f8\"/>\n";
   for (const County* n : CountyNeighbours(*place.county)) {
-    svg += "<path class=\"neighbour\" d=\"" + PathOf(f, *n) +
+    svg += "<path class=\"neighbour\" d=\"" + CountyPathData(f, *n) +
            "\" fill=\"#ffffff\" stroke=\"#8a8a8a\" stroke-width=\"0.8\" fill-rule=\"evenodd\">"
            "<title>" +
            EscapeMarkup(CountyDisplayName(*n)) + "</title></path>\n";
   }
-  svg += "<path class=\"county\" d=\"" + PathOf(f, *place.county) +
+  svg += "<path class=\"county\" d=\"" + CountyPathData(f, *place.county) +
          "\" fill=\"#f6d68b\" stroke=\"#7a5200\" stroke-width=\"1.5\" fill-rule=\"evenodd\">"
          "<title>" +
          EscapeMarkup(name) + "</title></path>\n";
   if (StationOnPlaceMap(place)) {
-    const double x = (place.station.lon - f.box.min_lon) * f.x_scale;
-    const double y = (f.box.max_lat - place.station.lat) * f.y_scale;
-    svg += "<circle class=\"station\" cx=\"" + Num(x) + "\" cy=\"" + Num(y) +
+    svg += "<circle class=\"station\" cx=\"" + MapNumber(f.x(place.station)) + "\" cy=\"" +
+           MapNumber(f.y(place.station)) +
            "\" r=\"4\" fill=\"#c0392b\" stroke=\"#ffffff\" stroke-width=\"1\"><title>station " +
            EscapeMarkup(place.station_id) + "</title></circle>\n";
   }

@@ -1,12 +1,42 @@
 // The small map of the report's place section: the zone's county, its
-// neighbours and the station, as inline SVG.
+// neighbours and the station, as inline SVG; and the drawing of counties and
+// points in a frame of degrees that it shares with the area report.
 #pragma once
 
 #include <string>
 
+#include "geo/county_table.h"
 #include "run/run_place.h"
 
 namespace kestrin {
+
+/// Degrees to the pixels of an SVG map: x grows east from the box's west
+/// edge, y grows south from its north edge.
+struct MapFrame {
+  GeoBounds box;
+  double x_scale = 0;  // pixels per degree of longitude
+  double y_scale = 0;  // pixels per degree of latitude
+  double height = 0;   // of the picture, pixels
+
+  double x(LatLon p) const { return (p.lon - box.min_lon) * x_scale; }
+  double y(LatLon p) const { return (box.max_lat - p.lat) * y_scale; }
+};
+
+/// The frame that draws `box` `width` pixels wide, keeping the proportions
+/// at its middle latitude (a degree of longitude is shorter than one of
+/// latitude by its cosine); a box that would then be taller than
+/// `max_height` is scaled down to that height, and drawn narrower.
+MapFrame FitMapFrame(const GeoBounds& box, double width, double max_height);
+
+/// A coordinate as the maps write it: one decimal ("12.3").
+std::string MapNumber(double v);
+
+/// "x,y" of `p` in the frame.
+std::string MapPoint(const MapFrame& frame, LatLon p);
+
+/// The d attribute of an SVG path that draws the county's outline: one
+/// closed subpath per ring (fill it with fill-rule="evenodd").
+std::string CountyPathData(const MapFrame& frame, const County& county);
 
 /// An <svg> element (no script, nothing fetched) that shows the county of
 /// `place` filled, its neighbours outlined and named by their titles, and

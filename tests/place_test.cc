@@ -111,9 +111,9 @@ TEST_P(PlaceRunTest, TheZoneNamesTheCountyTheStationLiesIn) {
   EXPECT_TRUE(Contains(r.run.err, "; zone " + c.zone + " = " + c.county +
                                       "; station 0.0 km (0.0 mi) from the county"))
       << r.run.err;
-  EXPECT_TRUE(Contains(r.report, "<section id=\"place\">"));
+  EXPECT_TRUE(Contains(r.report, "<figure id=\"place-map\">"));
   EXPECT_TRUE(
-      Contains(r.report, "<tr><th>Zone</th><td>" + c.zone + " = " + c.county + "</td></tr>"));
+      Contains(r.report, "<tr><th>County</th><td>" + c.zone + " = " + c.county + "</td></tr>"));
   EXPECT_TRUE(Contains(r.report,
                        "<tr><th>Distance to the county</th><td>0.0 km (0.0 mi): "
                        "inside the county</td></tr>"));

@@ -130,18 +130,31 @@ std::string Degrees(double v) {
 
 }  // namespace
 
-std::string PlaceSectionHtml(const RunPlace& place) {
+std::string PlaceMapFigureHtml(const RunPlace& place) {
   if (!place.known) return {};
-  std::string html = "<section id=\"place\">\n<h2>Zone, station and pressure</h2>\n";
-  html += "<table class=\"facts\">\n";
-  PlaceFact(html, "Zone",
+  const std::string map = DrawPlaceMap(place);
+  if (map.empty()) return {};
+  std::string html = "<figure id=\"place-map\">\n" + map + "\n<figcaption>" +
+                     EscapeMarkup(CountyDisplayName(*place.county)) +
+                     " (filled) and its neighbours";
+  if (StationOnPlaceMap(place)) {
+    html += "; the dot is the station";
+  } else if (place.station_placed) {
+    html += "; the station lies " + EscapeMarkup(DistanceText(place.distance_km)) +
+            " away, off the map";
+  }
+  html += ".</figcaption>\n</figure>\n";
+  return html;
+}
+
+std::string PlaceFactRowsHtml(const RunPlace& place) {
+  if (!place.known) return {};
+  std::string html;
+  PlaceFact(html, "County",
             place.county != nullptr ? ZoneWithCounty(place)
                                     : place.zone_text +
                                           ": no county (a county zone is the county's five-digit "
                                           "FIPS code followed by 0)");
-  std::string station = place.station_id;
-  if (!place.station_name.empty()) station += " (" + place.station_name + ")";
-  PlaceFact(html, "Station", station);
   if (place.station_placed) {
     std::string at = Degrees(place.station.lat) + ", " + Degrees(place.station.lon) + " (from " +
                      place.position_source + ")";
@@ -150,14 +163,14 @@ std::string PlaceSectionHtml(const RunPlace& place) {
     } else if (!place.station_state.empty()) {
       at += ", " + place.station_state;
     }
-    PlaceFact(html, "Position", at);
+    PlaceFact(html, "Station position", at);
     if (place.county != nullptr) {
       PlaceFact(html, "Distance to the county",
                 place.distance_km == 0 ? DistanceText(0) + ": inside the county"
                                        : DistanceText(place.distance_km));
     }
   } else {
-    PlaceFact(html, "Position",
+    PlaceFact(html, "Station position",
               "cannot be placed: the input gives no position and NOAA station history has no "
               "such station");
   }
@@ -168,26 +181,16 @@ std::string PlaceSectionHtml(const RunPlace& place) {
   } else {
     PlaceFact(html, "Mean station pressure", place.pressure.not_available);
   }
-  html += "</table>\n";
+  return html;
+}
+
+std::string PlaceWarningsHtml(const RunPlace& place) {
+  if (!place.known) return {};
   const std::vector<std::string> warnings = PlaceWarnings(place);
-  if (!warnings.empty()) {
-    html += "<ul class=\"place-warnings\">\n";
-    for (const std::string& w : warnings) html += "<li>Warning: " + EscapeMarkup(w) + "</li>\n";
-    html += "</ul>\n";
-  }
-  const std::string map = DrawPlaceMap(place);
-  if (!map.empty()) {
-    html += "<figure id=\"place-map\">\n" + map + "\n<figcaption>" +
-            EscapeMarkup(CountyDisplayName(*place.county)) + " (filled) and its neighbours";
-    if (StationOnPlaceMap(place)) {
-      html += "; the dot is the station";
-    } else if (place.station_placed) {
-      html += "; the station lies " + EscapeMarkup(DistanceText(place.distance_km)) +
-              " away, off the map";
-    }
-    html += ".</figcaption>\n</figure>\n";
-  }
-  html += "</section>\n";
+  if (warnings.empty()) return {};
+  std::string html = "<ul class=\"place-warnings\">\n";
+  for (const std::string& w : warnings) html += "<li>Warning: " + EscapeMarkup(w) + "</li>\n";
+  html += "</ul>\n";
   return html;
 }
 

@@ -46,13 +46,17 @@ std::string CountyPathData(const MapFrame& frame, const County& county);
 /// county. The same place gives the same bytes on every system.
 std::string DrawPlaceMap(const RunPlace& place);
 
-/// The report's section id="place": the zone and its county (or that it
-/// names none), the station and where its position comes from, its
-/// distance to the county in km and miles (or that it cannot be placed),
-/// the mean station pressure with its count of reports (or why there is
-/// none), the warnings of PlaceWarnings, and the map. Empty when the run
-/// was not placed (place.known false).
-std::string PlaceSectionHtml(const RunPlace& place);
+/// The place of a run in the report's "What was converted": the map, as a
+/// <figure id="place-map"> with its caption (empty when the zone names no
+/// county); the rows of its facts table (the zone's county, or that it
+/// names none; where the station stands and where its position comes from,
+/// its distance to the county in km and miles, or that it cannot be placed;
+/// the mean station pressure with its count of reports, or why there is
+/// none); and the warnings of PlaceWarnings as a list. Each is empty when
+/// the run was not placed (place.known false).
+std::string PlaceMapFigureHtml(const RunPlace& place);
+std::string PlaceFactRowsHtml(const RunPlace& place);
+std::string PlaceWarningsHtml(const RunPlace& place);
 
 /// Whether the station of `place` is on the map that DrawPlaceMap draws.
 bool StationOnPlaceMap(const RunPlace& place);

@@ -487,6 +487,9 @@ code { font-family: "Liberation Mono", "Courier New", monospace; font-size: 8.5p
 code.command span.arg { display: inline-block; max-width: 100%; overflow-wrap: anywhere; }
 ul { margin: 2px 0; padding-left: 18px; }
 figure { margin: 4px 0; }
+#converted { display: flow-root; }
+#place-map { float: right; margin: 0 0 4px 12px; max-width: 40%; }
+#place-map svg { max-width: 100%; height: auto; }
 figcaption { font-size: 9pt; }
 table.grid { border-collapse: collapse; font-size: 7pt; margin-bottom: 8px; }
 table.grid caption { text-align: left; font-weight: bold; font-size: 9pt; }
@@ -494,17 +497,18 @@ table.grid th, table.grid td { border: 1px solid #ccc; padding: 0 2px; text-alig
 table.grid tr.no-data td { color: #888; }
 table.grid td.out { background: #ffd24d; font-weight: bold; }
 table.grid td.filled { background: #cfe0ff; color: #0d47a1; font-style: italic; }
-@page { margin: 10mm 12mm; }
+@page { margin: 8mm 10mm; }
 @media print {
   body { margin: 0; font-size: 9pt; max-width: none; }
   h1 { font-size: 13pt; }
   p.verdict { font-size: 9.5pt; }
-  svg.line-chart { width: 440px; height: auto; flex: none; }
+  svg.line-chart { width: 420px; height: auto; flex: none; }
+  #place-map { width: 160px; }
   #profiles figure { display: flex; align-items: flex-end; gap: 12px; }
   p { margin: 4px 0; }
   ul.left-out, ul.filled { columns: 2; }
   h2 { margin-top: 8px; }
-  #coverage { break-before: page; }
+  #coverage h2 { break-after: avoid; }
   figure, table.grid, table.counts, svg { break-inside: avoid; }
 }
 </style>
@@ -524,7 +528,10 @@ std::string BuildQaReport(const RunFacts& facts, const MonthHourTable& table,
   html += Verdict(table, outcomes, facts.filled);
 
   // What was converted.
-  html += "<section id=\"converted\">\n<h2>What was converted</h2>\n<table class=\"facts\">\n";
+  // The small map of the zone's county stands beside the facts, and the
+  // county, the station's position and the pressure close them.
+  html += "<section id=\"converted\">\n<h2>What was converted</h2>\n" +
+          PlaceMapFigureHtml(facts.place) + "<table class=\"facts\">\n";
   Fact(html, "Zone", facts.zone);
   Fact(html, "Station", facts.station_id);
   Fact(html, "Name", facts.station_name);
@@ -552,7 +559,9 @@ std::string BuildQaReport(const RunFacts& facts, const MonthHourTable& table,
   if (!facts.command.empty()) {
     html += "<tr><th>Repeat with</th><td>" + CommandMarkup(facts.command) + "</td></tr>\n";
   }
+  html += PlaceFactRowsHtml(facts.place);
   html += "</table>\n";
+  html += PlaceWarningsHtml(facts.place);
   // Files with counts and dates get a table; names alone go on one line.
   bool counted = false;
   for (const ReportInputFile& f : facts.files) counted = counted || f.reports >= 0;
@@ -574,8 +583,6 @@ std::string BuildQaReport(const RunFacts& facts, const MonthHourTable& table,
     html += "</p>\n";
   }
   html += "</section>\n";
-
-  html += PlaceSectionHtml(facts.place);
 
   // The outcome.
   html += "<section id=\"outcome\">\n<h2>Outcome</h2>\n<ul class=\"summary\">\n";

@@ -488,7 +488,7 @@ code.command span.arg { display: inline-block; max-width: 100%; overflow-wrap: a
 ul { margin: 2px 0; padding-left: 18px; }
 figure { margin: 4px 0; }
 #converted { display: flow-root; }
-#place-map { float: right; margin: 0 0 4px 12px; max-width: 40%; }
+#place-map { float: right; margin: 0 0 4px 12px; width: 220px; max-width: 40%; }
 #place-map svg { max-width: 100%; height: auto; }
 figcaption { font-size: 9pt; }
 table.grid { border-collapse: collapse; font-size: 7pt; margin-bottom: 8px; }

@@ -326,8 +326,11 @@ std::string ParseZones(std::string_view text, std::string_view file_name,
     if (file && entry.empty()) continue;
     const std::string at = file ? where + " line " + std::to_string(line) : where;
     const County* county = nullptr;
-    std::string error = CountyOfEntry(entry, &county);
-    if (!error.empty()) return at + ": " + error;
+    const std::string error = CountyOfEntry(entry, &county);
+    if (!error.empty()) {
+      std::string message = at + ": ";
+      return message.append(error);
+    }
     if (std::ranges::find(*counties, county) != counties->end()) {
       return at + ": " + std::string(entry) + " is given twice (" + CountyDisplayName(*county) +
              ")";

@@ -6,6 +6,7 @@
 // rows.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,54 @@ TEST(AreaRunTest, RefusesBadZonesStatesAndDirectoriesTouchingNothing) {
     EXPECT_EQ(test::Snapshot(area.in.path()), before_in) << c.err;
     EXPECT_EQ(test::Snapshot(area.out.path()), before_out) << c.err;
   }
+}
+
+// A second station at the centre of Lancaster County whose file is the
+// Lincoln sample without its January: the county's station (the nearer to
+// the centre of two inside), with January taken from the Lincoln airport.
+// The months are the sample's, so the table is the Lincoln run's.
+TEST(AreaRunTest, AMonthTheNearestLacksComesFromTheNextAndIsNamed) {
+  AreaDirs area;
+  fs::remove(area.in.path() / kValdez);
+  const LatLon centre = CountyForZone(311090)->centre;
+  char at[64];
+  std::snprintf(at, sizeof at, ",%.4f,%.4f,", centre.lat, centre.lon);
+  std::string derived;
+  for (const std::string& line : SplitLines(ReadFileBytes(kSamples / kLincoln), "\n")) {
+    if (line.find(",2023-01-") != std::string::npos) continue;
+    std::string row = line;
+    if (row.starts_with("USW00014939,")) {
+      row.replace(0, 11, "USW00099998");
+      const std::size_t place = row.find(",40.8508,-96.7475,");
+      ASSERT_NE(place, std::string::npos) << row;
+      row.replace(place, 18, at);
+      const std::size_t name = row.find("\"LINCOLN AIRPORT, NE US\"");
+      ASSERT_NE(name, std::string::npos) << row;
+      row.replace(name, 24, "\"TEST STATION, NE US\"");
+    }
+    derived += row + "\n";
+  }
+  test::WriteFileBytes(area.in.path() / "test-station.csv", derived);
+
+  const ProgramRun run = RunKestrin(
+      {"--lcd-csv", area.in.text(), "--zones", kLancaster, "--out-dir", area.out.text()});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  const std::string warning =
+      "month 01 is taken from station USW00014939 (LINCOLN AIRPORT, NE US), 0.0 km (0.0 mi) from "
+      "Lancaster County, NE: station USW00099998 (TEST STATION, NE US) does not write it";
+  EXPECT_NE(run.err.find("kestrin: warning: " + warning + "\n"), std::string::npos) << run.err;
+  const fs::path county = area.out.path() / kLancaster;
+  EXPECT_NE(ReadFileBytes(county / "KESTRIN.Logging.CSV").find("Warning: " + warning),
+            std::string::npos);
+  EXPECT_NE(ReadFileBytes(county / "KESTRIN.Report.html").find("month 01 is taken from station"),
+            std::string::npos);
+  EXPECT_NE(ReadFileBytes(area.out.path() / "KESTRIN.Area.Logging.CSV")
+                .find("Zone 311090 = Lancaster County, NE: table written from station "
+                      "USW00099998 (TEST STATION, NE US); months 01 from USW00014939"),
+            std::string::npos);
+  const SingleRun lincoln(area, kLincoln, kLancaster);
+  ASSERT_EQ(lincoln.run.exit_status, 0) << lincoln.run.err;
+  EXPECT_EQ(ReadFileBytes(county / "KESTRIN.Output.CSV"), lincoln.file("KESTRIN.Output.CSV"));
 }
 
 }  // namespace

@@ -153,13 +153,7 @@ std::vector<std::string> ChoiceRecords(const CountyPlan& plan,
     if (from < 0) {
       missing += (missing.empty() ? "" : " ") + MonthText(m);
       ++missing_count;
-      continue;
     }
-    const StationRead& other = ReadAt(reads, from);
-    records.push_back("Area Run: Month " + MonthText(m) + " Taken from " +
-                      StationOfReadText(other) + ", " +
-                      DistanceText(DistanceToCountyOf(other, *plan.county)) +
-                      " from the County: Not Written by " + StationOfReadText(own));
   }
   if (missing_count > 0) {
     records.push_back("Area Run: Month" + std::string(missing_count > 1 ? "s " : " ") + missing +
@@ -167,6 +161,21 @@ std::vector<std::string> ChoiceRecords(const CountyPlan& plan,
                       (missing_count > 1 ? "Them" : "It"));
   }
   return records;
+}
+
+std::vector<std::string> ChoiceWarnings(const CountyPlan& plan,
+                                        const std::vector<StationRead>& reads) {
+  std::vector<std::string> warnings;
+  const StationRead& own = ReadAt(reads, plan.station);
+  for (int m = 1; m <= kMonths; ++m) {
+    if (!plan.month_from_other(m)) continue;
+    const StationRead& other = ReadAt(reads, plan.month_station[static_cast<std::size_t>(m - 1)]);
+    warnings.push_back("month " + MonthText(m) + " is taken from " + StationOfReadText(other) +
+                       ", " + DistanceText(DistanceToCountyOf(other, *plan.county)) + " from " +
+                       CountyDisplayName(*plan.county) + ": " + StationOfReadText(own) +
+                       " does not write it");
+  }
+  return warnings;
 }
 
 std::string NoTableText(const CountyPlan& plan, const std::vector<StationRead>& reads,
@@ -204,6 +213,10 @@ Status AreaCountyInput::Fill(MonthHourTable& table, MonthOutcomes& months,
   }
   for (const std::string& record : ChoiceRecords(plan_, reads_, max_km_)) {
     Status s = reporter.Record(record);
+    if (!s.ok()) return s;
+  }
+  for (const std::string& warning : ChoiceWarnings(plan_, reads_)) {
+    Status s = reporter.Warning(warning);
     if (!s.ok()) return s;
   }
   return Status::Ok();

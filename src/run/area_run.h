@@ -62,7 +62,9 @@ AreaStation AreaStationOf(const StationRead& read);
 /// county's station as its read made them (so a county served by one
 /// station gets the table and the records of a single run of its files),
 /// then the rows, outcomes and filled values of each month taken from
-/// another station, then the records of the choice (ChoiceRecords).
+/// another station, then the records of the choice (ChoiceRecords), then
+/// a warning for each month taken from another station (ChoiceWarnings),
+/// which the run's summary and the county's report show too.
 /// Describe is the county's station's. REQUIRES: plan.has_table(); `reads`
 /// outlives the input.
 class AreaCountyInput final : public LcdInput {
@@ -80,10 +82,16 @@ class AreaCountyInput final : public LcdInput {
 };
 
 /// The log records of the choice for a county: the station that serves it
-/// and how far it lies, each month taken from another station and why, and
-/// the months that no station within `max_km` gives (one record).
+/// and how far it lies, and the months that no station within `max_km`
+/// gives (one record).
 std::vector<std::string> ChoiceRecords(const CountyPlan& plan,
                                        const std::vector<StationRead>& reads, double max_km);
+
+/// The warning of each month taken from another station than the county's:
+/// "month 02 is taken from station ..., 23.1 km (14.4 mi) from Fulton
+/// County, GA: station ... does not write it".
+std::vector<std::string> ChoiceWarnings(const CountyPlan& plan,
+                                        const std::vector<StationRead>& reads);
 
 /// "station 72219013874 (ATLANTA HARTSFIELD INTL AP)".
 std::string StationOfReadText(const StationRead& read);

@@ -94,15 +94,17 @@ TEST(AreaCountyInputTest, PutsTheMonthsTogetherFromTheirStations) {
   reads.push_back(MakeRead("OWN", 0, {1}));
   reads[0].months.month(2).state = MonthOutcome::State::kShort;
   reads[0].records = {Text(ReadRecord::Kind::kRecord, "Reading File: own.csv"),
-                      Text(ReadRecord::Kind::kFreeForm, "free text"), Filled(1, 3, 1000), {},
+                      Text(ReadRecord::Kind::kFreeForm, "free text"),
+                      Filled(1, 3, 1000),
+                      {},
                       Text(ReadRecord::Kind::kWarning, "a warning")};
   reads[0].records[3].kind = ReadRecord::Kind::kMonthLeftOut;
   reads[0].records[3].month = 2;
   reads[0].records[3].outcome.state = MonthOutcome::State::kShort;
   // Farther: January (not taken, the own station has it), February, March.
   reads.push_back(MakeRead("NEXT", 40, {1, 2, 3}));
-  reads[1].records = {Text(ReadRecord::Kind::kRecord, "Reading File: next.csv"),
-                      Filled(1, 4, 1000), Filled(2, 5, 2000), Filled(3, 7, 3000)};
+  reads[1].records = {Text(ReadRecord::Kind::kRecord, "Reading File: next.csv"), Filled(1, 4, 1000),
+                      Filled(2, 5, 2000), Filled(3, 7, 3000)};
   std::vector<AreaStation> stations = {AreaStationOf(reads[0]), AreaStationOf(reads[1])};
   const County* const counties[] = {FindCounty(kFulton)};
   const CountyPlan plan = PlanArea(counties, stations, 50)[0];
@@ -145,14 +147,13 @@ TEST(AreaCountyInputTest, PutsTheMonthsTogetherFromTheirStations) {
       "ValueFilled 3 hour 7 reports 3000",
       "Record Area Run: Fulton County, GA Served by station OWN (STATION OWN), 0.0 km (0.0 mi) "
       "from the County, the Nearest Within 50 km Whose Months Meet the Coverage Rule",
-      "Record Area Run: Month 02 Taken from station NEXT (STATION NEXT), " + std::string(distance) +
-          " from the County: Not Written by station OWN (STATION OWN)",
-      "Record Area Run: Month 03 Taken from station NEXT (STATION NEXT), " + std::string(distance) +
-          " from the County: Not Written by station OWN (STATION OWN)",
-  };
-  want.emplace_back(
       "Record Area Run: Months 04 05 06 07 08 09 10 11 12 Left Out: No Station Within 50 km "
-      "Gives Them");
+      "Gives Them",
+      "Warning month 02 is taken from station NEXT (STATION NEXT), " + std::string(distance) +
+          " from Fulton County, GA: station OWN (STATION OWN) does not write it",
+      "Warning month 03 is taken from station NEXT (STATION NEXT), " + std::string(distance) +
+          " from Fulton County, GA: station OWN (STATION OWN) does not write it",
+  };
   EXPECT_EQ(reporter.lines, want);
   EXPECT_EQ(input.Describe().station_id, "OWN");
 }

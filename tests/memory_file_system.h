@@ -87,6 +87,11 @@ class MemoryFileSystem final : public FileSystem {
     return files_.erase(std::string(path)) > 0 ? SystemError{}
                                                : Error(SystemError::Kind::kNotFound);
   }
+  SystemError MakeDirectory(std::string_view path) override {
+    if (Has(path)) return Error(SystemError::Kind::kOther);
+    directories_.insert(std::string(path));
+    return {};
+  }
   bool IsDirectory(std::string_view path) override {
     return directories_.count(std::string(path)) > 0;
   }

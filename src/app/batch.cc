@@ -154,6 +154,24 @@ int RefuseLockedDirectory(const std::string& dir, std::FILE* err) {
 
 }  // namespace
 
+std::string CsvFileRefusal(FileSystem& fs, const std::string& file, const CommandLine& command) {
+  if (file.empty() || !fs.Exists(file)) return "kestrin: file not found: " + file;
+  // A directory, a pipe, a device, or what a descriptor holds (/dev/stdin):
+  // the two files would go into the directory of that name.
+  if (!fs.IsRegularFile(file)) {
+    return "kestrin: " + file +
+           " is not a regular file; --lcd-csv reads an LCD CSV file saved in a directory, and "
+           "writes the files of the run beside it";
+  }
+  // A file that is plainly something else is named for what it is, with
+  // no file touched, before the reader would miss its columns.
+  std::string head;
+  if (const Status s = ReadFileHead(fs, file, file, &head); s.ok()) {
+    return CsvInputRefusal(ClassifyCsvInput(head), file, command);
+  }
+  return {};
+}
+
 int EndBatchRun(const RunOutcome& outcome, const RunFailure& failure, const MonthHourTable& table,
                 const MonthOutcomes& months, const FilledValues& filled, const std::string& dir,
                 const std::string& source, OutputFile& console, std::FILE* err,
@@ -225,31 +243,11 @@ BatchInput ChooseLcdFiles(const CommandLine& command, RunContext& ctx, OutputFil
 BatchInput ChooseLcdCsvFiles(const CommandLine& command, RunContext& ctx, std::FILE* err) {
   BatchInput b;
   for (const std::string& file : command.lcd_csv) {
-    if (file.empty() || !ctx.file_system.Exists(file)) {
-      std::fprintf(err, "kestrin: file not found: %s\n", file.c_str());
+    const std::string refusal = CsvFileRefusal(ctx.file_system, file, command);
+    if (!refusal.empty()) {
+      std::fprintf(err, "%s\n", refusal.c_str());
       b.refused = kExitUsage;
       return b;
-    }
-    // A directory, a pipe, a device, or what a descriptor holds (/dev/stdin):
-    // the two files would go into the directory of that name.
-    if (!ctx.file_system.IsRegularFile(file)) {
-      std::fprintf(err,
-                   "kestrin: %s is not a regular file; --lcd-csv reads an LCD CSV file saved in "
-                   "a directory, and writes the files of the run beside it\n",
-                   file.c_str());
-      b.refused = kExitUsage;
-      return b;
-    }
-    // A file that is plainly something else is named for what it is, with
-    // no file touched, before the reader would miss its columns.
-    std::string head;
-    if (const Status s = ReadFileHead(ctx.file_system, file, file, &head); s.ok()) {
-      const std::string refusal = CsvInputRefusal(ClassifyCsvInput(head), file, command);
-      if (!refusal.empty()) {
-        std::fprintf(err, "%s\n", refusal.c_str());
-        b.refused = kExitUsage;
-        return b;
-      }
     }
   }
   b.dir = std::string(DirectoryOf(command.lcd_csv.front()));

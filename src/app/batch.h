@@ -34,6 +34,12 @@ int EndBatchRun(const RunOutcome& outcome, const RunFailure& failure, const Mont
                 const std::vector<std::string>* warnings = nullptr,
                 std::string_view report_path = {}, const RunPlace* place = nullptr);
 
+/// The one line that refuses `file` as an input of --lcd-csv before any
+/// file is touched: not found, not a regular file, or plainly no LCD CSV
+/// file (empty, compressed, UTF-16, an LCD ASCII file, semicolons); empty
+/// for a file that may be one.
+std::string CsvFileRefusal(FileSystem& fs, const std::string& file, const CommandLine& command);
+
 /// Runs the batch mode for a parsed kBatch `command`: checks the zone and
 /// the input (--lcd-dir: the LCD ASCII files of the directory; --lcd-csv:
 /// the LCD CSV files, whose first one's directory gets the two files, or

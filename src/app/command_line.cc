@@ -19,6 +19,10 @@ constexpr std::string_view kUsage =
     "       kestrin --lcd-dir DIR --zone ZONE [--out-dir OUT]   convert without the dialog\n"
     "       kestrin --lcd-csv FILE [--lcd-csv FILE...] --zone ZONE [--units F|C]\n"
     "               [--min-coverage PCT] [--fill-gaps N] [--out-dir OUT]\n"
+    "       kestrin --lcd-csv FILE|DIR [--lcd-csv FILE|DIR...] --zones LIST|FILE\n"
+    "               [--max-distance KM] [--units F|C] [--min-coverage PCT]\n"
+    "               [--fill-gaps N] [--out-dir OUT]      an area, county by county\n"
+    "       kestrin --lcd-csv FILE|DIR [...] --state XX [...]   every county of a state\n"
     "       kestrin --help | --version\n"
     "\n"
     "Reads the LCD ASCII files (*.txt) of DIR, or the LCD CSV files of NCEI,\n"
@@ -53,6 +57,19 @@ constexpr std::string_view kUsage =
     "                      of the input's (one station converted for several\n"
     "                      zones)\n"
     "\n"
+    "An area run converts the LCD CSV files of several stations for several\n"
+    "counties at once; the files of each station are pooled as above:\n"
+    "  --lcd-csv DIR       (with --zones or --state) every .csv file of DIR, in\n"
+    "                      name order; an empty DIR is refused\n"
+    "  --zones LIST|FILE   the counties' zones: a comma list (131210,130630), or\n"
+    "                      a file of zones, one a line, '#' starts a comment\n"
+    "  --state XX          every county of the state with postal code XX\n"
+    "  --max-distance KM   how far from a county a station may lie (default 50)\n"
+    "Each county and month gets the nearest station (0 km inside the county)\n"
+    "whose month meets the coverage rule within KM; a month the nearest lacks\n"
+    "comes from the next. OUT/ZONE/ gets each county's three files, OUT gets\n"
+    "KESTRIN.Area.CSV (every county's rows) and KESTRIN.Area.Logging.CSV.\n"
+    "\n"
     "After a completed run, warnings on standard error name what MOVES would\n"
     "object to: months without data (an error in a MOVES run that selects\n"
     "them), humidities above 100 (an import error) or below 0 (an import\n"
@@ -65,7 +82,8 @@ constexpr std::string_view kUsage =
     "\n"
     "Exit status: 0 completed, 2 bad arguments or nothing to convert, 3 run\n"
     "abandoned (standard error and the log say why), 4 fatal I/O error,\n"
-    "5 another run holds the directory.\n";
+    "5 another run holds the directory, 6 an area run where some counties got\n"
+    "a table and some did not (standard error names those without).\n";
 
 // The options of the batch modes.
 enum Option {
@@ -76,11 +94,15 @@ enum Option {
   kCoverageOption,
   kFillGapsOption,
   kOutDirOption,
+  kZonesOption,
+  kStateOption,
+  kMaxDistanceOption,
   kOptions
 };
 
 constexpr std::array<std::string_view, kOptions> kOptionNames = {
-    "--lcd-dir", "--lcd-csv", "--zone", "--units", "--min-coverage", "--fill-gaps", "--out-dir"};
+    "--lcd-dir",   "--lcd-csv", "--zone",  "--units", "--min-coverage",
+    "--fill-gaps", "--out-dir", "--zones", "--state", "--max-distance"};
 
 // What each option needs, and the form it takes, for the refusal of an option
 // without its value.
@@ -91,7 +113,10 @@ constexpr std::array<std::string_view, kOptions> kOptionValues = {
     "F or C: --units F|C",
     "a percentage: --min-coverage PCT",
     "a number of hours: --fill-gaps N",
-    "a directory: --out-dir OUT"};
+    "a directory: --out-dir OUT",
+    "zones: --zones LIST|FILE",
+    "a state: --state XX",
+    "a distance: --max-distance KM"};
 
 // Which options the arguments have given so far.
 using GivenOptions = std::array<bool, kOptions>;
@@ -135,6 +160,17 @@ bool ParseFillGaps(std::string_view value, int* hours) {
   return true;
 }
 
+// The value of --max-distance: a number of kilometres, 0 to 1000.
+bool ParseMaxDistance(std::string_view value, double* km) {
+  double number = 0;
+  if (!is_decimal_number(value) || !parse_free_form_double(value, &number) || number < 0 ||
+      number > 1000) {
+    return false;
+  }
+  *km = number;
+  return true;
+}
+
 // Stores `value` for `option`. Returns what is wrong with it, or nothing.
 std::string TakeOptionValue(Option option, std::string_view value, CommandLine& command) {
   switch (option) {
@@ -172,6 +208,28 @@ std::string TakeOptionValue(Option option, std::string_view value, CommandLine& 
         return "--fill-gaps must be a whole number from 0 to 3, not '" + std::string(value) + "'";
       }
       break;
+    case kZonesOption:
+      if (value.empty()) return "--zones must name zones or a file of zones, not ''";
+      command.zones = std::string(value);
+      break;
+    case kStateOption: {
+      std::string state(value);
+      for (char& c : state) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      }
+      if (CountiesOfState(state).empty()) {
+        return "--state: '" + std::string(value) +
+               "' is no state's two-letter postal code (GA, NE, DC)";
+      }
+      command.state = std::move(state);
+      break;
+    }
+    case kMaxDistanceOption:
+      if (!ParseMaxDistance(value, &command.max_distance_km)) {
+        return "--max-distance must be a number of kilometres from 0 to 1000, not '" +
+               std::string(value) + "'";
+      }
+      break;
     case kOptions:
       break;
   }
@@ -182,8 +240,14 @@ std::string TakeOptionValue(Option option, std::string_view value, CommandLine& 
 std::string CheckOptionsTogether(const GivenOptions& given) {
   const bool dir = given[kLcdDirOption];
   const bool csv = given[kLcdCsvOption];
+  const bool area = given[kZonesOption] || given[kStateOption];
   if (dir && csv) return "--lcd-dir and --lcd-csv exclude each other";
   if (!dir && !csv) return "--lcd-dir DIR or --lcd-csv FILE is required";
+  if (given[kZonesOption] && given[kStateOption]) return "--zones and --state exclude each other";
+  if (area && given[kZoneOption]) return "--zone and --zones or --state exclude each other";
+  if (area && dir) return "--zones and --state go with --lcd-csv only";
+  if (!area && given[kMaxDistanceOption]) return "--max-distance goes with --zones or --state only";
+  if (area) return {};
   if (dir && (given[kUnitsOption] || given[kCoverageOption] || given[kFillGapsOption])) {
     return "--units, --min-coverage and --fill-gaps go with --lcd-csv only";
   }
@@ -217,7 +281,65 @@ CommandLine UsageError(CommandLine command, std::string error,
   return WithAction(std::move(command), CommandLine::Action::kUsageError);
 }
 
+// One entry of a zone list, blanks around it trimmed.
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) {
+    text.remove_suffix(1);
+  }
+  return text;
+}
+
+// The county of one zone entry, or what is wrong with it.
+std::string CountyOfEntry(std::string_view entry, const County** county) {
+  std::int32_t zone = 0;
+  if (entry.size() != 6 || !parse_digits(entry, &zone)) {
+    return "'" + std::string(entry) +
+           "' is not a zone of six digits (a county's FIPS code followed by 0, as 131210)";
+  }
+  *county = CountyForZone(zone);
+  if (*county == nullptr) return std::string(entry) + " names no county";
+  return {};
+}
+
 }  // namespace
+
+bool IsZoneList(std::string_view zones) {
+  return std::ranges::all_of(zones,
+                             [](char c) { return (c >= '0' && c <= '9') || c == ',' || c == ' '; });
+}
+
+std::string ParseZones(std::string_view text, std::string_view file_name,
+                       std::vector<const County*>* counties) {
+  counties->clear();
+  const bool file = !file_name.empty();
+  const char separator = file ? '\n' : ',';
+  const std::string where = file ? "--zones file " + std::string(file_name) : "--zones";
+  int line = 0;
+  while (!text.empty() || (!file && line == 0)) {
+    ++line;
+    const std::size_t end = text.find(separator);
+    std::string_view entry = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (file) entry = entry.substr(0, entry.find('#'));
+    entry = Trimmed(entry);
+    if (file && entry.empty()) continue;
+    const std::string at = file ? where + " line " + std::to_string(line) : where;
+    const County* county = nullptr;
+    const std::string error = CountyOfEntry(entry, &county);
+    if (!error.empty()) {
+      std::string message = at + ": ";
+      return message.append(error);
+    }
+    if (std::ranges::find(*counties, county) != counties->end()) {
+      return at + ": " + std::string(entry) + " is given twice (" + CountyDisplayName(*county) +
+             ")";
+    }
+    counties->push_back(county);
+  }
+  if (counties->empty()) return where + " names no zone";
+  return {};
+}
 
 std::string_view UsageText() { return kUsage; }
 std::string_view VersionText() { return "kestrin 1.0.0\n"; }

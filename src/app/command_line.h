@@ -4,6 +4,9 @@
 //   kestrin --lcd-dir DIR --zone ZONE [--out-dir OUT]   the batch mode, LCD ASCII files
 //   kestrin --lcd-csv FILE [--lcd-csv FILE...] --zone ZONE [--units F|C]
 //           [--min-coverage PCT] [--fill-gaps N] [--out-dir OUT]
+//   kestrin --lcd-csv FILE|DIR [--lcd-csv FILE|DIR...] --zones LIST|FILE
+//           [--max-distance KM] [CSV options] [--out-dir OUT]    an area
+//   kestrin --lcd-csv FILE|DIR [...] --state XX [...]             a state
 //   kestrin --help | --version
 #pragma once
 
@@ -12,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "geo/county_table.h"
 #include "lcd/lcd_csv_reader.h"
 
 namespace kestrin {
@@ -27,6 +31,12 @@ struct CommandLine {
   std::string out_dir;        // --out-dir: where the two files go; empty: the input's directory
   LcdCsvOptions csv_options;  // with lcd_csv: --units, --min-coverage, --fill-gaps
   std::string error;          // for kUsageError: what is wrong, one line
+  // An area run (--zones or --state, in place of --zone): every county it
+  // names gets a table from the nearest station whose data holds.
+  std::string zones;            // --zones: a comma list of zones, or a file of zones
+  std::string state;            // --state: the postal code, in capitals ("GA")
+  double max_distance_km = 50;  // --max-distance: how far a station may lie from a county
+  bool area() const { return !zones.empty() || !state.empty(); }
   // For kDialog: the paths the program was started with (an LCD directory,
   // an LCD file or an LCD CSV file, as Explorer passes the files dropped on
   // the program); ChooseDialogStart makes the dialog's path of them. Empty
@@ -48,6 +58,20 @@ struct CommandLine {
 /// kUsageError with the one-line `error`; the options read before it are
 /// kept.
 CommandLine ParseCommandLine(std::span<const std::string_view> args);
+
+/// Whether a --zones value is a list of zones (digits, commas and blanks
+/// only) rather than the name of a file of zones.
+bool IsZoneList(std::string_view zones);
+
+/// Reads the zones of `text` into `counties`, in the order given: a comma
+/// list ("131210,130630"), or, with `file_name`, the text of a file of
+/// zones, one a line, where "#" starts a comment and blank lines are passed
+/// over. Each zone is six digits, a county's FIPS code followed by 0.
+/// Returns what is wrong with the first entry that does not fit (not six
+/// digits, no such county, a county given twice), naming it and, for a
+/// file, its line; empty when every entry fits. An empty list is wrong too.
+std::string ParseZones(std::string_view text, std::string_view file_name,
+                       std::vector<const County*>* counties);
 
 /// The text of --help, and of a dialog mode built without the dialog.
 std::string_view UsageText();

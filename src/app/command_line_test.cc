@@ -249,5 +249,109 @@ TEST(CsvBatchCommandLineTest, RefusesWhatDoesNotFit) {
   }
 }
 
+TEST(AreaCommandLineTest, ReadsTheAreaOptions) {
+  CommandLine c = Parse({"--lcd-csv", "downloads", "--zones", "131210,130630"});
+  ASSERT_EQ(c.action, CommandLine::Action::kBatch) << c.error;
+  EXPECT_TRUE(c.area());
+  EXPECT_EQ(c.zones, "131210,130630");
+  EXPECT_EQ(c.max_distance_km, 50);
+
+  c = Parse({"--lcd-csv", "a.csv", "--lcd-csv", "b", "--state=ga", "--max-distance", "12.5",
+             "--min-coverage", "60", "--out-dir", "out"});
+  ASSERT_EQ(c.action, CommandLine::Action::kBatch) << c.error;
+  EXPECT_EQ(c.state, "GA");
+  EXPECT_EQ(c.max_distance_km, 12.5);
+  EXPECT_EQ(c.lcd_csv, (std::vector<std::string>{"a.csv", "b"}));
+  EXPECT_EQ(c.csv_options.min_coverage_percent, 60);
+  EXPECT_EQ(c.out_dir, "out");
+
+  c = Parse({"--lcd-csv", "d", "--zones", "area.txt", "--max-distance=0"});
+  ASSERT_EQ(c.action, CommandLine::Action::kBatch) << c.error;
+  EXPECT_EQ(c.max_distance_km, 0);
+  EXPECT_FALSE(Parse({"--lcd-csv", "d", "--zone", "131210"}).area());
+
+  for (const std::string_view word :
+       {"\n  --zones LIST|FILE ", "\n  --state XX ", "\n  --max-distance KM ", "6 an area run"}) {
+    EXPECT_NE(UsageText().find(word), std::string_view::npos) << word;
+  }
+}
+
+TEST(AreaCommandLineTest, RefusesWhatDoesNotFit) {
+  struct Case {
+    std::vector<std::string_view> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--lcd-csv", "d", "--zones", "131210", "--state", "GA"},
+       "--zones and --state exclude each other"},
+      {{"--lcd-csv", "d", "--zones", "131210", "--zone", "131210"},
+       "--zone and --zones or --state exclude each other"},
+      {{"--lcd-dir", "d", "--state", "NE"}, "--zones and --state go with --lcd-csv only"},
+      {{"--lcd-csv", "d", "--zone", "131210", "--max-distance", "10"},
+       "--max-distance goes with --zones or --state only"},
+      {{"--lcd-csv", "d", "--state", "XX"},
+       "--state: 'XX' is no state's two-letter postal code (GA, NE, DC)"},
+      {{"--lcd-csv", "d", "--state", "Georgia"},
+       "--state: 'Georgia' is no state's two-letter postal code (GA, NE, DC)"},
+      {{"--lcd-csv", "d", "--state", ""},
+       "--state: '' is no state's two-letter postal code (GA, NE, DC)"},
+      {{"--lcd-csv", "d", "--zones", ""}, "--zones must name zones or a file of zones, not ''"},
+      {{"--lcd-csv", "d", "--zones"}, "--zones needs zones: --zones LIST|FILE"},
+      {{"--lcd-csv", "d", "--zones", "131210", "--zones", "130630"}, "--zones given twice"},
+      {{"--lcd-csv", "d", "--state", "GA", "--max-distance", "-5"},
+       "--max-distance must be a number of kilometres from 0 to 1000, not '-5'"},
+      {{"--lcd-csv", "d", "--state", "GA", "--max-distance", "50km"},
+       "--max-distance must be a number of kilometres from 0 to 1000, not '50km'"},
+      {{"--lcd-csv", "d", "--state", "GA", "--max-distance", "1000.5"},
+       "--max-distance must be a number of kilometres from 0 to 1000, not '1000.5'"},
+  };
+  for (const Case& c : cases) {
+    const CommandLine command = Parse(c.args);
+    EXPECT_EQ(command.action, CommandLine::Action::kUsageError) << c.error;
+    EXPECT_EQ(command.error, c.error);
+  }
+}
+
+TEST(ZoneListTest, ReadsListsAndFilesOfZones) {
+  struct Case {
+    std::string_view text;
+    std::string_view file;  // empty: a comma list
+    std::vector<std::int32_t> fips;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"131210,130630, 130890", "", {13121, 13063, 13089}, ""},
+      // A FIPS code with a leading zero in place of the zone's final one.
+      {"031109", "", {}, "--zones: 031109 names no county"},
+      {"311090,010010", "", {31109, 1001}, ""},
+      {"131210,13063", "", {}, "--zones: '13063' is not a zone of six digits"},
+      {"131210,,130630", "", {}, "--zones: '' is not a zone of six digits"},
+      {"1312100", "", {}, "--zones: '1312100' is not a zone of six digits"},
+      {"999990", "", {}, "--zones: 999990 names no county"},
+      {"131211", "", {}, "--zones: 131211 names no county"},
+      {"131210,130630,131210", "", {}, "--zones: 131210 is given twice (Fulton County, GA)"},
+      {"# Atlanta\n131210  # Fulton\n\n130630\r\n", "area.txt", {13121, 13063}, ""},
+      {"131210\n\n13063x\n", "area.txt", {}, "--zones file area.txt line 3: '13063x' is not"},
+      {"131210\n131210\n", "area.txt", {}, "--zones file area.txt line 2: 131210 is given twice"},
+      {"# nothing\n\n", "area.txt", {}, "--zones file area.txt names no zone"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const County*> counties;
+    const std::string error = ParseZones(c.text, c.file, &counties);
+    if (c.error.empty()) {
+      EXPECT_EQ(error, "") << c.text;
+      std::vector<std::int32_t> fips;
+      for (const County* county : counties) fips.push_back(county->fips);
+      EXPECT_EQ(fips, c.fips) << c.text;
+    } else {
+      EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << ": " << error;
+    }
+  }
+  // The list form is told from a file name by its characters alone.
+  EXPECT_TRUE(IsZoneList("131210, 130630"));
+  EXPECT_FALSE(IsZoneList("area.txt"));
+  EXPECT_FALSE(IsZoneList("zones/131210"));
+}
+
 }  // namespace
 }  // namespace kestrin

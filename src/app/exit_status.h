@@ -11,12 +11,13 @@
 namespace kestrin {
 
 enum ExitStatus : int {
-  kExitCompleted = 0,  // also a cancelled dialog, and an abandoned dialog run
-  kExitUserEnded = 1,  // the user ended the program from the browse question
-  kExitUsage = 2,      // bad arguments, directory not found, invalid zone
-  kExitAbandoned = 3,  // batch run abandoned; the log says why
-  kExitFatal = 4,      // fatal I/O error
-  kExitLocked = 5,     // another run holds the directory; nothing was touched
+  kExitCompleted = 0,    // also a cancelled dialog, and an abandoned dialog run
+  kExitUserEnded = 1,    // the user ended the program from the browse question
+  kExitUsage = 2,        // bad arguments, directory not found, invalid zone
+  kExitAbandoned = 3,    // batch run abandoned; the log says why
+  kExitFatal = 4,        // fatal I/O error
+  kExitLocked = 5,       // another run holds the directory; nothing was touched
+  kExitAreaPartial = 6,  // an area run: some counties got a table, some did not
 };
 
 /// The status of a batch run that ended as `ending`.

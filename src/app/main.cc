@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/area_batch.h"
 #include "app/batch.h"
 #include "app/command_line.h"
 #include "app/dialog_start.h"
@@ -67,6 +68,7 @@ int RunProgram(const std::vector<std::string_view>& args, char* argv0) {
       return kestrin::RunDialogProgram(argv0, fs, console, start.path);
     }
     case CommandLine::Action::kBatch: {
+      if (command.area()) return kestrin::RunAreaBatch(command, fs, console, stderr);
       auto ctx = std::make_unique<kestrin::RunContext>(fs);
       return kestrin::RunBatch(command, *ctx, console, stderr);
     }

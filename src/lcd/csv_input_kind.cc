@@ -1,5 +1,9 @@
 #include "lcd/csv_input_kind.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "lcd/lcd_reader.h"
 
 namespace kestrin {
@@ -58,11 +62,11 @@ CsvInputKind ClassifyCsvInput(std::string_view head) {
 }
 
 Status ReadFileHead(FileSystem& fs, std::string_view path, std::string_view display_name,
-                    std::string* head) {
+                    std::string* head, std::size_t size_wanted) {
   FileHandle file;
   SystemError e = fs.OpenForReading(path, &file);
   if (!e.ok()) return Status::IoError(display_name, "cannot open", fs.ErrorText(e));
-  head->assign(kCsvInputHeadSize, '\0');
+  head->assign(size_wanted, '\0');
   std::size_t size = 0;
   while (size < head->size()) {
     std::size_t got = 0;
@@ -77,6 +81,70 @@ Status ReadFileHead(FileSystem& fs, std::string_view path, std::string_view disp
   // The handle closes itself; a failed close after a read tells nothing.
   (void)fs.Close(&file);
   return Status::Ok();
+}
+
+namespace {
+
+// Splits the first line of `text` into its fields, and moves `text` past
+// it. False when the line does not end within `text`.
+bool TakeCsvLine(std::string_view& text, std::vector<std::string>* fields) {
+  fields->clear();
+  std::string field;
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c != '"') {
+        field += c;
+      } else if (i + 1 < text.size() && text[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else {
+        quoted = false;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      fields->push_back(std::move(field));
+      field.clear();
+    } else if (c == '\n') {
+      if (!field.empty() && field.back() == '\r') field.pop_back();
+      fields->push_back(std::move(field));
+      text.remove_prefix(i + 1);
+      return true;
+    } else {
+      field += c;
+    }
+  }
+  return false;
+}
+
+std::string TrimmedField(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return std::string(text);
+}
+
+}  // namespace
+
+std::string CsvHeadStation(std::string_view head) {
+  if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
+  std::vector<std::string> fields;
+  if (!TakeCsvLine(head, &fields)) return {};
+  std::size_t column = fields.size();
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (TrimmedField(fields[i]) == "STATION") {
+      column = i;
+      break;
+    }
+  }
+  if (column == fields.size()) return {};
+  // The first row that is not blank.
+  while (TakeCsvLine(head, &fields)) {
+    if (fields.size() == 1 && TrimmedField(fields[0]).empty()) continue;
+    return column < fields.size() ? TrimmedField(fields[column]) : std::string();
+  }
+  return {};
 }
 
 }  // namespace kestrin

@@ -30,10 +30,20 @@ inline constexpr std::size_t kCsvInputHeadSize = 4096;
 /// order they are declared, after kCsv; the first that matches wins.
 CsvInputKind ClassifyCsvInput(std::string_view head);
 
-/// Reads the first kCsvInputHeadSize bytes of the file `path` into `*head`
-/// (fewer for a shorter file). Returns an IoError naming `display_name`
-/// when the file cannot be opened or read.
+/// Reads the first `size` bytes of the file `path` into `*head` (fewer for
+/// a shorter file). Returns an IoError naming `display_name` when the file
+/// cannot be opened or read.
 Status ReadFileHead(FileSystem& fs, std::string_view path, std::string_view display_name,
-                    std::string* head);
+                    std::string* head, std::size_t size = kCsvInputHeadSize);
+
+/// How many bytes of the start of an LCD CSV file CsvHeadStation needs: its
+/// header line and its first row, with room to spare.
+inline constexpr std::size_t kCsvStationHeadSize = 65536;
+
+/// The STATION of the first row of an LCD CSV file whose start is `head`,
+/// trimmed, as the reader takes it (the first column named STATION; quoted
+/// fields and a UTF-8 byte-order mark allowed); empty where `head` holds no
+/// such column or no complete first row.
+std::string CsvHeadStation(std::string_view head);
 
 }  // namespace kestrin

@@ -39,13 +39,20 @@ std::string_view FormatMovesCsvRow(const MonthHourRow& row, char (&buffer)[kMove
   return {buffer, n};
 }
 
-Status WriteCsv(const MonthHourTable& table, OutputFile& out) {
-  Status s = out.write_free_text(kMovesCsvHeader);
+Status WriteCsvHeader(OutputFile& out) { return out.write_free_text(kMovesCsvHeader); }
+
+Status WriteCsvRows(const MonthHourTable& table, OutputFile& out) {
   char buffer[kMovesRowMax];
   for (const MonthHourRow& row : table.rows) {
+    Status s = out.write_line(FormatMovesCsvRow(row, buffer));
     if (!s.ok()) return s;
-    s = out.write_line(FormatMovesCsvRow(row, buffer));
   }
+  return Status::Ok();
+}
+
+Status WriteCsv(const MonthHourTable& table, OutputFile& out) {
+  Status s = WriteCsvHeader(out);
+  if (s.ok()) s = WriteCsvRows(table, out);
   return s;
 }
 

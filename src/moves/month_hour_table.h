@@ -66,4 +66,9 @@ std::string_view FormatMovesCsvRow(const MonthHourRow& row, char (&buffer)[kMove
 /// Writes the header line and the 288 rows, month 1 hour 1 first.
 Status WriteCsv(const MonthHourTable& table, OutputFile& out);
 
+/// The two parts of WriteCsv: the header line, and the 288 rows (for a
+/// table of several zones, one header and every zone's rows).
+Status WriteCsvHeader(OutputFile& out);
+Status WriteCsvRows(const MonthHourTable& table, OutputFile& out);
+
 }  // namespace kestrin

@@ -139,6 +139,9 @@ class FileSystem {
   /// too (kOther).
   virtual SystemError RemoveUnlessHeld(std::string_view path) = 0;
 
+  /// Makes the directory `path` (its parent must exist). A directory of that
+  /// name already there is no failure.
+  virtual SystemError MakeDirectory(std::string_view path) = 0;
   /// Whether `path` names an existing directory that this process may
   /// enter: one whose files it can reach by name.
   virtual bool IsDirectory(std::string_view path) = 0;
@@ -237,6 +240,7 @@ class FileSystemWrapper : public FileSystem {
   SystemError RemoveUnlessHeld(std::string_view path) override {
     return target_.RemoveUnlessHeld(path);
   }
+  SystemError MakeDirectory(std::string_view path) override { return target_.MakeDirectory(path); }
   bool IsDirectory(std::string_view path) override { return target_.IsDirectory(path); }
   bool IsRegularFile(std::string_view path) override { return target_.IsRegularFile(path); }
   bool Exists(std::string_view path) override { return target_.Exists(path); }

@@ -247,6 +247,17 @@ class PosixFileSystem final : public FileSystem {
     return SystemError{};
   }
 
+  SystemError MakeDirectory(std::string_view path) override {
+    std::string c_path;
+    if (!CPath(path, &c_path)) return FromErrno(EINVAL);
+    if (::mkdir(c_path.c_str(), 0777) != 0) {
+      const SystemError e = LastError();
+      if (errno == EEXIST && IsDirectory(path)) return SystemError{};
+      return e;
+    }
+    return SystemError{};
+  }
+
   bool IsDirectory(std::string_view path) override {
     // Entering a directory takes search permission.
     struct stat info {};

@@ -232,6 +232,25 @@ TEST_F(FileSystemTest, TemporaryFileAndReplaceFailures) {
   EXPECT_EQ(ReadFileBytes(dir_.path() / "target.csv"), "kept");
 }
 
+// The directory of a county in an area run: made once, found there on
+// the next run; a file of that name or a missing parent is no directory.
+TEST_F(FileSystemTest, MakesADirectoryOrFindsItThere) {
+  const std::string county = dir_.file("131210");
+  ASSERT_TRUE(fs_.MakeDirectory(county).ok());
+  EXPECT_TRUE(fs_.IsDirectory(county));
+  WriteFileBytes(fs::path(FromUtf8(county)) / "KESTRIN.Output.CSV", "kept");
+  EXPECT_TRUE(fs_.MakeDirectory(county).ok());
+  EXPECT_EQ(ReadFileBytes(fs::path(FromUtf8(county)) / "KESTRIN.Output.CSV"), "kept");
+
+  WriteFileBytes(dir_.path() / "130630", "a file");
+  const SystemError in_the_way = fs_.MakeDirectory(dir_.file("130630"));
+  EXPECT_FALSE(in_the_way.ok());
+  EXPECT_EQ(ReadFileBytes(dir_.path() / "130630"), "a file");
+  EXPECT_EQ(fs_.MakeDirectory(dir_.file("none") + kSeparator + "130890").kind,
+            SystemError::Kind::kNotFound);
+  EXPECT_FALSE(fs_.Exists(dir_.file("none")));
+}
+
 TEST_F(FileSystemTest, ListsEveryNameOnce) {
   WriteFileBytes(dir_.path() / "a.txt", "");
   WriteFileBytes(dir_.path() / "B.TXT", "");

@@ -357,6 +357,17 @@ class Win32FileSystem final : public FileSystem {
     }
   }
 
+  SystemError MakeDirectory(std::string_view path) override {
+    std::wstring wide;
+    if (SystemError e = WidePath(path, &wide); !e.ok()) return e;
+    if (!::CreateDirectoryW(wide.c_str(), nullptr)) {
+      const DWORD code = ::GetLastError();
+      if (code == ERROR_ALREADY_EXISTS && IsDirectory(path)) return SystemError{};
+      return FromCode(code);
+    }
+    return SystemError{};
+  }
+
   SystemError Remove(std::string_view path) override {
     std::wstring wide;
     if (SystemError e = WidePath(path, &wide); !e.ok()) return e;

@@ -36,6 +36,9 @@ class ShownPathFileSystem final : public FileSystemWrapper {
     return target().Replace(Real(from), Real(to));
   }
   SystemError Remove(std::string_view path) override { return target().Remove(Real(path)); }
+  SystemError MakeDirectory(std::string_view path) override {
+    return target().MakeDirectory(Real(path));
+  }
   bool IsDirectory(std::string_view path) override { return target().IsDirectory(Real(path)); }
   bool IsRegularFile(std::string_view path) override { return target().IsRegularFile(Real(path)); }
   SystemError ListNames(std::string_view directory,

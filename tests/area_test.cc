@@ -1,0 +1,279 @@
+// An area in one run of the built program, over the NCEI samples: the
+// counties near Hartsfield-Jackson get the Atlanta sample's table, Lancaster
+// County, NE gets Lincoln's, a county between them gets none and is named
+// with its nearest station. Each county's files equal a single run's for
+// its zone from its station's file; the area table holds every county's
+// rows.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "geo/county_table.h"
+#include "geo/geo_distance.h"
+#include "geo/station_table.h"
+#include "test_util.h"
+
+namespace kestrin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ProgramRun;
+using test::ReadFileBytes;
+using test::RunKestrin;
+using test::ScopedTempDir;
+using test::SplitLines;
+
+const fs::path kSamples = fs::path(KESTRIN_SOURCE_DIR) / "examples" / "lcd-csv";
+constexpr const char* kAtlanta = "atlanta-2020-v1-partial.csv";
+constexpr const char* kLincoln = "lincoln-2023-v2-partial.csv";
+constexpr const char* kValdez = "valdez-2007-older-layout.csv";
+
+// A directory of downloads (the three samples), and one for the files of
+// the runs.
+struct AreaDirs {
+  ScopedTempDir in;
+  ScopedTempDir out;
+  AreaDirs() {
+    for (const char* name : {kAtlanta, kLincoln, kValdez}) {
+      fs::copy_file(kSamples / name, in.path() / name);
+    }
+  }
+};
+
+// The files a single run writes for `zone` from `csv`, into a directory of
+// their own.
+struct SingleRun {
+  ScopedTempDir dir;
+  ProgramRun run;
+  SingleRun(const AreaDirs& area, const char* csv, const std::string& zone) {
+    run = RunKestrin({"--lcd-csv", area.in.file(csv), "--zone", zone, "--out-dir", dir.text()});
+  }
+  std::string file(const char* name) const { return ReadFileBytes(dir.path() / name); }
+};
+
+// The bytes after the first line (CR LF ended) of `text`.
+std::string AfterFirstLine(const std::string& text) {
+  const std::size_t end = text.find("\r\n");
+  return end == std::string::npos ? std::string() : text.substr(end + 2);
+}
+
+std::vector<std::string> WithoutAreaRecords(const std::vector<std::string>& lines) {
+  std::vector<std::string> kept;
+  for (const std::string& line : lines) {
+    if (!line.starts_with("Area Run: ")) kept.push_back(line);
+  }
+  return kept;
+}
+
+const std::vector<std::string> kAtlantaZones = {"131210", "130630", "130890"};
+constexpr const char* kLancaster = "311090";
+constexpr const char* kBetween = "290950";  // Jackson County, MO
+
+TEST(AreaRunTest, EachCountyGetsItsNearestStationsTable) {
+  // The three Atlanta counties lie within 50 km of the airport (and Jackson
+  // County, MO does not lie within 50 km of either station): what the test
+  // area is made of.
+  const LatLon airport = FindStationByWban(13874)->position;
+  for (const std::string& zone : kAtlantaZones) {
+    EXPECT_LE(DistanceToCountyKm(airport, *CountyForZone(std::stoi(zone))), 50) << zone;
+  }
+  EXPECT_GT(DistanceToCountyKm(airport, *CountyForZone(290950)), 50);
+  EXPECT_GT(DistanceToCountyKm(LatLon{40.8508, -96.7475}, *CountyForZone(290950)), 50);
+
+  AreaDirs area;
+  const std::string zones = "131210,311090,290950,130630,130890";
+  const ProgramRun run =
+      RunKestrin({"--lcd-csv", area.in.text(), "--zones", zones, "--out-dir", area.out.text()});
+  // Some counties got a table, one did not.
+  EXPECT_EQ(run.exit_status, 6) << run.err;
+
+  // The county between the stations: named with its nearest station and the
+  // distance, no directory of its own.
+  EXPECT_NE(run.err.find("kestrin: no table for 290950 = Jackson County, MO: no station within 50 "
+                         "km gives a month that meets the coverage rule; the nearest is station "
+                         "USW00014939 (LINCOLN AIRPORT, NE US), "),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(fs::exists(area.out.path() / kBetween));
+  // The failed station is named, and the summary counts the counties.
+  EXPECT_NE(run.err.find("kestrin: station WBAN:26442 (VALDEZ WEATHER SERVICE OFFICE AK US) gives "
+                         "no month: "),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("kestrin: area: 4 of 5 counties got a table; wrote "), std::string::npos);
+
+  struct Served {
+    std::string zone;
+    const char* csv;
+  };
+  std::vector<Served> served;
+  for (const std::string& zone : kAtlantaZones) served.push_back({zone, kAtlanta});
+  served.push_back({kLancaster, kLincoln});
+  std::string rows;
+  for (const Served& s : served) {
+    SCOPED_TRACE(s.zone);
+    const SingleRun single(area, s.csv, s.zone);
+    ASSERT_EQ(single.run.exit_status, 0) << single.run.err;
+    const fs::path county = area.out.path() / s.zone;
+    const std::string table = ReadFileBytes(county / "KESTRIN.Output.CSV");
+    EXPECT_EQ(table, single.file("KESTRIN.Output.CSV"));
+    // The log is the single run's, with the records of the choice added.
+    const std::vector<std::string> log = SplitLines(ReadFileBytes(county / "KESTRIN.Logging.CSV"));
+    EXPECT_EQ(WithoutAreaRecords(log), SplitLines(single.file("KESTRIN.Logging.CSV")));
+    EXPECT_LT(WithoutAreaRecords(log).size(), log.size());
+    EXPECT_TRUE(fs::exists(county / "KESTRIN.Report.html"));
+    rows += AfterFirstLine(table);
+  }
+  // Rows in the order the zones were given; the Lancaster table sits
+  // between Fulton's and Clayton's.
+  const std::string area_table = ReadFileBytes(area.out.path() / "KESTRIN.Area.CSV");
+  const std::string fulton = ReadFileBytes(area.out.path() / "131210" / "KESTRIN.Output.CSV");
+  const std::string lancaster = ReadFileBytes(area.out.path() / kLancaster / "KESTRIN.Output.CSV");
+  const std::string header = fulton.substr(0, fulton.size() - AfterFirstLine(fulton).size());
+  std::string ordered = header + AfterFirstLine(fulton) + AfterFirstLine(lancaster);
+  for (const char* zone : {"130630", "130890"}) {
+    ordered += AfterFirstLine(ReadFileBytes(area.out.path() / zone / "KESTRIN.Output.CSV"));
+  }
+  EXPECT_EQ(area_table, ordered);
+  EXPECT_EQ(area_table.size(), header.size() + rows.size());
+
+  const std::string area_log = ReadFileBytes(area.out.path() / "KESTRIN.Area.Logging.CSV");
+  EXPECT_NE(area_log.find("No Table for Zone 290950 = Jackson County, MO"), std::string::npos);
+  EXPECT_NE(area_log.find("Zone 311090 = Lancaster County, NE: table written from station "
+                          "USW00014939 (LINCOLN AIRPORT, NE US)"),
+            std::string::npos)
+      << area_log;
+}
+
+TEST(AreaRunTest, ExitStatusTellsAllFromNoneFromSome) {
+  struct Case {
+    std::vector<std::string> extra;
+    int status;
+    std::string err;  // a line the run writes on standard error
+  };
+  const Case cases[] = {
+      {{"--zones", "131210,130630"}, 0, "kestrin: area: 2 of 2 counties got a table; wrote "},
+      {{"--zones", "290950"}, 3, "kestrin: area: 0 of 1 counties got a table\n"},
+      // A reach of 0 takes the stations inside each county alone.
+      {{"--zones", "131210,130630", "--max-distance", "0"},
+       6,
+       "kestrin: area: 1 of 2 counties got a table"},
+      {{"--zones", "290950", "--max-distance", "400"},
+       0,
+       "kestrin: area: 1 of 1 counties got a table"},
+  };
+  for (const Case& c : cases) {
+    AreaDirs area;
+    std::vector<std::string> args = {"--lcd-csv", area.in.file(kAtlanta),
+                                     "--lcd-csv", area.in.file(kLincoln),
+                                     "--out-dir", area.out.text()};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const ProgramRun run = RunKestrin(args);
+    EXPECT_EQ(run.exit_status, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    // No county's table, no rows in the area table (left empty, as a single
+    // run leaves a table it never had); the area log says why.
+    const std::string area_table = ReadFileBytes(area.out.path() / "KESTRIN.Area.CSV");
+    EXPECT_EQ(area_table.empty(), c.status == 3) << area_table.size();
+    EXPECT_TRUE(fs::exists(area.out.path() / "KESTRIN.Area.Logging.CSV"));
+  }
+}
+
+TEST(AreaRunTest, RefusesBadZonesStatesAndDirectoriesTouchingNothing) {
+  AreaDirs area;
+  ScopedTempDir empty;
+  const std::string zone_file = area.out.file("area.txt");
+  {
+    std::FILE* f = std::fopen(zone_file.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("# the test area\n131210\n130630 # Clayton\n131210\n", f);
+    std::fclose(f);
+  }
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::string in = area.in.text();
+  const Case cases[] = {
+      {{"--lcd-csv", in, "--zones", "131210,13063"},
+       "kestrin: --zones: '13063' is not a zone of six digits (a county's FIPS code followed by "
+       "0, as 131210)\n"},
+      {{"--lcd-csv", in, "--zones", "131210,999990"}, "kestrin: --zones: 999990 names no county\n"},
+      {{"--lcd-csv", in, "--zones", "131210,130630,131210"},
+       "kestrin: --zones: 131210 is given twice (Fulton County, GA)\n"},
+      {{"--lcd-csv", in, "--zones", zone_file},
+       "kestrin: --zones file " + zone_file +
+           " line 4: 131210 is given twice (Fulton County, GA)\n"},
+      {{"--lcd-csv", in, "--zones", area.out.file("none.txt")},
+       "kestrin: --zones: " + area.out.file("none.txt") +
+           " is neither a list of zones (131210,130630) nor a file of zones\n"},
+      {{"--lcd-csv", in, "--state", "QQ"},
+       "kestrin: --state: 'QQ' is no state's two-letter postal code (GA, NE, DC); try 'kestrin "
+       "--help'\n"},
+      {{"--lcd-csv", empty.text(), "--state", "NE", "--out-dir", area.out.text()},
+       "kestrin: no .csv file in " + empty.text() +
+           "; --lcd-csv DIR reads every .csv file of the directory\n"},
+  };
+  const auto before_in = test::Snapshot(area.in.path());
+  const auto before_out = test::Snapshot(area.out.path());
+  for (const Case& c : cases) {
+    const ProgramRun run = RunKestrin(c.args);
+    EXPECT_EQ(run.exit_status, 2) << c.err;
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(test::Snapshot(area.in.path()), before_in) << c.err;
+    EXPECT_EQ(test::Snapshot(area.out.path()), before_out) << c.err;
+  }
+}
+
+// A second station at the centre of Lancaster County whose file is the
+// Lincoln sample without its January: the county's station (the nearer to
+// the centre of two inside), with January taken from the Lincoln airport.
+// The months are the sample's, so the table is the Lincoln run's.
+TEST(AreaRunTest, AMonthTheNearestLacksComesFromTheNextAndIsNamed) {
+  AreaDirs area;
+  fs::remove(area.in.path() / kValdez);
+  const LatLon centre = CountyForZone(311090)->centre;
+  char at[64];
+  std::snprintf(at, sizeof at, ",%.4f,%.4f,", centre.lat, centre.lon);
+  std::string derived;
+  for (const std::string& line : SplitLines(ReadFileBytes(kSamples / kLincoln), "\n")) {
+    if (line.find(",2023-01-") != std::string::npos) continue;
+    std::string row = line;
+    if (row.starts_with("USW00014939,")) {
+      row.replace(0, 11, "USW00099998");
+      const std::size_t place = row.find(",40.8508,-96.7475,");
+      ASSERT_NE(place, std::string::npos) << row;
+      row.replace(place, 18, at);
+      const std::size_t name = row.find("\"LINCOLN AIRPORT, NE US\"");
+      ASSERT_NE(name, std::string::npos) << row;
+      row.replace(name, 24, "\"TEST STATION, NE US\"");
+    }
+    derived += row + "\n";
+  }
+  test::WriteFileBytes(area.in.path() / "test-station.csv", derived);
+
+  const ProgramRun run = RunKestrin(
+      {"--lcd-csv", area.in.text(), "--zones", kLancaster, "--out-dir", area.out.text()});
+  EXPECT_EQ(run.exit_status, 0) << run.err;
+  const std::string warning =
+      "month 01 is taken from station USW00014939 (LINCOLN AIRPORT, NE US), 0.0 km (0.0 mi) from "
+      "Lancaster County, NE: station USW00099998 (TEST STATION, NE US) does not write it";
+  EXPECT_NE(run.err.find("kestrin: warning: " + warning + "\n"), std::string::npos) << run.err;
+  const fs::path county = area.out.path() / kLancaster;
+  EXPECT_NE(ReadFileBytes(county / "KESTRIN.Logging.CSV").find("Warning: " + warning),
+            std::string::npos);
+  EXPECT_NE(ReadFileBytes(county / "KESTRIN.Report.html").find("month 01 is taken from station"),
+            std::string::npos);
+  EXPECT_NE(ReadFileBytes(area.out.path() / "KESTRIN.Area.Logging.CSV")
+                .find("Zone 311090 = Lancaster County, NE: table written from station "
+                      "USW00099998 (TEST STATION, NE US); months 01 from USW00014939"),
+            std::string::npos);
+  const SingleRun lincoln(area, kLincoln, kLancaster);
+  ASSERT_EQ(lincoln.run.exit_status, 0) << lincoln.run.err;
+  EXPECT_EQ(ReadFileBytes(county / "KESTRIN.Output.CSV"), lincoln.file("KESTRIN.Output.CSV"));
+}
+
+}  // namespace
+}  // namespace kestrin

@@ -145,6 +145,23 @@ TEST(AreaRunTest, EachCountyGetsItsNearestStationsTable) {
                           "USW00014939 (LINCOLN AIRPORT, NE US)"),
             std::string::npos)
       << area_log;
+
+  // The area's report, named by the summary: a shape and a table row for
+  // each county given (the county that got none too), a link from each
+  // county served to its station, and no script.
+  EXPECT_NE(run.err.find("; report: " + area.out.text() + fs::path::preferred_separator +
+                         "KESTRIN.Area.html"),
+            std::string::npos)
+      << run.err;
+  const std::string page = ReadFileBytes(area.out.path() / "KESTRIN.Area.html");
+  for (const std::string zone : {"131210", "311090", "290950", "130630", "130890"}) {
+    EXPECT_NE(page.find("data-zone=\"" + zone + "\""), std::string::npos) << zone;
+    EXPECT_NE(page.find("<tr data-zone=\"" + zone + "\""), std::string::npos) << zone;
+  }
+  EXPECT_NE(page.find("<path class=\"county no-station\" data-zone=\"290950\""), std::string::npos);
+  EXPECT_NE(page.find("<line class=\"link\" data-zone=\"311090\" data-station=\"USW00014939\""),
+            std::string::npos);
+  EXPECT_EQ(page.find("<script"), std::string::npos);
 }
 
 TEST(AreaRunTest, ExitStatusTellsAllFromNoneFromSome) {

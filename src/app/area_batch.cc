@@ -308,7 +308,7 @@ int RunAreaBatch(const CommandLine& command, FileSystem& fs, OutputFile& console
     ctx->display_directory = ctx->directory;
     SetZone(ctx->table, plan.county->fips * 10);
     AreaCountyInput input(plan, reads, command.max_distance_km);
-    ReportAfterRun report(dir, run_time, RunRequest{own.paths, command.csv_options, {}, dir});
+    ReportAfterRun report(dir, run_time, RunRequest{dir});
     const RunOutcome ran = RunHoldingLock(dir, dir, *ctx, input, console, &report);
     if (ran.ending == RunOutcome::Ending::kLocked) {
       Line(err, RunLockRefusalText(dir));
@@ -341,6 +341,7 @@ int RunAreaBatch(const CommandLine& command, FileSystem& fs, OutputFile& console
                           std::to_string(counties.size()) + " counties got a table";
     if (written > 0) {
       summary += "; wrote " + out_dir + std::string(kAreaTableFileName);
+      if (completion != nullptr) summary += "; report: " + out_dir + completion->FileName();
       OutputFile described(fs);
       if (completion != nullptr) s = completion->AreaWritten(outcome, out_dir, described);
       if (s.ok()) {

@@ -33,6 +33,8 @@ class AreaCompletion {
   /// the I/O failure that ends the run as a fatal error.
   virtual Status AreaWritten(const AreaOutcome& outcome, const std::string& out_dir,
                              OutputFile& file) = 0;
+  /// The name of that file in OUT, for the run's summary line.
+  virtual std::string FileName() const = 0;
 };
 
 /// Runs an area run for a parsed kBatch `command` with command.area():

@@ -35,6 +35,7 @@ class RecordingCompletion final : public AreaCompletion {
     if (s.ok()) s = file.write_line(std::to_string(outcome.counties.size()) + " counties");
     return s;
   }
+  std::string FileName() const override { return "KESTRIN.Area.html"; }
 };
 
 struct AreaRun {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/area_batch.h"
+#include "app/area_report_writer.h"
 #include "app/batch.h"
 #include "app/command_line.h"
 #include "app/dialog_start.h"
@@ -68,7 +69,10 @@ int RunProgram(const std::vector<std::string_view>& args, char* argv0) {
       return kestrin::RunDialogProgram(argv0, fs, console, start.path);
     }
     case CommandLine::Action::kBatch: {
-      if (command.area()) return kestrin::RunAreaBatch(command, fs, console, stderr);
+      if (command.area()) {
+        kestrin::AreaReportWriter report(command.state);
+        return kestrin::RunAreaBatch(command, fs, console, stderr, nullptr, &report);
+      }
       auto ctx = std::make_unique<kestrin::RunContext>(fs);
       return kestrin::RunBatch(command, *ctx, console, stderr);
     }

@@ -32,8 +32,8 @@ constexpr std::array<const char*, kAreaDistanceBins> kBinNames = {
     "station inside the county", "up to 10 km", "10 to 25 km", "25 to 50 km", "over 50 km"};
 constexpr const char* kNoStationColor = "#d0d0d0";
 
-const AreaStation* FindAreaStation(const AreaReportInput& input, const std::string& id) {
-  for (const AreaStation& s : input.stations) {
+const AreaReportStation* FindAreaStation(const AreaReportInput& input, const std::string& id) {
+  for (const AreaReportStation& s : input.stations) {
     if (s.id == id) return &s;
   }
   return nullptr;
@@ -109,7 +109,7 @@ bool MapBox(const AreaReportInput& input, GeoBounds* box) {
     if (c.county == nullptr) continue;
     take(c.county->bounds);
     for (const std::string& id : StationsOf(c)) {
-      if (const AreaStation* s = FindAreaStation(input, id)) {
+      if (const AreaReportStation* s = FindAreaStation(input, id)) {
         take({s->position.lat, s->position.lon, s->position.lat, s->position.lon});
       }
     }
@@ -129,7 +129,8 @@ bool InFrame(const MapFrame& f, LatLon p) {
          p.lon <= f.box.max_lon;
 }
 
-std::string LinkLine(const MapFrame& f, const AreaCounty& c, const AreaStation& s, bool other) {
+std::string LinkLine(const MapFrame& f, const AreaCounty& c, const AreaReportStation& s,
+                     bool other) {
   return std::string("<line class=\"") + (other ? "link other" : "link") + "\" data-zone=\"" +
          EscapeMarkup(c.zone_text) + "\" data-station=\"" + EscapeMarkup(s.id) + "\" x1=\"" +
          MapNumber(f.x(c.county->centre)) + "\" y1=\"" + MapNumber(f.y(c.county->centre)) +
@@ -186,7 +187,7 @@ std::string DrawAreaMap(const AreaReportInput& input, std::string* caption) {
     const std::vector<std::string> ids = StationsOf(c);
     for (std::size_t i = 0; i < ids.size(); ++i) {
       if (std::find(used.begin(), used.end(), ids[i]) == used.end()) used.push_back(ids[i]);
-      const AreaStation* s = FindAreaStation(input, ids[i]);
+      const AreaReportStation* s = FindAreaStation(input, ids[i]);
       if (s == nullptr) {
         if (std::find(unplaced.begin(), unplaced.end(), ids[i]) == unplaced.end()) {
           unplaced.push_back(ids[i]);
@@ -200,7 +201,7 @@ std::string DrawAreaMap(const AreaReportInput& input, std::string* caption) {
   // The stations that fall within the frame, which holds every station that
   // gave a county with a shape a month.
   std::vector<std::string> off_map;
-  for (const AreaStation& s : input.stations) {
+  for (const AreaReportStation& s : input.stations) {
     const bool gives = std::find(used.begin(), used.end(), s.id) != used.end();
     if (!InFrame(f, s.position)) {
       off_map.push_back(s.name.empty() ? s.id : s.name);

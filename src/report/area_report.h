@@ -18,7 +18,7 @@ namespace kestrin {
 inline constexpr std::string_view kAreaReportFileName = "KESTRIN.Area.html";
 
 /// A station of the area run, where it stands.
-struct AreaStation {
+struct AreaReportStation {
   std::string id;  // as its files name it ("72219013874")
   std::string name;
   LatLon position;
@@ -50,7 +50,7 @@ struct AreaReportInput {
   std::string area_name;  // "GA", "3 counties"
   std::vector<AreaCounty> counties;
   /// The stations that the counties name, and any others the run read.
-  std::vector<AreaStation> stations;
+  std::vector<AreaReportStation> stations;
 };
 
 /// The bins of distance that shade a county on the map, by their upper

@@ -460,6 +460,9 @@ INSTANTIATE_TEST_SUITE_P(
 struct NotAFileCase {
   const char* name;
   std::function<std::string(const ScopedTempDir&)> path;
+  // A directory stands for its .csv files: one that holds none is refused
+  // for that.
+  bool directory = false;
 };
 
 void PrintTo(const NotAFileCase& c, std::ostream* os) { *os << c.name; }
@@ -479,9 +482,12 @@ TEST_P(NotAFileTest, IsRefusedWithStatus2AndNothingWritten) {
   setup.input = dir.file("v1-two-days.csv");
   const ChildRun run = RunProgram({"--lcd-csv", path, "--zone", "131210"}, setup);
   EXPECT_EQ(run.exit_status, kExitUsage);
-  EXPECT_EQ(run.err, "kestrin: " + path +
-                         " is not a regular file; --lcd-csv reads an LCD CSV file saved in a "
-                         "directory, and writes the files of the run beside it\n");
+  EXPECT_EQ(run.err, GetParam().directory
+                         ? "kestrin: no .csv file in " + path +
+                               "; --lcd-csv DIR reads every .csv file of the directory\n"
+                         : "kestrin: " + path +
+                               " is not a regular file; --lcd-csv reads an LCD CSV file saved in "
+                               "a directory, and writes the files of the run beside it\n");
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(Snapshot(dir.path()), before);
 }
@@ -489,7 +495,8 @@ TEST_P(NotAFileTest, IsRefusedWithStatus2AndNothingWritten) {
 INSTANTIATE_TEST_SUITE_P(
     Inputs, NotAFileTest,
     ::testing::Values(
-        NotAFileCase{"Directory", [](const ScopedTempDir& d) { return d.file("year.csv"); }},
+        NotAFileCase{"DirectoryWithoutCsvFile",
+                     [](const ScopedTempDir& d) { return d.file("year.csv"); }, true},
         NotAFileCase{"Fifo", [](const ScopedTempDir& d) { return d.file("fifo.csv"); }},
         NotAFileCase{"StandardInput",
                      [](const ScopedTempDir&) { return std::string("/dev/stdin"); }},

@@ -57,22 +57,6 @@ bool ChooseCounties(const CommandLine& command, FileSystem& fs, std::FILE* err,
   return false;
 }
 
-// The CSV files of one directory in byte order of their names, the
-// program's own files (KESTRIN.*) left out.
-std::vector<std::string> CsvFilesOf(FileSystem& fs, const std::string& dir, Status* listed) {
-  std::vector<std::string> names;
-  const SystemError e = fs.ListNames(dir, [&](const FileSystem::ListedName& item) {
-    if (item.regular_file && EndsWithIgnoringCase(item.name, ".csv") &&
-        !item.name.starts_with("KESTRIN.")) {
-      names.emplace_back(item.name);
-    }
-  });
-  if (!e.ok()) *listed = Status::IoError(dir, "cannot list the directory", fs.ErrorText(e));
-  std::ranges::sort(names);
-  for (std::string& name : names) name = JoinPath(dir, name);
-  return names;
-}
-
 // The files of one station, in the order given.
 struct StationFiles {
   std::string station;  // of their first rows; empty where a file's start does not tell
@@ -95,8 +79,7 @@ int ChooseFiles(const CommandLine& command, FileSystem& fs, std::FILE* err,
         return kExitFatal;
       }
       if (found.empty()) {
-        Line(err, "kestrin: no .csv file in " + given +
-                      "; --lcd-csv DIR reads every .csv file of the directory");
+        Line(err, NoCsvFileText(given));
         return kExitUsage;
       }
       files.insert(files.end(), found.begin(), found.end());

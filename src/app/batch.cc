@@ -1,5 +1,6 @@
 #include "app/batch.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -154,6 +155,25 @@ int RefuseLockedDirectory(const std::string& dir, std::FILE* err) {
 
 }  // namespace
 
+std::vector<std::string> CsvFilesOf(FileSystem& fs, const std::string& dir, Status* listed) {
+  std::vector<std::string> names;
+  const SystemError e = fs.ListNames(dir, [&](const FileSystem::ListedName& item) {
+    if (item.regular_file && EndsWithIgnoringCase(item.name, ".csv") &&
+        !item.name.starts_with("KESTRIN.")) {
+      names.emplace_back(item.name);
+    }
+  });
+  if (!e.ok()) *listed = Status::IoError(dir, "cannot list the directory", fs.ErrorText(e));
+  std::ranges::sort(names);
+  for (std::string& name : names) name = JoinPath(dir, name);
+  return names;
+}
+
+std::string NoCsvFileText(const std::string& dir) {
+  return "kestrin: no .csv file in " + dir +
+         "; --lcd-csv DIR reads every .csv file of the directory";
+}
+
 std::string CsvFileRefusal(FileSystem& fs, const std::string& file, const CommandLine& command) {
   if (file.empty() || !fs.Exists(file)) return "kestrin: file not found: " + file;
   // A directory, a pipe, a device, or what a descriptor holds (/dev/stdin):
@@ -242,7 +262,28 @@ BatchInput ChooseLcdFiles(const CommandLine& command, RunContext& ctx, OutputFil
 // the two files (unless --out-dir names another).
 BatchInput ChooseLcdCsvFiles(const CommandLine& command, RunContext& ctx, std::FILE* err) {
   BatchInput b;
-  for (const std::string& file : command.lcd_csv) {
+  // A directory given stands for its .csv files, in name order.
+  std::vector<std::string> files;
+  for (const std::string& given : command.lcd_csv) {
+    if (!given.empty() && ctx.file_system.IsDirectory(given)) {
+      Status listed;
+      std::vector<std::string> found = CsvFilesOf(ctx.file_system, given, &listed);
+      if (!listed.ok()) {
+        std::fprintf(err, "kestrin: fatal I/O error: %s\n", listed.ToString().c_str());
+        b.refused = kExitFatal;
+        return b;
+      }
+      if (found.empty()) {
+        std::fprintf(err, "%s\n", NoCsvFileText(given).c_str());
+        b.refused = kExitUsage;
+        return b;
+      }
+      files.insert(files.end(), found.begin(), found.end());
+      continue;
+    }
+    files.push_back(given);
+  }
+  for (const std::string& file : files) {
     const std::string refusal = CsvFileRefusal(ctx.file_system, file, command);
     if (!refusal.empty()) {
       std::fprintf(err, "%s\n", refusal.c_str());
@@ -250,11 +291,11 @@ BatchInput ChooseLcdCsvFiles(const CommandLine& command, RunContext& ctx, std::F
       return b;
     }
   }
-  b.dir = std::string(DirectoryOf(command.lcd_csv.front()));
+  b.dir = std::string(DirectoryOf(files.front()));
   b.lock_path = b.dir;
   ctx.directory = WithFinalSeparator(b.dir);
   ctx.display_directory = ctx.directory;
-  b.input = std::make_unique<LcdCsvInput>(ctx.file_system, command.lcd_csv, command.csv_options);
+  b.input = std::make_unique<LcdCsvInput>(ctx.file_system, std::move(files), command.csv_options);
   return b;
 }
 

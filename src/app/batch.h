@@ -40,6 +40,14 @@ int EndBatchRun(const RunOutcome& outcome, const RunFailure& failure, const Mont
 /// for a file that may be one.
 std::string CsvFileRefusal(FileSystem& fs, const std::string& file, const CommandLine& command);
 
+/// The .csv files of the directory `dir` (as given), each joined to it, in
+/// byte order of their names, the program's own files (KESTRIN.*) left out;
+/// `listed` gets the failure to list it.
+std::vector<std::string> CsvFilesOf(FileSystem& fs, const std::string& dir, Status* listed);
+
+/// The refusal of a directory given to --lcd-csv that holds no .csv file.
+std::string NoCsvFileText(const std::string& dir);
+
 /// Runs the batch mode for a parsed kBatch `command`: checks the zone and
 /// the input (--lcd-dir: the LCD ASCII files of the directory; --lcd-csv:
 /// the LCD CSV files, whose first one's directory gets the two files, or

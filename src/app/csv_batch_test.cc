@@ -131,6 +131,40 @@ TEST(CsvBatchTest, SeveralFilesWriteIntoTheDirectoryOfTheFirst) {
   EXPECT_EQ(run.err.find("the report of"), std::string::npos) << run.err;
 }
 
+// A directory stands for its .csv files in name order: the table of the
+// two parts of one download, in the directory, and the run named by the
+// files it read.
+TEST(CsvBatchTest, DirectoryStandsForItsCsvFiles) {
+  const std::string whole = ReadFileBytes(kFixtures / "v1-two-days.csv");
+  const std::vector<std::string> lines = SplitLines(whole, "\n");
+  ASSERT_GT(lines.size(), 40u);
+  std::string first = lines[0] + "\n";
+  std::string second = lines[0] + "\n";
+  for (std::size_t i = 1; i < lines.size(); ++i) (i < 30 ? first : second) += lines[i] + "\n";
+  ScopedTempDir dir;
+  // Written in the other order: the names decide.
+  WriteFileBytes(dir.path() / "b.csv", second);
+  WriteFileBytes(dir.path() / "a.csv", first);
+  WriteFileBytes(dir.path() / "notes.txt", "not read\n");
+  const test::ProgramRun run =
+      RunKestrin({"--lcd-csv", dir.text(), "--zone", "131210", "--min-coverage", "0"});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  EXPECT_EQ(ReadFileBytes(dir.path() / "KESTRIN.Output.CSV"),
+            ReadFileBytes(kFixtures / "v1-two-days.expected-output.csv"));
+  const std::vector<std::string> err = SplitLines(run.err, test::kConsoleLineEnd);
+  ASSERT_FALSE(err.empty());
+  EXPECT_NE(err[0].find(" from " + InDirectory(dir.text(), "a.csv") + ", " +
+                        InDirectory(dir.text(), "b.csv") + " (degrees F); "),
+            std::string::npos)
+      << err[0];
+  // A second run finds its own files in the directory and leaves them out.
+  const test::ProgramRun again =
+      RunKestrin({"--lcd-csv", dir.text(), "--zone", "131210", "--min-coverage", "0"});
+  EXPECT_EQ(again.exit_status, 0) << again.err;
+  EXPECT_EQ(ReadFileBytes(dir.path() / "KESTRIN.Output.CSV"),
+            ReadFileBytes(kFixtures / "v1-two-days.expected-output.csv"));
+}
+
 TEST(CsvBatchTest, ReportGivenTwiceWithOtherValuesIsWarnedOfOnce) {
   // Two downloads of v1-two-days.csv that overlap by ten reports, two of
   // which the second download gives with other values: the first file's
@@ -182,6 +216,7 @@ TEST(CsvBatchTest, ReportGivenTwiceWithOtherValuesIsWarnedOfOnce) {
 
 TEST(CsvBatchTest, UsageErrorsTouchNoFile) {
   CopiedFixture v1("v1-two-days.csv");
+  const ScopedTempDir empty;
   const auto before = Snapshot(v1.dir.path());
   struct Case {
     std::vector<std::string> args;
@@ -193,10 +228,9 @@ TEST(CsvBatchTest, UsageErrorsTouchNoFile) {
        "followed by 0)\n"},
       {{"--lcd-csv", v1.dir.file("none.csv"), "--zone", "131210"},
        "kestrin: file not found: " + v1.dir.file("none.csv") + "\n"},
-      {{"--lcd-csv", v1.dir.text(), "--zone", "131210"},
-       "kestrin: " + v1.dir.text() +
-           " is not a regular file; --lcd-csv reads an LCD CSV file saved in a directory, and "
-           "writes the files of the run beside it\n"},
+      {{"--lcd-csv", empty.text(), "--zone", "131210"},
+       "kestrin: no .csv file in " + empty.text() +
+           "; --lcd-csv DIR reads every .csv file of the directory\n"},
       {{"--lcd-csv", v1.path, "--zone", "131210", "--units", "K"},
        "kestrin: --units must be F or C, not 'K'; try 'kestrin --help'\n"},
   };

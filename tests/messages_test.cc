@@ -101,6 +101,22 @@ const std::string kRerun = "; save it again as comma-separated UTF-8 and run aga
 // name.
 std::string Sep() { return std::string(1, test::kSeparator); }
 
+// The command that the refusal of a gzip file gives to unpack `in` into
+// `out`: gunzip, which unpacks a name ending in ".gz" beside it
+// (`named_csv` false) and writes any other to standard output; PowerShell on
+// Windows, which has no gunzip.
+std::string Unpack(const std::string& in, const std::string& out, bool named_csv) {
+#ifdef _WIN32
+  (void)named_csv;
+  return "powershell -NoProfile -Command \"$g=New-Object IO.Compression.GZipStream("
+         "[IO.File]::OpenRead('" +
+         in + "'),'Decompress');$o=[IO.File]::Create('" + out +
+         "');$g.CopyTo($o);$o.Close();$g.Close()\"";
+#else
+  return named_csv ? "gunzip -c " + in + " > " + out : "gunzip " + in;
+#endif
+}
+
 // "\"STATION\",\"DATE\"\r\n" compressed with gzip.
 constexpr std::string_view kGzipCsv =
     "\x1F\x8B\x08\x00\x00\x00\x00\x00\x02\xFF\x53\x0A\x0E\x71\x0C\xF1\xF4\xF7\x53\xD2\x51\x72"
@@ -186,9 +202,9 @@ std::vector<MessageCase> Cases() {
        File("station.csv.gz", std::string(kGzipCsv)),
        {"--lcd-csv", "{PATH}", "--zone", "191530"},
        2,
-       "kestrin: {PATH} is compressed with gzip; unpack it first (gunzip {PATH}) and give "
-       "{DIR}" +
-           Sep() + "station.csv to --lcd-csv\n",
+       "kestrin: {PATH} is compressed with gzip; unpack it first (" +
+           Unpack("{PATH}", "{DIR}" + Sep() + "station.csv", false) + ") and give {DIR}" + Sep() +
+           "station.csv to --lcd-csv\n",
        "",
        true},
       // gunzip refuses a name without ".gz": the bytes go to a file of
@@ -197,9 +213,9 @@ std::vector<MessageCase> Cases() {
        File("station.csv", std::string(kGzipCsv)),
        {"--lcd-csv", "{PATH}", "--zone", "191530"},
        2,
-       "kestrin: {PATH} is compressed with gzip; unpack it first (gunzip -c {PATH} > {DIR}" +
-           Sep() + "station-unpacked.csv) and give {DIR}" + Sep() +
-           "station-unpacked.csv to --lcd-csv\n",
+       "kestrin: {PATH} is compressed with gzip; unpack it first (" +
+           Unpack("{PATH}", "{DIR}" + Sep() + "station-unpacked.csv", true) + ") and give {DIR}" +
+           Sep() + "station-unpacked.csv to --lcd-csv\n",
        "",
        true},
       // Each file of the run is checked, not the first alone.
@@ -213,9 +229,9 @@ std::vector<MessageCase> Cases() {
        },
        {"--lcd-csv", "{DIR}/first.csv", "--lcd-csv", "{PATH}", "--zone", "191530"},
        2,
-       "kestrin: {PATH} is compressed with gzip; unpack it first (gunzip {PATH}) and give "
-       "{DIR}" +
-           Sep() + "station.csv to --lcd-csv\n",
+       "kestrin: {PATH} is compressed with gzip; unpack it first (" +
+           Unpack("{PATH}", "{DIR}" + Sep() + "station.csv", false) + ") and give {DIR}" + Sep() +
+           "station.csv to --lcd-csv\n",
        "",
        true},
       {"CsvFileWithSemicolons",

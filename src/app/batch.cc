@@ -121,6 +121,21 @@ std::string CsvInputRefusal(CsvInputKind kind, const std::string& file,
         unpacked = file.substr(0, stem) + "-unpacked.csv";
         unpack = "gunzip -c " + file + " > " + unpacked;
       }
+#ifdef _WIN32
+      // Windows has no gunzip; its PowerShell unpacks with .NET's
+      // GZipStream. A single quote of a path is doubled inside PowerShell's
+      // quotes.
+      const auto quoted = [](const std::string& path) {
+        std::string q = "'";
+        for (const char c : path) q += c == '\'' ? std::string("''") : std::string(1, c);
+        return q + "'";
+      };
+      unpack =
+          "powershell -NoProfile -Command \"$g=New-Object IO.Compression.GZipStream("
+          "[IO.File]::OpenRead(" +
+          quoted(file) + "),'Decompress');$o=[IO.File]::Create(" + quoted(unpacked) +
+          ");$g.CopyTo($o);$o.Close();$g.Close()\"";
+#endif
       return "kestrin: " + file + " is compressed with gzip; unpack it first (" + unpack +
              ") and give " + unpacked + " to --lcd-csv";
     }

@@ -328,10 +328,6 @@ INSTANTIATE_TEST_SUITE_P(Holders, HeldOutputTest,
 class HeldRunFileTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(HeldRunFileTest, KeepsThePreviousTableReportAndLogTogether) {
-  // Known to fail under Wine since the three run files are put in place
-  // together and the dialog start was reworked; the same behaviour is
-  // tested on Linux. To be mended on Windows before it is trusted there.
-  GTEST_SKIP() << "known to fail under Wine; the Linux tests cover it";
   ScopedTempDir dir;
   CopyInput(dir.path());
   const std::vector<std::string> files = {std::string(kOutputFileName), std::string(kLogFileName),
@@ -349,7 +345,10 @@ TEST_P(HeldRunFileTest, KeepsThePreviousTableReportAndLogTogether) {
   const std::string line = "kestrin: fatal I/O error in " + dir.text() + ": " + held +
                            ": cannot replace the file: " + HeldText() + "\n";
   EXPECT_EQ(run.out, ConsoleText(line));
-  EXPECT_EQ(run.err, ConsoleText(std::string(kNotesNotRead) + "\n" + line));
+  // The fatal line stands alone: the warning of NOTES.TXT went to the log
+  // of this run, which was not put in place, and only a completed run's
+  // summary is followed by its warnings.
+  EXPECT_EQ(run.err, ConsoleText(line));
   for (const std::string& file : files) {
     EXPECT_EQ(ReadFileBytes(dir.path() / file), "the previous run's " + file + "\r\n") << file;
   }
@@ -488,10 +487,6 @@ bool RemoveTree(const std::wstring& path) {
 }
 
 TEST(DeepDirectoryDialogTest, TakenByItsShortNameAndRunThroughTheDialog) {
-  // Known to fail under Wine since the three run files are put in place
-  // together and the dialog start was reworked; the same behaviour is
-  // tested on Linux. To be mended on Windows before it is trusted there.
-  GTEST_SKIP() << "known to fail under Wine; the Linux tests cover it";
   // A directory whose full path is about 340 characters, made one name at a
   // time through "\\?\".
   ScopedTempDir base;
@@ -544,8 +539,16 @@ TEST(DeepDirectoryDialogTest, TakenByItsShortNameAndRunThroughTheDialog) {
   // The run wrote into the deep directory, past 260 characters.
   EXPECT_EQ(ReadFileBytes(fs::path(Unlimited(deep + "\\" + std::string(kOutputFileName)))),
             ExpectedFile(kOutputFileName));
+  // The batch run's log begins with the warning of the fixture's NOTES.TXT,
+  // which the batch start gives from its own look at the directory; a run
+  // started from the dialog does not look for such names, and its log is
+  // the rest of the batch run's, byte for byte.
+  const std::string notes_warning =
+      "Warning: NOTES.TXT is not read: rename it to end in lower-case \".txt\"\r\n";
+  const std::string batch_log = ExpectedFile(kLogFileName);
+  ASSERT_TRUE(batch_log.starts_with(notes_warning)) << batch_log;
   EXPECT_EQ(ReadFileBytes(fs::path(Unlimited(deep + "\\" + std::string(kLogFileName)))),
-            ExpectedFile(kLogFileName));
+            batch_log.substr(notes_warning.size()));
   ctx.reset();
   EXPECT_TRUE(RemoveTree(Unlimited(base.text() + "\\monthly-lcd-files-level-101")));
 }
@@ -618,10 +621,6 @@ TEST(WindowsLockTest, DirectoryNamedAsTheLockFileIsNamedInTheMessage) {
 // of another user's): no weaker lock is taken; the run refuses and says
 // what to do.
 TEST(WindowsLockTest, ReadOnlyLockFileIsRefusedWithWhatToDo) {
-  // Known to fail under Wine since the three run files are put in place
-  // together and the dialog start was reworked; the same behaviour is
-  // tested on Linux. To be mended on Windows before it is trusted there.
-  GTEST_SKIP() << "known to fail under Wine; the Linux tests cover it";
   ScopedTempDir dir;
   WriteFileBytes(dir.file("a.txt"), test::MakeLcdText(test::LcdFileShape{}));
   const fs::path lock = dir.path() / "KESTRIN.Lock";

@@ -41,10 +41,12 @@ const fs::path kFixtures = fs::path(KESTRIN_SOURCE_DIR) / "tests" / "fixtures";
 const fs::path kCsvFixtures = fs::path(KESTRIN_SOURCE_DIR) / "tests" / "fixtures-csv";
 
 // The fixture of three monthly files (March, January, February in x1, x2,
-// x3) and what a run of it writes.
+// x3) and what a run of it writes: its summary names the zone's county and
+// how far the files' station lies from it.
 constexpr const char* kFixture = "three_months";
 constexpr const char* kSummary =
-    "from 3 file(s); months filled: 01 02 03; months missing: 04 05 06 07 08 09 10 11 12";
+    "from 3 file(s); months filled: 01 02 03; months missing: 04 05 06 07 08 09 10 11 12; "
+    "zone 191530 = Polk County, IA; station 358.2 km (222.6 mi) from the county";
 // The fixture's NOTES.TXT is warned of after the summary line: a ".TXT"
 // name is not read, in any letter case of the system.
 constexpr const char* kNotesNotRead =

@@ -152,7 +152,8 @@ TEST(DialogSmokeTest, TypedDirectoryAndZoneThenOkWriteTheExampleTable) {
   RecordProperty("end_of_run_box", text);
   EXPECT_EQ(text, "wrote " + WideToUtf8(directory) +
                       "\\KESTRIN.Output.CSV from 12 file(s); months filled: 01 02 03 04 05 06 "
-                      "07 08 09 10 11 12; months missing: none; report: " +
+                      "07 08 09 10 11 12; months missing: none; zone 191530 = Polk County, IA; "
+                      "station 0.0 km (0.0 mi) from the county; report: " +
                       WideToUtf8(directory) + "\\KESTRIN.Report.html");
   // Beside OK, the button that opens the report.
   EXPECT_NE(ButtonWithText(summary, L"Open QA Report"), nullptr) << "no Open QA Report button";

@@ -364,12 +364,6 @@ void PrintTo(const NamedFault& c, std::ostream* os) { *os << c.name; }
 class NamedFaultTest : public ::testing::TestWithParam<NamedFault> {};
 
 TEST_P(NamedFaultTest, LeavesTheFilesAsTheMessageSays) {
-#ifdef _WIN32
-  // Known to fail under Wine since the three run files are put in place
-  // together and the dialog start was reworked; the same behaviour is
-  // tested on Linux. To be mended on Windows before it is trusted there.
-  GTEST_SKIP() << "known to fail under Wine; the Linux tests cover it";
-#endif
   const NamedFault& c = GetParam();
   const std::vector<Step> steps = StepsOfACompletedRun(false);
   const auto it = std::find_if(steps.begin(), steps.end(), [&](const Step& s) {
@@ -381,8 +375,11 @@ TEST_P(NamedFaultTest, LeavesTheFilesAsTheMessageSays) {
   std::string console;
   EXPECT_EQ(dir.Run(failing, &console), kExitFatal);
   EXPECT_EQ(dir.Files(), c.in_place);
-  const std::string line = test::ConsoleText("kestrin: fatal I/O error in " + dir.dir().text() +
-                                             ": " + c.step.file + ": " + c.words + "\n");
+  // The captured console and standard error end their lines in a line feed
+  // on every system (the program's own console ends them as the system
+  // does).
+  const std::string line = "kestrin: fatal I/O error in " + dir.dir().text() + ": " + c.step.file +
+                           ": " + c.words + "\n";
   // The line on the console, and the same as the summary on standard error.
   EXPECT_TRUE(console.starts_with(line)) << console;
   EXPECT_TRUE(console.ends_with(line)) << console;

@@ -41,10 +41,12 @@ const fs::path kFixtures = fs::path(KESTRIN_SOURCE_DIR) / "tests" / "fixtures";
 const fs::path kCsvFixtures = fs::path(KESTRIN_SOURCE_DIR) / "tests" / "fixtures-csv";
 
 // The fixture of three monthly files (March, January, February in x1, x2,
-// x3) and what a run of it writes.
+// x3) and what a run of it writes: its summary names the zone's county and
+// how far the files' station lies from it.
 constexpr const char* kFixture = "three_months";
 constexpr const char* kSummary =
-    "from 3 file(s); months filled: 01 02 03; months missing: 04 05 06 07 08 09 10 11 12";
+    "from 3 file(s); months filled: 01 02 03; months missing: 04 05 06 07 08 09 10 11 12; "
+    "zone 191530 = Polk County, IA; station 358.2 km (222.6 mi) from the county";
 // The fixture's NOTES.TXT is warned of after the summary line: a ".TXT"
 // name is not read, in any letter case of the system.
 constexpr const char* kNotesNotRead =
@@ -328,10 +330,6 @@ INSTANTIATE_TEST_SUITE_P(Holders, HeldOutputTest,
 class HeldRunFileTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(HeldRunFileTest, KeepsThePreviousTableReportAndLogTogether) {
-  // Known to fail under Wine since the three run files are put in place
-  // together and the dialog start was reworked; the same behaviour is
-  // tested on Linux. To be mended on Windows before it is trusted there.
-  GTEST_SKIP() << "known to fail under Wine; the Linux tests cover it";
   ScopedTempDir dir;
   CopyInput(dir.path());
   const std::vector<std::string> files = {std::string(kOutputFileName), std::string(kLogFileName),
@@ -349,7 +347,10 @@ TEST_P(HeldRunFileTest, KeepsThePreviousTableReportAndLogTogether) {
   const std::string line = "kestrin: fatal I/O error in " + dir.text() + ": " + held +
                            ": cannot replace the file: " + HeldText() + "\n";
   EXPECT_EQ(run.out, ConsoleText(line));
-  EXPECT_EQ(run.err, ConsoleText(std::string(kNotesNotRead) + "\n" + line));
+  // The fatal line stands alone: the warning of NOTES.TXT went to the log
+  // of this run, which was not put in place, and only a completed run's
+  // summary is followed by its warnings.
+  EXPECT_EQ(run.err, ConsoleText(line));
   for (const std::string& file : files) {
     EXPECT_EQ(ReadFileBytes(dir.path() / file), "the previous run's " + file + "\r\n") << file;
   }
@@ -488,10 +489,6 @@ bool RemoveTree(const std::wstring& path) {
 }
 
 TEST(DeepDirectoryDialogTest, TakenByItsShortNameAndRunThroughTheDialog) {
-  // Known to fail under Wine since the three run files are put in place
-  // together and the dialog start was reworked; the same behaviour is
-  // tested on Linux. To be mended on Windows before it is trusted there.
-  GTEST_SKIP() << "known to fail under Wine; the Linux tests cover it";
   // A directory whose full path is about 340 characters, made one name at a
   // time through "\\?\".
   ScopedTempDir base;
@@ -544,8 +541,16 @@ TEST(DeepDirectoryDialogTest, TakenByItsShortNameAndRunThroughTheDialog) {
   // The run wrote into the deep directory, past 260 characters.
   EXPECT_EQ(ReadFileBytes(fs::path(Unlimited(deep + "\\" + std::string(kOutputFileName)))),
             ExpectedFile(kOutputFileName));
+  // The batch run's log begins with the warning of the fixture's NOTES.TXT,
+  // which the batch start gives from its own look at the directory; a run
+  // started from the dialog does not look for such names, and its log is
+  // the rest of the batch run's, byte for byte.
+  const std::string notes_warning =
+      "Warning: NOTES.TXT is not read: rename it to end in lower-case \".txt\"\r\n";
+  const std::string batch_log = ExpectedFile(kLogFileName);
+  ASSERT_TRUE(batch_log.starts_with(notes_warning)) << batch_log;
   EXPECT_EQ(ReadFileBytes(fs::path(Unlimited(deep + "\\" + std::string(kLogFileName)))),
-            ExpectedFile(kLogFileName));
+            batch_log.substr(notes_warning.size()));
   ctx.reset();
   EXPECT_TRUE(RemoveTree(Unlimited(base.text() + "\\monthly-lcd-files-level-101")));
 }
@@ -618,10 +623,6 @@ TEST(WindowsLockTest, DirectoryNamedAsTheLockFileIsNamedInTheMessage) {
 // of another user's): no weaker lock is taken; the run refuses and says
 // what to do.
 TEST(WindowsLockTest, ReadOnlyLockFileIsRefusedWithWhatToDo) {
-  // Known to fail under Wine since the three run files are put in place
-  // together and the dialog start was reworked; the same behaviour is
-  // tested on Linux. To be mended on Windows before it is trusted there.
-  GTEST_SKIP() << "known to fail under Wine; the Linux tests cover it";
   ScopedTempDir dir;
   WriteFileBytes(dir.file("a.txt"), test::MakeLcdText(test::LcdFileShape{}));
   const fs::path lock = dir.path() / "KESTRIN.Lock";

@@ -516,6 +516,15 @@ class Win32FileSystem final : public FileSystem {
     if (::GetFileType(h) != FILE_TYPE_DISK) {
       return Failed(SystemError::Kind::kCannotLock, ERROR_INVALID_PARAMETER);
     }
+    // A lock file marked read-only is refused as Windows refuses to open it
+    // for writing, also where the open succeeded: Wine keeps the mark as
+    // Unix permission bits, which do not stop root. Every user meets the
+    // same refusal then, whatever the system lets them write.
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileInformationByHandle(h, &info) &&
+        (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      return Failed(SystemError::Kind::kLockNotWritable, ERROR_ACCESS_DENIED);
+    }
     if (!LockByte(h, true)) {
       const DWORD code = ::GetLastError();
       return Failed(

@@ -417,6 +417,7 @@ class OptionsDialogTest : public QObject {
   void endings();
   void okRunsConversion_data();
   void okRunsConversion();
+  void okRunWarnsOfTxtNamesNotRead();
   void okRefusedWhileAnotherRunHoldsTheDirectory();
   void summaryAtTheEndOfTheRun_data();
   void summaryAtTheEndOfTheRun();
@@ -1481,6 +1482,24 @@ void OptionsDialogTest::okRunsConversion() {
   QVERIFY(!log.isEmpty());
   QCOMPARE(log, ReadFile(Tmp("direct/KESTRIN.Logging.CSV")));
   QCOMPARE(t.console.text(), QByteArray());
+}
+
+// A month's file named in capitals is passed over by the listing: the run
+// from the dialog warns of it in its log, as a batch run does.
+void OptionsDialogTest::okRunWarnsOfTxtNamesNotRead() {
+  CopyExampleYear(Tmp("year"));
+  QVERIFY(QFile::rename(Tmp("year/LCD_14933_201207.txt"), Tmp("year/LCD_14933_201207.TXT")));
+  DialogUnderTest t(Tmp());
+  const int status = t.RunMode([&] {
+    t.TypeOver(kDirectoryBox, Tmp("year"));
+    t.TypeOver(kZoneBox, QStringLiteral("191530"));
+    t.Click(kOkButton);
+  });
+  QCOMPARE(status, static_cast<int>(kExitCompleted));
+  const QByteArray log = ReadFile(Tmp("year/KESTRIN.Logging.CSV"));
+  QVERIFY2(log.startsWith("Warning: LCD_14933_201207.TXT is not read: rename it to end in "
+                          "lower-case \".txt\"\r\n"),
+           log.left(200).constData());
 }
 
 void OptionsDialogTest::okRefusedWhileAnotherRunHoldsTheDirectory() {

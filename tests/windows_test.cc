@@ -541,16 +541,10 @@ TEST(DeepDirectoryDialogTest, TakenByItsShortNameAndRunThroughTheDialog) {
   // The run wrote into the deep directory, past 260 characters.
   EXPECT_EQ(ReadFileBytes(fs::path(Unlimited(deep + "\\" + std::string(kOutputFileName)))),
             ExpectedFile(kOutputFileName));
-  // The batch run's log begins with the warning of the fixture's NOTES.TXT,
-  // which the batch start gives from its own look at the directory; a run
-  // started from the dialog does not look for such names, and its log is
-  // the rest of the batch run's, byte for byte.
-  const std::string notes_warning =
-      "Warning: NOTES.TXT is not read: rename it to end in lower-case \".txt\"\r\n";
-  const std::string batch_log = ExpectedFile(kLogFileName);
-  ASSERT_TRUE(batch_log.starts_with(notes_warning)) << batch_log;
+  // The log is the batch run's, byte for byte: the dialog's run warns of
+  // the fixture's NOTES.TXT as a batch run does.
   EXPECT_EQ(ReadFileBytes(fs::path(Unlimited(deep + "\\" + std::string(kLogFileName)))),
-            batch_log.substr(notes_warning.size()));
+            ExpectedFile(kLogFileName));
   ctx.reset();
   EXPECT_TRUE(RemoveTree(Unlimited(base.text() + "\\monthly-lcd-files-level-101")));
 }

@@ -184,6 +184,11 @@ std::vector<std::string> CsvFilesOf(FileSystem& fs, const std::string& dir, Stat
   return names;
 }
 
+void WarnOfLcdNamesNotRead(FileSystem& fs, std::string_view directory, LcdAsciiInput& input) {
+  const OtherInputs other = FindOtherInputs(fs, directory);
+  if (other.txt_count > 0) input.WarnBeforeReading(NotReadText(other));
+}
+
 std::string NoCsvFileText(const std::string& dir) {
   return "kestrin: no .csv file in " + dir +
          "; --lcd-csv DIR reads every .csv file of the directory";
@@ -262,11 +267,7 @@ BatchInput ChooseLcdFiles(const CommandLine& command, RunContext& ctx, OutputFil
   const std::string display =
       command.out_dir.empty() ? std::string{} : WithFinalSeparator(command.lcd_dir);
   auto input = std::make_unique<LcdAsciiInput>(fs, ctx.directory, *files, display, command.lcd_dir);
-  // A month whose file is named in capitals would be missing without a word.
-  if (b.before.ok()) {
-    const OtherInputs other = FindOtherInputs(fs, ctx.directory);
-    if (other.txt_count > 0) input->WarnBeforeReading(NotReadText(other));
-  }
+  if (b.before.ok()) WarnOfLcdNamesNotRead(fs, ctx.directory, *input);
   b.input = std::move(input);
   b.lock_path = ctx.directory;
   b.dir = command.lcd_dir;

@@ -13,6 +13,7 @@
 
 #include "app/command_line.h"
 #include "app/exit_status.h"
+#include "lcd/lcd_ascii_input.h"
 #include "run/run_driver.h"
 #include "text/output_file.h"
 
@@ -44,6 +45,11 @@ std::string CsvFileRefusal(FileSystem& fs, const std::string& file, const Comman
 /// byte order of their names, the program's own files (KESTRIN.*) left out;
 /// `listed` gets the failure to list it.
 std::vector<std::string> CsvFilesOf(FileSystem& fs, const std::string& dir, Status* listed);
+
+/// A month whose file is named in capitals would be missing without a
+/// word: has `input` warn, before it reads, of the names in `directory`
+/// that end in ".txt" in another letter case, which the listing passes over.
+void WarnOfLcdNamesNotRead(FileSystem& fs, std::string_view directory, LcdAsciiInput& input);
 
 /// The refusal of a directory given to --lcd-csv that holds no .csv file.
 std::string NoCsvFileText(const std::string& dir);

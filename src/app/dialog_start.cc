@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "app/batch.h"
 #include "app/exit_status.h"
 #include "app/run_report.h"
 #include "lcd/lcd_ascii_input.h"
@@ -97,10 +98,15 @@ int RunDialogMode(DialogBox& box, DialogServices& services, RunContext& ctx, Lcd
   // The one place where the dialog chooses the reader: the LCD CSV file it
   // named, with the defaults of --lcd-csv, or the LCD ASCII files of the
   // directory.
-  const std::unique_ptr<LcdInput> input =
-      csv_file.empty() ? std::unique_ptr<LcdInput>(
-                             std::make_unique<LcdAsciiInput>(ctx.file_system, ctx.directory, files))
-                       : std::make_unique<LcdCsvInput>(ctx.file_system, csv_file, LcdCsvOptions{});
+  std::unique_ptr<LcdInput> input;
+  if (csv_file.empty()) {
+    auto ascii = std::make_unique<LcdAsciiInput>(ctx.file_system, ctx.directory, files);
+    // The same warning as a batch run of the directory gives.
+    WarnOfLcdNamesNotRead(ctx.file_system, ctx.directory, *ascii);
+    input = std::move(ascii);
+  } else {
+    input = std::make_unique<LcdCsvInput>(ctx.file_system, csv_file, LcdCsvOptions{});
+  }
   RunRequest request;
   ReportAfterRun report(directory, RunTimeText(std::chrono::system_clock::now()),
                         std::move(request));

@@ -345,8 +345,8 @@ def check_run(chromium, kestrin, source, tmp, profile):
     for name in glob.glob(os.path.join(source, "examples", "lcd-csv", "*.csv")):
         shutil.copy(name, given)
     zones = ["131210", "311090", "290950", "130630", "130890"]
-    done = subprocess.run([kestrin, "--lcd-csv", given, "--zones", ",".join(zones), "--out-dir", out],
-                          capture_output=True, text=True, cwd=tmp, timeout=300)
+    done = subprocess.run([kestrin, "--lcd-csv", given, "--zones", ",".join(zones),
+                           "--out-dir", out], capture_output=True, text=True, cwd=tmp, timeout=300)
     # Jackson County, MO gets no table, the others do.
     if done.returncode != 6:
         return ["%s: kestrin ended with %d, not 6: %s" % (label, done.returncode, done.stderr)]

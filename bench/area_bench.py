@@ -159,7 +159,7 @@ def warm(paths):
 
 def run(argv):
     """Runs argv with its output thrown away; returns (CPU seconds, peak RSS
-    kB) of that child alone, from wait4."""
+    kB, system CPU seconds) of that child alone, from wait4."""
     proc = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     err = proc.stderr.read()
     _, status, usage = os.wait4(proc.pid, 0)
@@ -168,7 +168,7 @@ def run(argv):
     if proc.returncode != 0:
         sys.exit("%s failed (%d): %s" % (" ".join(argv[:6]), proc.returncode,
                                         err.decode(errors="replace")[-2000:]))
-    return usage.ru_utime + usage.ru_stime, usage.ru_maxrss
+    return usage.ru_utime + usage.ru_stime, usage.ru_maxrss, usage.ru_stime
 
 
 def area(kestrin, inputs, zones, out):
@@ -182,12 +182,12 @@ def area(kestrin, inputs, zones, out):
     for path in inputs:
         argv += ["--lcd-csv", path]
     argv += ["--zones", ",".join(zones), "--max-distance", MAX_KM, "--out-dir", out]
-    seconds, peak = run(argv)
+    seconds, peak, system = run(argv)
     with open(table, "rb") as f:
         lines = f.read().count(b"\n")
     if lines != 1 + 288 * len(zones):
         sys.exit("%s has %d lines, not %d" % (table, lines, 1 + 288 * len(zones)))
-    return seconds, peak
+    return seconds, peak, system
 
 
 def singles(kestrin, directory, zones, out):
@@ -226,18 +226,22 @@ def main():
     mb = sum(os.path.getsize(p) for p in files) / 1e6
 
     pairs = []
+    systems = []
     for _ in range(args.runs):
-        ref, _ = area(kestrin, files, one, os.path.join(out, "one"))
-        cost, _ = area(kestrin, files, many, os.path.join(out, "many"))
+        ref, _, ref_sys = area(kestrin, files, one, os.path.join(out, "one"))
+        cost, _, cost_sys = area(kestrin, files, many, os.path.join(out, "many"))
         pairs.append((ref, cost))
+        systems.append((ref_sys, cost_sys))
     ratios = sorted(c / r for r, c in pairs)
     ratio = statistics.median(ratios)
     ok = ratio <= RATIO_GOAL
     print("area run, %d LCD CSV files (%d stations x %d years), %.1f MB, medians of %d pairs:"
           % (len(files), len(WBANS), len(YEARS), mb, len(pairs)))
-    print("  1 county (reference: the 30 files read for one zone): %.3f s CPU"
-          % statistics.median(r for r, _ in pairs))
-    print("  %d counties: %.3f s CPU" % (len(many), statistics.median(c for _, c in pairs)))
+    print("  1 county (reference: the 30 files read for one zone): %.3f s CPU (%.3f s system)"
+          % (statistics.median(r for r, _ in pairs), statistics.median(r for r, _ in systems)))
+    print("  %d counties: %.3f s CPU (%.3f s system)"
+          % (len(many), statistics.median(c for _, c in pairs),
+             statistics.median(c for _, c in systems)))
     print("  ratio %d counties / 1 county: median %.2f (pairs from %.2f to %.2f), goal at most "
           "%.1f: %s" % (len(many), ratio, ratios[0], ratios[-1], RATIO_GOAL,
                         "met" if ok else "MISSED"))

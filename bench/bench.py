@@ -277,7 +277,8 @@ def main():
     parser.add_argument("--big-gb", type=float, default=0,
                         help="also measure the memory for one ASCII file of this many GB")
     parser.add_argument("--runs", type=int, default=7)
-    parser.add_argument("--only", choices=["ascii", "csv"], help="measure one input alone")
+    parser.add_argument("--only", choices=["ascii", "csv", "area"],
+                        help="measure one input alone (area: bench/area_bench.py, from run.sh)")
     args = parser.parse_args()
     kestrin = os.path.abspath(args.kestrin)
     work = os.path.abspath(args.work)

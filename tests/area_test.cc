@@ -67,6 +67,22 @@ std::vector<std::string> WithoutAreaRecords(const std::vector<std::string>& line
   return kept;
 }
 
+// What a QA report draws from its table and month outcomes: the profile
+// charts, the coverage map and the grids of the table (empty where a part
+// is missing).
+std::string Figures(const std::string& page) {
+  std::string figures;
+  const auto part = [&](const std::string& from, const std::string& to) {
+    const std::size_t begin = page.find(from);
+    const std::size_t end = begin == std::string::npos ? begin : page.find(to, begin);
+    if (end != std::string::npos) figures += page.substr(begin, end + to.size() - begin);
+  };
+  part("<section id=\"profiles\">", "</section>");
+  part("<figure id=\"coverage-map\">", "</figure>");
+  part("<section id=\"table\">", "</section>");
+  return figures;
+}
+
 const std::vector<std::string> kAtlantaZones = {"131210", "130630", "130890"};
 constexpr const char* kLancaster = "311090";
 constexpr const char* kBetween = "290950";  // Jackson County, MO
@@ -123,7 +139,11 @@ TEST(AreaRunTest, EachCountyGetsItsNearestStationsTable) {
     const std::vector<std::string> log = SplitLines(ReadFileBytes(county / "KESTRIN.Logging.CSV"));
     EXPECT_EQ(WithoutAreaRecords(log), SplitLines(single.file("KESTRIN.Logging.CSV")));
     EXPECT_LT(WithoutAreaRecords(log).size(), log.size());
-    EXPECT_TRUE(fs::exists(county / "KESTRIN.Report.html"));
+    // The report draws the county's own table: the counties of one station
+    // share its figures, and they are those of the single run.
+    const std::string figures = Figures(ReadFileBytes(county / "KESTRIN.Report.html"));
+    EXPECT_NE(figures.find("<section id=\"table\">"), std::string::npos);
+    EXPECT_EQ(figures, Figures(single.file("KESTRIN.Report.html")));
     rows += AfterFirstLine(table);
   }
   // Rows in the order the zones were given; the Lancaster table sits
@@ -248,8 +268,10 @@ TEST(AreaRunTest, RefusesBadZonesStatesAndDirectoriesTouchingNothing) {
 // Lincoln sample without its January: the county's station (the nearer to
 // the centre of two inside), with January taken from the Lincoln airport.
 // The months are the sample's, so the table is the Lincoln run's.
-TEST(AreaRunTest, AMonthTheNearestLacksComesFromTheNextAndIsNamed) {
-  AreaDirs area;
+// Adds to `area` a station at the centre of Lancaster County, NE
+// (USW00099998, TEST STATION) whose file is the Lincoln sample without
+// January, and leaves out the Valdez sample.
+void AddStationWithoutJanuary(const AreaDirs& area) {
   fs::remove(area.in.path() / kValdez);
   const LatLon centre = CountyForZone(311090)->centre;
   char at[64];
@@ -270,7 +292,11 @@ TEST(AreaRunTest, AMonthTheNearestLacksComesFromTheNextAndIsNamed) {
     derived += row + "\n";
   }
   test::WriteFileBytes(area.in.path() / "test-station.csv", derived);
+}
 
+TEST(AreaRunTest, AMonthTheNearestLacksComesFromTheNextAndIsNamed) {
+  AreaDirs area;
+  AddStationWithoutJanuary(area);
   const ProgramRun run = RunKestrin(
       {"--lcd-csv", area.in.text(), "--zones", kLancaster, "--out-dir", area.out.text()});
   EXPECT_EQ(run.exit_status, 0) << run.err;
@@ -290,6 +316,45 @@ TEST(AreaRunTest, AMonthTheNearestLacksComesFromTheNextAndIsNamed) {
   const SingleRun lincoln(area, kLincoln, kLancaster);
   ASSERT_EQ(lincoln.run.exit_status, 0) << lincoln.run.err;
   EXPECT_EQ(ReadFileBytes(county / "KESTRIN.Output.CSV"), lincoln.file("KESTRIN.Output.CSV"));
+  EXPECT_EQ(Figures(ReadFileBytes(county / "KESTRIN.Report.html")),
+            Figures(lincoln.file("KESTRIN.Report.html")));
+}
+
+TEST(AreaRunTest, CountiesOfOneStationWithOtherMonthsDrawTheirOwnTables) {
+  // Gage County, NE lies south of Lancaster County: within reach of the test
+  // station at Lancaster's centre but not of the Lincoln airport, so it gets
+  // no January, where Lancaster takes Lincoln's. Both are served by the test
+  // station; each report draws its county's own table.
+  AreaDirs area;
+  AddStationWithoutJanuary(area);
+  const char* gage = "310670";
+  const double to_test = DistanceToCountyKm(CountyForZone(311090)->centre, *CountyForZone(310670));
+  const double to_lincoln = DistanceToCountyKm(LatLon{40.8508, -96.7475}, *CountyForZone(310670));
+  ASSERT_LT(to_test + 2, to_lincoln);
+  const std::string reach = std::to_string((to_test + to_lincoln) / 2);
+  const ProgramRun run =
+      RunKestrin({"--lcd-csv", area.in.text(), "--zones", std::string(kLancaster) + "," + gage,
+                  "--max-distance", reach, "--out-dir", area.out.text()});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  const std::string area_log = ReadFileBytes(area.out.path() / "KESTRIN.Area.Logging.CSV");
+  EXPECT_NE(area_log.find("Zone 310670 = Gage County, NE: table written from station USW00099998 "
+                          "(TEST STATION, NE US); months missing: 01 03"),
+            std::string::npos)
+      << area_log;
+
+  struct Case {
+    const char* zone;
+    const char* csv;  // the single run that writes the same table
+  };
+  for (const Case& c : {Case{kLancaster, kLincoln}, Case{gage, "test-station.csv"}}) {
+    SCOPED_TRACE(c.zone);
+    const SingleRun single(area, c.csv, c.zone);
+    ASSERT_EQ(single.run.exit_status, 0) << single.run.err;
+    const fs::path county = area.out.path() / c.zone;
+    EXPECT_EQ(ReadFileBytes(county / "KESTRIN.Output.CSV"), single.file("KESTRIN.Output.CSV"));
+    EXPECT_EQ(Figures(ReadFileBytes(county / "KESTRIN.Report.html")),
+              Figures(single.file("KESTRIN.Report.html")));
+  }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "app/area_batch.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -261,6 +263,15 @@ int RunAreaBatch(const CommandLine& command, FileSystem& fs, OutputFile& console
     s = log.write_line(StationRecord(reads[i]));
   }
   const std::string run_time = RunTimeText(std::chrono::system_clock::now());
+  // The figures of the report of the last county that each station served,
+  // with the months it took from each station: the counties served by the
+  // same months have the same table but for the zone, and share them. One
+  // set a station, so that the memory does not grow with the counties.
+  struct SharedFigures {
+    std::array<int, kMonths> month_station{};
+    std::optional<QaReportFigures> figures;
+  };
+  std::vector<SharedFigures> figures(reads.size());
   int written = 0;
   for (const CountyPlan& plan : plans) {
     if (!s.ok()) break;
@@ -292,6 +303,12 @@ int RunAreaBatch(const CommandLine& command, FileSystem& fs, OutputFile& console
     SetZone(ctx->table, plan.county->fips * 10);
     AreaCountyInput input(plan, reads, command.max_distance_km);
     ReportAfterRun report(dir, run_time, RunRequest{dir});
+    SharedFigures& shared = figures[static_cast<std::size_t>(plan.station)];
+    if (shared.month_station != plan.month_station) {
+      shared.month_station = plan.month_station;
+      shared.figures.reset();
+    }
+    report.ShareFigures(&shared.figures);
     const RunOutcome ran = RunHoldingLock(dir, dir, *ctx, input, console, &report);
     if (ran.ending == RunOutcome::Ending::kLocked) {
       Line(err, RunLockRefusalText(dir));

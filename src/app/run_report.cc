@@ -132,7 +132,14 @@ RunFacts FactsOfRun(const RunContext& ctx, const InputDescription& input, const 
 
 Status ReportAfterRun::TableWritten(RunContext& ctx, const LcdInput& input, OutputFile& file) {
   const RunFacts facts = FactsOfRun(ctx, input.Describe(), request_, dir_name_, run_time_);
-  const std::string page = BuildQaReport(facts, ctx.table, ctx.months);
+  std::string page;
+  if (shared_figures_ == nullptr) {
+    page = BuildQaReport(facts, ctx.table, ctx.months);
+  } else {
+    if (!shared_figures_->has_value())
+      *shared_figures_ = BuildQaReportFigures(ctx.table, ctx.months);
+    page = BuildQaReport(facts, ctx.table, ctx.months, **shared_figures_);
+  }
   Status s = WriteQaReportInto(file, ctx.file_system, ctx.directory, ctx.display_directory, page);
   written_ = s.ok();
   return s;

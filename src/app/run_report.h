@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,14 @@ class ReportAfterRun : public RunCompletion {
   /// and writes it into `file`, for ctx.directory (WriteQaReportInto).
   Status TableWritten(RunContext& ctx, const LcdInput& input, OutputFile& file) override;
 
+  /// Lets runs whose tables and month outcomes are equal but for the zone
+  /// (the counties of an area served by the same months) draw the report's
+  /// figures once: where `*figures` holds them they are used as they are,
+  /// else they are built from this run's table and left in `*figures`.
+  /// REQUIRES: every run given the same `*figures` has such a table;
+  /// `figures` outlives TableWritten.
+  void ShareFigures(std::optional<QaReportFigures>* figures) { shared_figures_ = figures; }
+
   /// Whether this run wrote the report (the run ended completed: it is in
   /// place with the table).
   bool written() const { return written_; }
@@ -72,6 +81,7 @@ class ReportAfterRun : public RunCompletion {
   std::string run_time_;
   RunRequest request_;
   bool written_ = false;
+  std::optional<QaReportFigures>* shared_figures_ = nullptr;
 };
 
 }  // namespace kestrin

@@ -516,8 +516,23 @@ table.grid td.filled { background: #cfe0ff; color: #0d47a1; font-style: italic; 
 
 }  // namespace
 
+QaReportFigures BuildQaReportFigures(const MonthHourTable& table, const MonthOutcomes& outcomes) {
+  QaReportFigures f;
+  f.temperature_chart = DrawLineChart(ProfileChart(table, outcomes, false));
+  f.humidity_chart = DrawLineChart(ProfileChart(table, outcomes, true));
+  f.coverage_map = DrawHeatMap(CoverageMap(table, outcomes));
+  f.grids = TableGrid(table, outcomes, false);
+  f.grids += TableGrid(table, outcomes, true);
+  return f;
+}
+
 std::string BuildQaReport(const RunFacts& facts, const MonthHourTable& table,
                           const MonthOutcomes& outcomes) {
+  return BuildQaReport(facts, table, outcomes, BuildQaReportFigures(table, outcomes));
+}
+
+std::string BuildQaReport(const RunFacts& facts, const MonthHourTable& table,
+                          const MonthOutcomes& outcomes, const QaReportFigures& figures) {
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<title>KESTRIN QA report: zone " +
@@ -614,21 +629,20 @@ std::string BuildQaReport(const RunFacts& facts, const MonthHourTable& table,
                               (missing_names.empty() ? std::string("none") : missing_names) +
                               ".</figcaption>\n";
   html += "<section id=\"profiles\">\n<h2>Diurnal profiles</h2>\n";
-  html += "<figure id=\"temperature-chart\">\n" +
-          DrawLineChart(ProfileChart(table, outcomes, false)) + "\n" + caption + "</figure>\n";
-  html += "<figure id=\"humidity-chart\">\n" + DrawLineChart(ProfileChart(table, outcomes, true)) +
-          "\n" + caption + "</figure>\n</section>\n";
+  html += "<figure id=\"temperature-chart\">\n" + figures.temperature_chart + "\n" + caption +
+          "</figure>\n";
+  html += "<figure id=\"humidity-chart\">\n" + figures.humidity_chart + "\n" + caption +
+          "</figure>\n</section>\n";
 
   // Coverage.
   html += "<section id=\"coverage\">\n<h2>Coverage</h2>\n<figure id=\"coverage-map\">\n" +
-          DrawHeatMap(CoverageMap(table, outcomes)) + "\n</figure>\n";
+          figures.coverage_map + "\n</figure>\n";
   if (!facts.month_counts.empty()) html += CountsTable(facts.month_counts);
   html += "</section>\n";
 
   // The table.
   html += "<section id=\"table\">\n<h2>The table as written</h2>\n";
-  html += TableGrid(table, outcomes, false);
-  html += TableGrid(table, outcomes, true);
+  html += figures.grids;
   html +=
       "<p>Yellow, bold: a temperature outside -80 to 150 \xC2\xB0"
       "F (NEI QA checks), or a humidity above 100 or below 0 (MOVES importer). "

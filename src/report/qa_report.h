@@ -113,6 +113,27 @@ extern const char* const kMonthDashes[kMonths];
 std::string BuildQaReport(const RunFacts& facts, const MonthHourTable& table,
                           const MonthOutcomes& outcomes);
 
+/// The parts of the page that come from the table's values and its months'
+/// outcomes alone, not from its zone or the facts of the run: the two
+/// profile charts, the coverage map and the two grids. Tables that differ
+/// only in their zone (the counties of an area served by the same months)
+/// share them, and the page is built without drawing them again.
+struct QaReportFigures {
+  std::string temperature_chart;
+  std::string humidity_chart;
+  std::string coverage_map;
+  std::string grids;
+};
+
+QaReportFigures BuildQaReportFigures(const MonthHourTable& table, const MonthOutcomes& outcomes);
+
+/// The same page as BuildQaReport(facts, table, outcomes), its figures
+/// taken from `figures`. REQUIRES: `figures` is
+/// BuildQaReportFigures(table, outcomes), or that of a table and outcomes
+/// that differ from these only in the zone.
+std::string BuildQaReport(const RunFacts& facts, const MonthHourTable& table,
+                          const MonthOutcomes& outcomes, const QaReportFigures& figures);
+
 /// Opens `directory` + kReportFileName in `out` to be replaced whole
 /// (OutputFile::open_for_replacing) and writes `page` into it, lines ending
 /// in CR LF, leaving it open: the caller puts it in place (close_file, or

@@ -169,8 +169,7 @@ TEST(AreaRunTest, EachCountyGetsItsNearestStationsTable) {
   // The area's report, named by the summary: a shape and a table row for
   // each county given (the county that got none too), a link from each
   // county served to its station, and no script.
-  EXPECT_NE(run.err.find("; report: " + area.out.text() + fs::path::preferred_separator +
-                         "KESTRIN.Area.html"),
+  EXPECT_NE(run.err.find("; report: " + area.out.text() + test::kSeparator + "KESTRIN.Area.html"),
             std::string::npos)
       << run.err;
   const std::string page = ReadFileBytes(area.out.path() / "KESTRIN.Area.html");

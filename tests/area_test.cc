@@ -208,7 +208,7 @@ TEST(AreaRunTest, ExitStatusTellsAllFromNoneFromSome) {
     args.insert(args.end(), c.extra.begin(), c.extra.end());
     const ProgramRun run = RunKestrin(args);
     EXPECT_EQ(run.exit_status, c.status) << run.err;
-    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(test::ConsoleText(c.err)), std::string::npos) << run.err;
     // No county's table, no rows in the area table (left empty, as a single
     // run leaves a table it never had); the area log says why.
     const std::string area_table = ReadFileBytes(area.out.path() / "KESTRIN.Area.CSV");
@@ -257,7 +257,7 @@ TEST(AreaRunTest, RefusesBadZonesStatesAndDirectoriesTouchingNothing) {
   for (const Case& c : cases) {
     const ProgramRun run = RunKestrin(c.args);
     EXPECT_EQ(run.exit_status, 2) << c.err;
-    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.err, test::ConsoleText(c.err));
     EXPECT_EQ(test::Snapshot(area.in.path()), before_in) << c.err;
     EXPECT_EQ(test::Snapshot(area.out.path()), before_out) << c.err;
   }
@@ -302,7 +302,9 @@ TEST(AreaRunTest, AMonthTheNearestLacksComesFromTheNextAndIsNamed) {
   const std::string warning =
       "month 01 is taken from station USW00014939 (LINCOLN AIRPORT, NE US), 0.0 km (0.0 mi) from "
       "Lancaster County, NE: station USW00099998 (TEST STATION, NE US) does not write it";
-  EXPECT_NE(run.err.find("kestrin: warning: " + warning + "\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(test::ConsoleText("kestrin: warning: " + warning + "\n")),
+            std::string::npos)
+      << run.err;
   const fs::path county = area.out.path() / kLancaster;
   EXPECT_NE(ReadFileBytes(county / "KESTRIN.Logging.CSV").find("Warning: " + warning),
             std::string::npos);

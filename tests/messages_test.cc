@@ -390,7 +390,10 @@ std::vector<MessageCase> Cases() {
       {"not a regular file but a FIFO, a socket or a device",
        [](const std::string& lock) { EXPECT_EQ(::mkfifo(lock.c_str(), 0600), 0); }},
   };
-  for (const auto& [what, make] : in_the_way) {
+  for (const auto& entry : in_the_way) {
+    // A copy for the lambda: clang 14 captures no structured binding.
+    const std::string& what = entry.first;
+    const std::function<void(const std::string&)> make = entry.second;
     const std::string line =
         "kestrin: fatal I/O error: {DIR}: cannot lock the directory: its lock file KESTRIN.Lock "
         "is " +

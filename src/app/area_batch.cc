@@ -126,7 +126,8 @@ std::string MonthsMeetingText(const StationRead& read) {
     if (read.status.ok() && read.months.month(m).state == MonthOutcome::State::kWritten) {
       char month[4];
       std::snprintf(month, sizeof month, "%02d", m);
-      text += (text.empty() ? "" : " ") + std::string(month);
+      if (!text.empty()) text += ' ';
+      text += month;
     }
   }
   return text.empty() ? "none" : text;
@@ -142,7 +143,10 @@ std::string StationRecord(const StationRead& read) {
   } else {
     record += " (cannot be placed)";
   }
-  record += "; Files " + JoinedNames(read.paths) + "; Months Written: " + MonthsMeetingText(read);
+  record += "; Files ";
+  record += JoinedNames(read.paths);
+  record += "; Months Written: ";
+  record += MonthsMeetingText(read);
   if (!read.status.ok()) record += "; " + read.failure.summary;
   return record;
 }
@@ -173,7 +177,8 @@ std::string WrittenOutcome(const CountyPlan& plan, const std::vector<StationRead
       others += (others.empty() ? "" : ", ") + std::string(month) + " from " +
                 reads[static_cast<std::size_t>(from)].description.station_id;
     } else if (from < 0) {
-      missing += (missing.empty() ? "" : " ") + std::string(month);
+      if (!missing.empty()) missing += ' ';
+      missing += month;
     }
   }
   if (!others.empty()) text += "; months " + others;

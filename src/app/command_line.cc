@@ -295,8 +295,10 @@ std::string_view Trimmed(std::string_view text) {
 std::string CountyOfEntry(std::string_view entry, const County** county) {
   std::int32_t zone = 0;
   if (entry.size() != 6 || !parse_digits(entry, &zone)) {
-    return "'" + std::string(entry) +
-           "' is not a zone of six digits (a county's FIPS code followed by 0, as 131210)";
+    std::string error = "'";
+    error += entry;
+    error += "' is not a zone of six digits (a county's FIPS code followed by 0, as 131210)";
+    return error;
   }
   *county = CountyForZone(zone);
   if (*county == nullptr) return std::string(entry) + " names no county";

@@ -17,7 +17,10 @@ namespace {
 std::string CommandCode(const std::vector<std::string>& args) {
   std::string code = "<code class=\"command\">";
   for (std::size_t i = 0; i < args.size(); ++i) {
-    code += (i == 0 ? "" : " ") + std::string("<span class=\"arg\">") + args[i] + "</span>";
+    if (i > 0) code += ' ';
+    code += "<span class=\"arg\">";
+    code += args[i];
+    code += "</span>";
   }
   return code + "</code>";
 }

@@ -83,14 +83,21 @@ std::string RunTimeText(std::chrono::system_clock::time_point when) {
 std::string RepeatCommandText(FileSystem& fs, const RunContext& ctx, const RunRequest& request,
                               const InputDescription& input) {
   std::string command = "kestrin";
-  for (const std::string& word : input.repeat_input) command += " " + Quoted(word);
+  for (const std::string& word : input.repeat_input) {
+    command += ' ';
+    command += Quoted(word);
+  }
   if (!request.out_dir.empty()) {
     std::string full;
     if (!fs.FullPath(request.out_dir, &full).ok()) full = request.out_dir;
-    command += " --out-dir " + Quoted(WithoutFinalSeparator(full));
+    command += " --out-dir ";
+    command += Quoted(WithoutFinalSeparator(full));
   }
   command += " --zone " + ZoneText(ctx.table);
-  for (const std::string& word : input.repeat_options) command += " " + Quoted(word);
+  for (const std::string& word : input.repeat_options) {
+    command += ' ';
+    command += Quoted(word);
+  }
   return command;
 }
 

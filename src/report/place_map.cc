@@ -74,7 +74,8 @@ std::string CountyPathData(const MapFrame& f, const County& county) {
   std::string d;
   for (const GeoRing& ring : CountyOutline(county)) {
     for (std::size_t i = 0; i < ring.size(); ++i) {
-      d += (i == 0 ? "M" : "L") + MapPoint(f, ring[i]);
+      d += i == 0 ? 'M' : 'L';
+      d += MapPoint(f, ring[i]);
     }
     d += "Z";
   }

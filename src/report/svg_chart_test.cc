@@ -176,8 +176,12 @@ TEST(SvgChartTest, LegendNamesEachLineAtItsEnd) {
     chart.width = 200;
     chart.height = 100;
     for (std::size_t i = 0; i < c.series.size(); ++i) {
-      chart.series.push_back(
-          {"s" + std::to_string(i), "#000", std::to_string(i), c.series[i], "", {}});
+      chart.series.push_back({std::string("s").append(std::to_string(i)),
+                              "#000",
+                              std::to_string(i),
+                              c.series[i],
+                              "",
+                              {}});
     }
     const std::string svg = DrawLineChart(chart);
     std::vector<std::string> ys;

@@ -151,7 +151,8 @@ std::vector<std::string> ChoiceRecords(const CountyPlan& plan,
     const int from = plan.month_station[static_cast<std::size_t>(m - 1)];
     if (from == plan.station) continue;
     if (from < 0) {
-      missing += (missing.empty() ? "" : " ") + MonthText(m);
+      if (!missing.empty()) missing += ' ';
+      missing += MonthText(m);
       ++missing_count;
     }
   }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,8 +28,9 @@ using test::SplitLines;
 const fs::path kSamples = fs::path(KESTRIN_SOURCE_DIR) / "examples" / "lcd-csv";
 const fs::path kExampleYear = fs::path(KESTRIN_SOURCE_DIR) / "examples" / "lcd";
 
-// Runs the program over a copy of a sample CSV file (`csv` set) or of the
-// example year's directory, for `zone`.
+// Runs the program over a copy of a sample CSV file (`csv` set; its text
+// passed through `edit` where given) or of the example year's directory,
+// for `zone`.
 struct PlacedRun {
   ProgramRun run;
   std::vector<std::string> log;
@@ -36,11 +38,16 @@ struct PlacedRun {
   std::vector<std::string> output;  // the lines of KESTRIN.Output.CSV
 };
 
-PlacedRun RunFor(const std::string& csv, const std::string& zone) {
+PlacedRun RunFor(const std::string& csv, const std::string& zone,
+                 const std::function<std::string(const std::string&)>& edit = {}) {
   ScopedTempDir dir;
   std::vector<std::string> args;
   if (!csv.empty()) {
-    fs::copy_file(kSamples / csv, dir.path() / csv);
+    if (edit) {
+      test::WriteFileBytes(dir.path() / csv, edit(ReadFileBytes(kSamples / csv)));
+    } else {
+      fs::copy_file(kSamples / csv, dir.path() / csv);
+    }
     args = {"--lcd-csv", dir.file(csv), "--zone", zone};
   } else {
     for (const fs::directory_entry& e : fs::directory_iterator(kExampleYear)) {
@@ -198,6 +205,46 @@ TEST(PlaceWarningTest, AZoneThatNamesNoCountyIsConvertedWithAWarning) {
                       "Station USW00014939 (LINCOLN AIRPORT, NE US) at 40.8508, -96.7475 "
                       "(the file), in Lancaster County, NE"));
   EXPECT_FALSE(Contains(r.report, "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"place-map\""));
+}
+
+// A station that neither its file nor the station history places: the
+// Atlanta sample under an identifier NOAA never gave (the first CSV version
+// carries no position). The run says so once in the log, the summary and the
+// report, draws no warning of the place and keeps its exit status; the map
+// shows the county without a station.
+TEST(PlaceWarningTest, AStationThatCannotBePlacedIsSaidSoOnceWithoutAWarning) {
+  const auto unknown_station = [](const std::string& text) {
+    std::string out = text;
+    for (std::size_t at = out.find("72219013874"); at != std::string::npos;
+         at = out.find("72219013874", at)) {
+      out.replace(at, 11, "99999999999");
+    }
+    return out;
+  };
+  const PlacedRun r = RunFor("atlanta-2020-v1-partial.csv", "131210", unknown_station);
+  EXPECT_EQ(r.run.exit_status, 0) << r.run.err;
+  EXPECT_TRUE(Contains(r.run.err,
+                       "; zone 131210 = Fulton County, GA; station 99999999999 cannot be placed; "
+                       "station pressure"))
+      << r.run.err;
+  EXPECT_FALSE(Contains(r.run.err, "warning: station")) << r.run.err;
+  EXPECT_FALSE(Contains(r.run.err, "warning: zone")) << r.run.err;
+  int said = 0;
+  for (const std::string& line : r.log) {
+    if (Contains(line, "cannot be placed")) ++said;
+    EXPECT_FALSE(line.starts_with("Warning: station")) << line;
+  }
+  EXPECT_EQ(said, 1);
+  EXPECT_TRUE(HasLine(r.log,
+                      "Station 99999999999: cannot be placed; the input gives no position and "
+                      "NOAA station history has no such station"));
+  EXPECT_TRUE(Contains(r.report,
+                       "<tr><th>Station position</th><td>cannot be placed: the input gives no "
+                       "position and NOAA station history has no such station"));
+  EXPECT_FALSE(Contains(r.report, "<tr><th>Distance to the county</th>"));
+  EXPECT_FALSE(Contains(r.report, "<li>Warning: station"));
+  EXPECT_TRUE(Contains(r.report, "<path class=\"county\" d=\"M"));
+  EXPECT_FALSE(Contains(r.report, "<circle class=\"station\""));
 }
 
 // ---------------------------------------------------------------------------

@@ -94,6 +94,14 @@ TEST(PlaceRunTest, WarnsOfAFarStationAnotherStateNoCountyAndAnOddPressure) {
        1000,
        1200,
        {"station 72219013874 (HARTSFIELD-JACKSON ATLANTA INTL AP) lies 1"}},
+      // Omaha's airport lies in Nebraska, across the Missouri from
+      // Pottawattamie County, Iowa: near, but in another state.
+      {"another state, near",
+       Described("14942"),
+       191550,
+       0.1,
+       10,
+       {"station 14942 (EPPLEY AIRFIELD AIRPORT) lies 0"}},
       {"a zone that names no county",
        Described("14933"),
        191540,

@@ -39,6 +39,8 @@ import math
 import os
 import sys
 
+from c_literal import c_string
+
 TOLERANCE_KM = 1.0
 
 # State FIPS code -> postal code.
@@ -209,20 +211,6 @@ def centre_of(polygons, arcs, grid):
         return (grid.lat(sum(p[1] for p in points) / len(points)),
                 grid.lon(sum(p[0] for p in points) / len(points)))
     return math.degrees(math.atan2(vz, math.hypot(vx, vy))), math.degrees(math.atan2(vy, vx))
-
-
-def c_string(text):
-    out = []
-    for ch in text:
-        if ch in '"\\':
-            out.append("\\" + ch)
-        elif 32 <= ord(ch) < 127:
-            out.append(ch)
-        else:
-            # UTF-8 bytes as octal escapes, each its own literal piece so that
-            # a following digit cannot join the escape.
-            out.append("".join(f'\\{b:03o}' for b in ch.encode("utf-8")))
-    return '"' + "".join(out) + '"'
 
 
 def outward(value, way):

@@ -22,21 +22,9 @@ import csv
 import os
 import sys
 
+from c_literal import c_string
+
 COUNTRIES = {"US", "RQ", "VQ", "GQ", "AQ", "CQ"}
-
-
-def c_string(text):
-    out = []
-    for ch in text:
-        if ch in '"\\':
-            out.append("\\" + ch)
-        elif 32 <= ord(ch) < 127:
-            out.append(ch)
-        else:
-            # UTF-8 bytes as octal escapes (three digits, so that a digit
-            # after them cannot join them).
-            out.append("".join(f"\\{b:03o}" for b in ch.encode("utf-8")))
-    return '"' + "".join(out) + '"'
 
 
 def main():

@@ -182,6 +182,23 @@ TEST(QaReportTest, VerdictComesFirstInPlainWords) {
        },
        "<p id=\"verdict\" class=\"verdict good\">Complete: all 12 months are in the table. No "
        "value was filled. MOVES would take the table as it is.</p>\n"},
+      {"a humidity below 0, and a zone of five digits that does not end in 0",
+       [](Year& y) {
+         for (int m = 2; m <= 3; ++m) {
+           MonthValues values;
+           for (int h = 1; h <= kHoursPerDay; ++h) values[h - 1] = {h, 50.0f, 60.0f};
+           FillMonth(y.table, m, values);
+           y.outcomes.month(m).state = MonthOutcome::State::kWritten;
+         }
+         y.table.row(7, 14).rel_humidity = -2;
+         y.table.row(12, 3).temperature = 10;
+         y.facts.filled.clear();
+         SetZone(y.table, 10011);
+       },
+       "<p id=\"verdict\" class=\"verdict short\">Complete: all 12 months are in the table. No "
+       "value was filled. MOVES: the importer warns of a humidity below 0 (1 value, the first "
+       "July hour 14: -2); zone 010011 does not end in 0, as MOVES zones do (the county FIPS code "
+       "times 10).</p>\n"},
       {"months without reports named as one run; many values filled counted by month",
        [](Year& y) {
          for (int m = 4; m <= 12; ++m) {

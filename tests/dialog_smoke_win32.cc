@@ -111,9 +111,19 @@ TEST(DialogSmokeTest, TypedDirectoryAndZoneThenOkWriteTheExampleTable) {
   EXPECT_EQ(ControlText(dialog, kZoneBox), "     ");
   EXPECT_FALSE(::IsWindowEnabled(ok));
 
-  // The directory, pasted over the box's blank: its change reaches the
-  // dialog as the user's edit.
+  // The directory pasted after the box's blank: found, with a hint to
+  // remove the blank.
   const std::wstring directory = dir.path().wstring();
+  const std::wstring after_blank = L" " + directory;
+  ASSERT_TRUE(Send(::GetDlgItem(dialog, kDirectoryBox), WM_SETTEXT, 0,
+                   reinterpret_cast<LPARAM>(after_blank.c_str())));
+  EXPECT_TRUE(
+      WaitUntil(kReactionTimeout,
+                [&] { return ControlText(dialog, kHintLabel) == kDirectoryBlanksHintText; }))
+      << "hint: " << ControlText(dialog, kHintLabel);
+
+  // The directory, pasted over the box's text: its change reaches the
+  // dialog as the user's edit, and the hint goes.
   ASSERT_TRUE(Send(::GetDlgItem(dialog, kDirectoryBox), WM_SETTEXT, 0,
                    reinterpret_cast<LPARAM>(directory.c_str())));
   EXPECT_TRUE(WaitUntil(kReactionTimeout,
@@ -121,8 +131,20 @@ TEST(DialogSmokeTest, TypedDirectoryAndZoneThenOkWriteTheExampleTable) {
       << "status: " << ControlText(dialog, kStatusLabel);
   EXPECT_FALSE(::IsWindowEnabled(ok)) << "OK before a zone was typed";
 
-  // The zone, typed over the five blanks key by key.
+  EXPECT_EQ(ControlText(dialog, kHintLabel), "");
+
+  // The zone typed key by key after the five blanks: invalid, and the hint
+  // says why.
   const HWND zone_box = ::GetDlgItem(dialog, kZoneBox);
+  ASSERT_TRUE(Send(zone_box, EM_SETSEL, 5, 5));
+  for (const wchar_t c : std::wstring_view(L"191530")) ASSERT_TRUE(Send(zone_box, WM_CHAR, c, 1));
+  EXPECT_TRUE(WaitUntil(kReactionTimeout,
+                        [&] { return ControlText(dialog, kHintLabel) == kZoneBlanksHintText; }))
+      << "hint: " << ControlText(dialog, kHintLabel);
+  EXPECT_EQ(ControlText(dialog, kZoneMessageLabel), kZoneInvalidText);
+  EXPECT_FALSE(::IsWindowEnabled(ok));
+
+  // The zone, typed over the box's text key by key: the hint goes.
   ASSERT_TRUE(Send(zone_box, EM_SETSEL, 0, -1));
   for (const wchar_t c : std::wstring_view(L"191530")) ASSERT_TRUE(Send(zone_box, WM_CHAR, c, 1));
   EXPECT_TRUE(WaitUntil(kReactionTimeout,
@@ -133,6 +155,7 @@ TEST(DialogSmokeTest, TypedDirectoryAndZoneThenOkWriteTheExampleTable) {
                         }))
       << "zone message: " << ControlText(dialog, kZoneMessageLabel);
   EXPECT_EQ(ControlText(dialog, kZoneBox), "191530");
+  EXPECT_EQ(ControlText(dialog, kHintLabel), "");
   ASSERT_TRUE(::IsWindowEnabled(ok));
 
   ASSERT_TRUE(Send(ok, BM_CLICK, 0, 0));

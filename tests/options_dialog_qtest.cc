@@ -372,6 +372,8 @@ class OptionsDialogTest : public QObject {
   void startState();
   void controlGeometry_data();
   void controlGeometry();
+  void labelsShowTheirWholeText_data();
+  void labelsShowTheirWholeText();
   void tabOrderAndFocus();
   void weatherPicture();
 
@@ -552,6 +554,80 @@ void OptionsDialogTest::controlGeometry() {
   QWidget* c = t.box.control(id);
   QVERIFY(c != nullptr);
   QCOMPARE(c->geometry(), QRect(PxX(du.x()), PxY(du.y()), PxX(du.width()), PxY(du.height())));
+}
+
+void OptionsDialogTest::labelsShowTheirWholeText_data() {
+  // What the boxes hold when the labels are looked at, and what the
+  // directory label and the hint then say.
+  QTest::addColumn<QString>("directory");  // "{tmp}" stands for the test's directory
+  QTest::addColumn<QString>("zone");
+  QTest::addColumn<QString>("label");
+  QTest::addColumn<QString>("hint");
+  QTest::newRow("at start") << ""
+                            << ""
+                            << "LCD Directory"
+                            << "";
+  QTest::newRow("LCD directory and a valid zone") << "{tmp}/lcd"
+                                                  << "191530"
+                                                  << "LCD Directory"
+                                                  << "";
+  QTest::newRow("LCD CSV file") << "{tmp}/csv/lincoln.csv"
+                                << "311090"
+                                << "LCD CSV File"
+                                << "";
+  QTest::newRow("blanks around both") << " {tmp}/lcd"
+                                      << " 191530"
+                                      << "LCD Directory"
+                                      << "Remove the blanks around the directory and the ZoneID.";
+  QTest::newRow("invalid zone") << "{tmp}/missing"
+                                << "99"
+                                << "LCD Directory"
+                                << "";
+}
+
+void OptionsDialogTest::labelsShowTheirWholeText() {
+  // A label too small for its text cuts off its lines at the top and the
+  // bottom, or its end, without any sign that something is missing.
+  QFETCH(QString, directory);
+  QFETCH(QString, zone);
+  QFETCH(QString, label);
+  QFETCH(QString, hint);
+  directory.replace("{tmp}", Tmp());
+  CopyCsvSample(Tmp("csv"), QStringLiteral("lincoln.csv"));
+  DialogUnderTest t(Tmp());
+  t.Show([&] {
+    if (!directory.isEmpty()) t.PasteOver(kDirectoryBox, directory);
+    if (!zone.isEmpty()) t.PasteOver(kZoneBox, zone);
+    for (int id : {kDirectoryLabel, kTitleLabel, kStatusLabel, kZoneLabel, kZoneMessageLabel,
+                   kHelpLabel, kDescriptionLabel, kHintLabel}) {
+      auto* l = qobject_cast<QLabel*>(t.box.control(id));
+      QVERIFY(l != nullptr);
+      const QRect room = l->contentsRect();
+      const QFontMetrics metrics = l->fontMetrics();
+      const int flags = static_cast<int>(l->alignment()) | (l->wordWrap() ? Qt::TextWordWrap : 0);
+      const QRect wrapped =
+          metrics.boundingRect(QRect(0, 0, room.width(), 10000), flags, l->text());
+      // The lines the text takes, each a line spacing tall.
+      const int one_line =
+          metrics.boundingRect(QRect(0, 0, room.width(), 10000), flags, "X").height();
+      const int lines =
+          1 + (wrapped.height() - one_line + metrics.lineSpacing() / 2) / metrics.lineSpacing();
+      const int height = lines * metrics.lineSpacing();
+      // A line that is not wrapped is as wide as its characters' advance.
+      const int width = l->wordWrap() ? wrapped.width() : metrics.horizontalAdvance(l->text());
+      QVERIFY2(width <= room.width() && height <= room.height(),
+               qPrintable(QStringLiteral("label %1 \"%2\" needs %3 x %4 px (%5 lines), has %6 x %7")
+                              .arg(id)
+                              .arg(l->text())
+                              .arg(width)
+                              .arg(height)
+                              .arg(lines)
+                              .arg(room.width())
+                              .arg(room.height())));
+    }
+    QCOMPARE(t.label(kDirectoryLabel), label);
+    QCOMPARE(t.label(kHintLabel), hint);
+  });
 }
 
 void OptionsDialogTest::tabOrderAndFocus() {

@@ -20,11 +20,17 @@ exactly the short hours of the months left out and ring exactly the filled
 hours, print the days of each cell, and the outcome must name the same hours.
 The example year's station must be named as header line 4 names it. Each
 partial year must print (--print-to-pdf) on two Letter and on two A4 pages.
+For a station whose name has no blank, read from a directory whose name has
+one, the page must not be wider than the window, the name must wrap in its
+cell, and the repeat command must take more than one line, with each argument
+that fits on a line kept on one.
 
 Exits 77 (a skip for ctest) with a message where chromium is not installed,
 unless KESTRIN_REQUIRE_CHROMIUM=1 (CI), where that fails the test.
 """
+import html
 import html.parser
+import json
 import os
 import re
 import shutil
@@ -381,6 +387,86 @@ def print_pages(chromium, page, size, profile, tmp):
     return count_pages(pdf)
 
 
+# Measures the laid-out page in the browser and leaves the figures, as JSON, in
+# the body's data-layout attribute. Each argument of the repeat command gives
+# the tops of the lines its text lies on and whether it would fit on one line
+# of the command's box.
+LAYOUT_SCRIPT = """<script>
+const root = document.documentElement;
+const box = document.querySelector("code.command");
+const args = [...box.querySelectorAll("span.arg")].map(arg => {
+  const range = document.createRange();
+  range.selectNodeContents(arg);
+  const tops = [...new Set([...range.getClientRects()].map(r => Math.round(r.top)))];
+  const probe = document.createElement("span");
+  probe.style.whiteSpace = "pre";
+  probe.textContent = arg.textContent;
+  box.appendChild(probe);
+  const fits = probe.getBoundingClientRect().width <= box.parentElement.clientWidth;
+  probe.remove();
+  return {text: arg.textContent, tops: tops, fits: fits};
+});
+const name = [...document.querySelectorAll("table.facts tr")]
+    .find(tr => tr.querySelector("th") && tr.querySelector("th").textContent === "Name")
+    .querySelector("td");
+const lineHeight = parseFloat(getComputedStyle(name).lineHeight) ||
+    1.2 * parseFloat(getComputedStyle(name).fontSize);
+document.body.dataset.layout = JSON.stringify({
+  pageWidth: root.scrollWidth, windowWidth: root.clientWidth,
+  nameOverflows: name.scrollWidth > name.clientWidth,
+  nameLines: Math.round(name.getBoundingClientRect().height / lineHeight),
+  commandLines: new Set(args.flatMap(a => a.tops)).size,
+  args: args});
+</script>"""
+
+
+def measure_layout(chromium, page, profile, tmp):
+    """What LAYOUT_SCRIPT finds in `page`, laid out in a window 800 pixels
+    wide: a copy of the page with the script added."""
+    with open(page, encoding="utf-8") as f:
+        text = f.read()
+    if "</body>" not in text:
+        raise AssertionError("%s has no body to add the measuring script to" % page)
+    copy = os.path.join(tmp, "measure.html")
+    with open(copy, "w", encoding="utf-8") as f:
+        f.write(text.replace("</body>", LAYOUT_SCRIPT + "</body>", 1))
+    args = [chromium, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+            "--disable-background-networking", "--disable-component-update", "--disable-sync",
+            "--user-data-dir=" + profile, "--window-size=800,1000", "--dump-dom",
+            "file://" + copy]
+    run = subprocess.run(args, capture_output=True, text=True, timeout=120)
+    found = re.search(r'data-layout="([^"]*)"', run.stdout)
+    if run.returncode != 0 or not found:
+        raise AssertionError("chromium could not measure the page (%d): %s" %
+                             (run.returncode, run.stderr[-2000:]))
+    return json.loads(html.unescape(found.group(1)))
+
+
+def check_layout(layout, label):
+    """The page fits the window, the station's name wraps in its cell, and
+    the repeat command breaks only between its arguments."""
+    failures = []
+    if layout["pageWidth"] > layout["windowWidth"]:
+        failures.append("%s: the page is %d px wide in a window of %d" %
+                        (label, layout["pageWidth"], layout["windowWidth"]))
+    if layout["nameOverflows"] or layout["nameLines"] < 2:
+        failures.append("%s: the station's name does not wrap in its cell (%d line(s), %s)" %
+                        (label, layout["nameLines"],
+                         "overflowing" if layout["nameOverflows"] else "inside"))
+    if layout["commandLines"] < 2:
+        failures.append("%s: the repeat command takes %d line(s); the case must wrap it" %
+                        (label, layout["commandLines"]))
+    kept = [a for a in layout["args"] if a["fits"]]
+    if not any(" " in a["text"] for a in kept):
+        failures.append("%s: no argument with a blank fits on a line; the case tests nothing" %
+                        label)
+    for a in kept:
+        if len(a["tops"]) != 1:
+            failures.append("%s: the argument %r is split over %d lines" %
+                            (label, a["text"], len(a["tops"])))
+    return failures
+
+
 def run(kestrin, args, cwd):
     done = subprocess.run([kestrin] + args, capture_output=True, text=True, cwd=cwd, timeout=120)
     if done.returncode != 0:
@@ -477,6 +563,28 @@ def main(argv):
                                     profile, tmp)
                 if pages != 2:
                     failures.append("%s: the report prints on %d %s pages, not 2" % (name, pages, size))
+
+        # A station whose name has no blank, from a directory whose name has
+        # one: the two months of the v2 fixture under such a name.
+        directory = os.path.join(tmp, "a b")
+        os.mkdir(directory)
+        with open(os.path.join(fixtures, "v2-two-months.csv"), encoding="utf-8") as f:
+            fixture = f.read()
+        long_name = "LINCOLNMUNICIPALAIRPORTWEATHERSTATIONOFLANCASTERCOUNTYNEBRASKAUNITEDSTATES"
+        if '"LINCOLN AIRPORT, NE US"' not in fixture:
+            failures.append("v2-two-months.csv no longer names LINCOLN AIRPORT, NE US")
+        fixture = fixture.replace('"LINCOLN AIRPORT, NE US"', long_name)
+        long_csv = os.path.join(directory, "long name.csv")
+        with open(long_csv, "w", encoding="utf-8", newline="") as f:
+            f.write(fixture)
+        run(kestrin, ["--lcd-csv", long_csv, "--out-dir", directory, "--zone", "311090",
+                      "--min-coverage", "1"], tmp)
+        page = os.path.join(directory, "KESTRIN.Report.html")
+        written, dom, found = check_report(chromium, directory, profile, "long station name")
+        failures += found
+        if dom.facts.get("Name") != long_name:
+            failures.append("long station name: named %r" % dom.facts.get("Name"))
+        failures += check_layout(measure_layout(chromium, page, profile, tmp), "long station name")
     for f in failures:
         print("FAIL: " + f)
     if not failures:

@@ -220,7 +220,11 @@ std::string MovesInWords(const MonthHourTable& table, bool* objects) {
         where(found.temperature, 1) + ")");
   }
   if (found.zone_not_ending_in_zero) {
-    said.push_back("zone " + std::to_string(found.zone_id) +
+    // Six digits with the leading zero, as the table and the summary write it.
+    const std::string digits = std::to_string(found.zone_id);
+    const std::string zone =
+        digits.size() < 6 ? std::string(6 - digits.size(), '0') + digits : digits;
+    said.push_back("zone " + zone +
                    " does not end in 0, as MOVES zones do (the county FIPS code times 10)");
   }
   *objects = !said.empty();

@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
@@ -115,6 +118,60 @@ TEST(QaReportTest, ChartsHaveOneLineOfTwentyFourPointsPerMonthWritten) {
   }
 }
 
+// The CIE L*a*b* coordinates of an sRGB colour written "#rrggbb" (D65).
+std::array<double, 3> Lab(const std::string& hex) {
+  std::array<double, 3> rgb{};
+  for (int i = 0; i < 3; ++i) {
+    const double c =
+        static_cast<double>(std::strtol(hex.substr(1 + 2 * i, 2).c_str(), nullptr, 16)) / 255.0;
+    rgb[static_cast<std::size_t>(i)] = c > 0.04045 ? std::pow((c + 0.055) / 1.055, 2.4) : c / 12.92;
+  }
+  const auto [r, g, b] = rgb;
+  const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
+  const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+  auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0; };
+  return {116.0 * f(y) - 16.0, 500.0 * (f(x) - f(y)), 200.0 * (f(y) - f(z))};
+}
+
+// Twelve lines in one chart are told apart by colour: every two months'
+// colours lie far apart (a CIE76 difference of 2.3 is just noticeable; 20
+// is plainly another colour), December and January as well, and each
+// month's line and legend entry are drawn in its colour and dashes.
+TEST(QaReportTest, EveryMonthHasAColourOfItsOwn) {
+  for (int a = 0; a < kMonths; ++a) {
+    for (int b = a + 1; b < kMonths; ++b) {
+      const std::array<double, 3> la = Lab(kMonthColors[a]);
+      const std::array<double, 3> lb = Lab(kMonthColors[b]);
+      const double difference = std::hypot(la[0] - lb[0], la[1] - lb[1], la[2] - lb[2]);
+      EXPECT_GE(difference, 20.0) << "months " << a + 1 << " and " << b + 1 << ": "
+                                  << kMonthColors[a] << ", " << kMonthColors[b];
+    }
+  }
+  // The first month of each season is dashed, the months beside it are not,
+  // so that a season's first month differs from its neighbours in both.
+  for (const int first : {3, 6, 9, 12}) {
+    EXPECT_STRNE(kMonthDashes[first - 1], "") << first;
+    EXPECT_STREQ(kMonthDashes[first - 2], "") << first - 1;
+    EXPECT_STREQ(kMonthDashes[first % kMonths], "") << first % kMonths + 1;
+  }
+  const Year year;
+  const std::string page = BuildQaReport(year.facts, year.table, year.outcomes);
+  const std::string chart = Part(page, "<figure id=\"temperature-chart\">", "</figure>");
+  for (const int m : {1, 4, 9, 10, 12}) {
+    const std::string month = (m < 10 ? "0" : "") + std::to_string(m);
+    const std::string colour = "stroke=\"" + std::string(kMonthColors[m - 1]) + "\"";
+    const std::string dash = kMonthDashes[m - 1];
+    for (const std::string& drawn :
+         {Part(chart, "<polyline class=\"series\" data-series=\"" + month, ">"),
+          Part(chart, "<g class=\"legend-entry\" data-series=\"" + month, "</g>")}) {
+      EXPECT_NE(drawn.find(colour), std::string::npos) << drawn;
+      EXPECT_EQ(drawn.find("stroke-dasharray=\"" + dash + "\"") != std::string::npos, !dash.empty())
+          << drawn;
+    }
+  }
+}
+
 TEST(QaReportTest, OutcomeNamesMonthsLeftOutWithTheirShortHoursAndFilledValues) {
   const Year year;
   const std::string page = BuildQaReport(year.facts, year.table, year.outcomes);
@@ -182,6 +239,23 @@ TEST(QaReportTest, VerdictComesFirstInPlainWords) {
        },
        "<p id=\"verdict\" class=\"verdict good\">Complete: all 12 months are in the table. No "
        "value was filled. MOVES would take the table as it is.</p>\n"},
+      {"a humidity below 0, and a zone of five digits that does not end in 0",
+       [](Year& y) {
+         for (int m = 2; m <= 3; ++m) {
+           MonthValues values;
+           for (int h = 1; h <= kHoursPerDay; ++h) values[h - 1] = {h, 50.0f, 60.0f};
+           FillMonth(y.table, m, values);
+           y.outcomes.month(m).state = MonthOutcome::State::kWritten;
+         }
+         y.table.row(7, 14).rel_humidity = -2;
+         y.table.row(12, 3).temperature = 10;
+         y.facts.filled.clear();
+         SetZone(y.table, 10011);
+       },
+       "<p id=\"verdict\" class=\"verdict short\">Complete: all 12 months are in the table. No "
+       "value was filled. MOVES: the importer warns of a humidity below 0 (1 value, the first "
+       "July hour 14: -2); zone 010011 does not end in 0, as MOVES zones do (the county FIPS code "
+       "times 10).</p>\n"},
       {"months without reports named as one run; many values filled counted by month",
        [](Year& y) {
          for (int m = 4; m <= 12; ++m) {

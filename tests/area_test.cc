@@ -263,6 +263,52 @@ TEST(AreaRunTest, RefusesBadZonesStatesAndDirectoriesTouchingNothing) {
   }
 }
 
+TEST(AreaRunTest, FilesOfOneStationArePooledAsASingleRunPoolsThem) {
+  // The Atlanta sample in two files (the header row in each), listed with
+  // the Lincoln sample between them: the files are told apart by their
+  // station, and Fulton County's table, log and report figures are those of
+  // a single run of both parts.
+  AreaDirs area;
+  fs::remove(area.in.path() / kAtlanta);
+  fs::remove(area.in.path() / kValdez);
+  fs::rename(area.in.path() / kLincoln, area.in.path() / "b-lincoln.csv");
+  const std::vector<std::string> lines = SplitLines(ReadFileBytes(kSamples / kAtlanta), "\n");
+  ASSERT_GT(lines.size(), 100u);
+  const std::size_t half = lines.size() / 2;
+  std::string first = lines[0] + "\n";
+  std::string second = lines[0] + "\n";
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;
+    (i < half ? first : second) += lines[i] + "\n";
+  }
+  test::WriteFileBytes(area.in.path() / "a-atlanta.csv", first);
+  test::WriteFileBytes(area.in.path() / "c-atlanta.csv", second);
+
+  const ProgramRun run = RunKestrin(
+      {"--lcd-csv", area.in.text(), "--zones", "131210,311090", "--out-dir", area.out.text()});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  ScopedTempDir single_dir;
+  const ProgramRun single = RunKestrin({"--lcd-csv", area.in.file("a-atlanta.csv"), "--lcd-csv",
+                                        area.in.file("c-atlanta.csv"), "--zone", "131210",
+                                        "--out-dir", single_dir.text()});
+  ASSERT_EQ(single.exit_status, 0) << single.err;
+  const fs::path county = area.out.path() / "131210";
+  EXPECT_EQ(ReadFileBytes(county / "KESTRIN.Output.CSV"),
+            ReadFileBytes(single_dir.path() / "KESTRIN.Output.CSV"));
+  EXPECT_EQ(WithoutAreaRecords(SplitLines(ReadFileBytes(county / "KESTRIN.Logging.CSV"))),
+            SplitLines(ReadFileBytes(single_dir.path() / "KESTRIN.Logging.CSV")));
+  EXPECT_EQ(Figures(ReadFileBytes(county / "KESTRIN.Report.html")),
+            Figures(ReadFileBytes(single_dir.path() / "KESTRIN.Report.html")));
+  // Two stations, the Atlanta one with both its files.
+  const std::string area_log = ReadFileBytes(area.out.path() / "KESTRIN.Area.Logging.CSV");
+  EXPECT_NE(area_log.find("Area Run: 2 Counties, 2 Stations, Within 50 km"), std::string::npos)
+      << area_log;
+  EXPECT_NE(area_log.find("; Files " + area.in.file("a-atlanta.csv") + ", " +
+                          area.in.file("c-atlanta.csv") + "; Months Written: 01"),
+            std::string::npos)
+      << area_log;
+}
+
 // A second station at the centre of Lancaster County whose file is the
 // Lincoln sample without its January: the county's station (the nearer to
 // the centre of two inside), with January taken from the Lincoln airport.

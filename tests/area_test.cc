@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geo/county_table.h"
@@ -307,6 +308,55 @@ TEST(AreaRunTest, FilesOfOneStationArePooledAsASingleRunPoolsThem) {
                           area.in.file("c-atlanta.csv") + "; Months Written: 01"),
             std::string::npos)
       << area_log;
+}
+
+TEST(AreaRunTest, TheReadingOptionsApplyToEveryStation) {
+  // Each county's outcome is that of a single run of its station's file with
+  // the same option: the same table, or none where that run is abandoned.
+  struct Case {
+    std::vector<std::string> option;
+    int status;
+  };
+  const Case cases[] = {
+      // The Atlanta sample's February meets a coverage of 70 %, not 75 %.
+      {{"--min-coverage", "70"}, 0},
+      {{"--fill-gaps", "3"}, 0},
+      // Units that contradict one station's file abandon that station alone.
+      {{"--units", "C"}, 6},
+      {{"--units", "F"}, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option[0] + " " + c.option[1]);
+    AreaDirs area;
+    std::vector<std::string> args = {
+        "--lcd-csv", area.in.file(kAtlanta), "--lcd-csv", area.in.file(kLincoln),
+        "--zones",   "131210,311090",        "--out-dir", area.out.text()};
+    args.insert(args.end(), c.option.begin(), c.option.end());
+    const ProgramRun run = RunKestrin(args);
+    EXPECT_EQ(run.exit_status, c.status) << run.err;
+    for (const auto& [zone, csv] : {std::pair{"131210", kAtlanta}, std::pair{"311090", kLincoln}}) {
+      SCOPED_TRACE(zone);
+      ScopedTempDir dir;
+      std::vector<std::string> single = {"--lcd-csv", area.in.file(csv), "--zone",
+                                         zone,        "--out-dir",       dir.text()};
+      single.insert(single.end(), c.option.begin(), c.option.end());
+      const ProgramRun alone = RunKestrin(single);
+      const fs::path table = area.out.path() / zone / "KESTRIN.Output.CSV";
+      if (alone.exit_status == 0) {
+        EXPECT_EQ(ReadFileBytes(table), ReadFileBytes(dir.path() / "KESTRIN.Output.CSV"));
+      } else {
+        EXPECT_EQ(alone.exit_status, 3) << alone.err;
+        EXPECT_FALSE(fs::exists(table));
+        EXPECT_NE(run.err.find("kestrin: no table for " + std::string(zone)), std::string::npos)
+            << run.err;
+      }
+    }
+  }
+  // The option changes what is written: February from the Atlanta sample.
+  AreaDirs area;
+  const ProgramRun run = RunKestrin({"--lcd-csv", area.in.file(kAtlanta), "--zones", "131210",
+                                     "--min-coverage", "70", "--out-dir", area.out.text()});
+  EXPECT_NE(run.err.find("months filled: 01 02;"), std::string::npos) << run.err;
 }
 
 // A second station at the centre of Lancaster County whose file is the

@@ -191,8 +191,8 @@ TEST(AreaOutcomeTest, AReportThatCannotBeWrittenKeepsTheAreaFilesOut) {
   }
 }
 
-// Counts, for each file read, how often it is opened and how many bytes
-// are read from it.
+// Counts, for each file read (by its name), how often it is opened and how
+// many bytes are read from it.
 class CountingReads final : public FileSystemWrapper {
  public:
   CountingReads() : FileSystemWrapper(SystemFileSystem()) {}
@@ -204,11 +204,13 @@ class CountingReads final : public FileSystemWrapper {
   };
   std::map<std::string, Reads> reads;
 
+  // By the file's name, however its directory was written.
   SystemError OpenForReading(std::string_view path, FileHandle* file) override {
     const SystemError e = target().OpenForReading(path, file);
     if (e.ok()) {
-      paths_[file->value()] = std::string(path);
-      ++reads[std::string(path)].opens;
+      const std::string name(path.substr(path.find_last_of("/\\") + 1));
+      paths_[file->value()] = name;
+      ++reads[name].opens;
     }
     return e;
   }
@@ -240,10 +242,10 @@ TEST(AreaInputTest, EachFileIsReadOnceWhateverTheNumberOfCounties) {
       CountingReads alone;
       StationRead read;
       ASSERT_TRUE(ReadStation(alone, {run.in.file(name)}, LcdCsvOptions{}, &read).ok()) << name;
-      const CountingReads::Reads& station = alone.reads[run.in.file(name)];
+      const CountingReads::Reads& station = alone.reads[name];
       // The area run reads it so once, and its head once more before, to
       // tell its station.
-      const CountingReads::Reads& r = counting.reads[run.in.file(name)];
+      const CountingReads::Reads& r = counting.reads[name];
       const auto size = static_cast<std::int64_t>(fs::file_size(run.in.path() / name));
       EXPECT_EQ(r.opens, station.opens + 1) << name;
       EXPECT_EQ(r.bytes, station.bytes + std::min<std::int64_t>(size, kCsvStationHeadSize)) << name;

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geo/county_table.h"
@@ -261,6 +262,101 @@ TEST(AreaRunTest, RefusesBadZonesStatesAndDirectoriesTouchingNothing) {
     EXPECT_EQ(test::Snapshot(area.in.path()), before_in) << c.err;
     EXPECT_EQ(test::Snapshot(area.out.path()), before_out) << c.err;
   }
+}
+
+TEST(AreaRunTest, FilesOfOneStationArePooledAsASingleRunPoolsThem) {
+  // The Atlanta sample in two files (the header row in each), listed with
+  // the Lincoln sample between them: the files are told apart by their
+  // station, and Fulton County's table, log and report figures are those of
+  // a single run of both parts.
+  AreaDirs area;
+  fs::remove(area.in.path() / kAtlanta);
+  fs::remove(area.in.path() / kValdez);
+  fs::rename(area.in.path() / kLincoln, area.in.path() / "b-lincoln.csv");
+  const std::vector<std::string> lines = SplitLines(ReadFileBytes(kSamples / kAtlanta), "\n");
+  ASSERT_GT(lines.size(), 100u);
+  const std::size_t half = lines.size() / 2;
+  std::string first = lines[0] + "\n";
+  std::string second = lines[0] + "\n";
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i].empty()) continue;
+    (i < half ? first : second) += lines[i] + "\n";
+  }
+  test::WriteFileBytes(area.in.path() / "a-atlanta.csv", first);
+  test::WriteFileBytes(area.in.path() / "c-atlanta.csv", second);
+
+  const ProgramRun run = RunKestrin(
+      {"--lcd-csv", area.in.text(), "--zones", "131210,311090", "--out-dir", area.out.text()});
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  ScopedTempDir single_dir;
+  const ProgramRun single = RunKestrin({"--lcd-csv", area.in.file("a-atlanta.csv"), "--lcd-csv",
+                                        area.in.file("c-atlanta.csv"), "--zone", "131210",
+                                        "--out-dir", single_dir.text()});
+  ASSERT_EQ(single.exit_status, 0) << single.err;
+  const fs::path county = area.out.path() / "131210";
+  EXPECT_EQ(ReadFileBytes(county / "KESTRIN.Output.CSV"),
+            ReadFileBytes(single_dir.path() / "KESTRIN.Output.CSV"));
+  EXPECT_EQ(WithoutAreaRecords(SplitLines(ReadFileBytes(county / "KESTRIN.Logging.CSV"))),
+            SplitLines(ReadFileBytes(single_dir.path() / "KESTRIN.Logging.CSV")));
+  EXPECT_EQ(Figures(ReadFileBytes(county / "KESTRIN.Report.html")),
+            Figures(ReadFileBytes(single_dir.path() / "KESTRIN.Report.html")));
+  // Two stations, the Atlanta one with both its files.
+  const std::string area_log = ReadFileBytes(area.out.path() / "KESTRIN.Area.Logging.CSV");
+  EXPECT_NE(area_log.find("Area Run: 2 Counties, 2 Stations, Within 50 km"), std::string::npos)
+      << area_log;
+  EXPECT_NE(area_log.find("; Files " + area.in.file("a-atlanta.csv") + ", " +
+                          area.in.file("c-atlanta.csv") + "; Months Written: 01"),
+            std::string::npos)
+      << area_log;
+}
+
+TEST(AreaRunTest, TheReadingOptionsApplyToEveryStation) {
+  // Each county's outcome is that of a single run of its station's file with
+  // the same option: the same table, or none where that run is abandoned.
+  struct Case {
+    std::vector<std::string> option;
+    int status;
+  };
+  const Case cases[] = {
+      // The Atlanta sample's February meets a coverage of 70 %, not 75 %.
+      {{"--min-coverage", "70"}, 0},
+      {{"--fill-gaps", "3"}, 0},
+      // Units that contradict one station's file abandon that station alone.
+      {{"--units", "C"}, 6},
+      {{"--units", "F"}, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option[0] + " " + c.option[1]);
+    AreaDirs area;
+    std::vector<std::string> args = {
+        "--lcd-csv", area.in.file(kAtlanta), "--lcd-csv", area.in.file(kLincoln),
+        "--zones",   "131210,311090",        "--out-dir", area.out.text()};
+    args.insert(args.end(), c.option.begin(), c.option.end());
+    const ProgramRun run = RunKestrin(args);
+    EXPECT_EQ(run.exit_status, c.status) << run.err;
+    for (const auto& [zone, csv] : {std::pair{"131210", kAtlanta}, std::pair{"311090", kLincoln}}) {
+      SCOPED_TRACE(zone);
+      ScopedTempDir dir;
+      std::vector<std::string> single = {"--lcd-csv", area.in.file(csv), "--zone",
+                                         zone,        "--out-dir",       dir.text()};
+      single.insert(single.end(), c.option.begin(), c.option.end());
+      const ProgramRun alone = RunKestrin(single);
+      const fs::path table = area.out.path() / zone / "KESTRIN.Output.CSV";
+      if (alone.exit_status == 0) {
+        EXPECT_EQ(ReadFileBytes(table), ReadFileBytes(dir.path() / "KESTRIN.Output.CSV"));
+      } else {
+        EXPECT_EQ(alone.exit_status, 3) << alone.err;
+        EXPECT_FALSE(fs::exists(table));
+        EXPECT_NE(run.err.find("kestrin: no table for " + std::string(zone)), std::string::npos)
+            << run.err;
+      }
+    }
+  }
+  // The option changes what is written: February from the Atlanta sample.
+  AreaDirs area;
+  const ProgramRun run = RunKestrin({"--lcd-csv", area.in.file(kAtlanta), "--zones", "131210",
+                                     "--min-coverage", "70", "--out-dir", area.out.text()});
+  EXPECT_NE(run.err.find("months filled: 01 02;"), std::string::npos) << run.err;
 }
 
 // A second station at the centre of Lancaster County whose file is the

@@ -19,6 +19,7 @@
 #include "run/run_driver.h"
 #include "run/run_lock.h"
 #include "run/run_summary.h"
+#include "text/output_file.h"
 
 namespace kestrin {
 
@@ -222,6 +223,11 @@ int RunAreaBatch(const CommandLine& command, FileSystem& fs, OutputFile& console
       Line(err, "kestrin: fatal I/O error: " + s.ToString());
       return kExitFatal;
   }
+  // What an area run killed before it put its files in place left under
+  // temporary names (the lock removed those of a single run's files).
+  (void)RemoveReplacementTemporaries(fs, out, kAreaTableFileName);
+  (void)RemoveReplacementTemporaries(fs, out, kAreaLogFileName);
+  if (completion != nullptr) (void)RemoveReplacementTemporaries(fs, out, completion->FileName());
   const auto fatal = [&](const Status& failure) {
     const std::string line = "kestrin: fatal I/O error: " + failure.ToString();
     (void)console.write_line(line);

@@ -69,7 +69,8 @@ constexpr std::string_view kUsage =
     "Each county and month gets the nearest station (0 km inside the county)\n"
     "whose month meets the coverage rule within KM; a month the nearest lacks\n"
     "comes from the next. OUT/ZONE/ gets each county's three files, OUT gets\n"
-    "KESTRIN.Area.CSV (every county's rows) and KESTRIN.Area.Logging.CSV.\n"
+    "KESTRIN.Area.CSV (every county's rows), KESTRIN.Area.Logging.CSV and\n"
+    "KESTRIN.Area.html (the area's map and table of stations).\n"
     "\n"
     "After a completed run, warnings on standard error name what MOVES would\n"
     "object to: months without data (an error in a MOVES run that selects\n"
@@ -82,9 +83,10 @@ constexpr std::string_view kUsage =
     "is the file KESTRIN.Lock, which stays in the directory.\n"
     "\n"
     "Exit status: 0 completed, 2 bad arguments or nothing to convert, 3 run\n"
-    "abandoned (standard error and the log say why), 4 fatal I/O error,\n"
-    "5 another run holds the directory, 6 an area run where some counties got\n"
-    "a table and some did not (standard error names those without).\n";
+    "abandoned (standard error and the log say why; for an area: no county\n"
+    "got a table), 4 fatal I/O error, 5 another run holds the directory,\n"
+    "6 an area run where some counties got a table and some did not\n"
+    "(standard error names those without).\n";
 
 // The options of the batch modes.
 enum Option {

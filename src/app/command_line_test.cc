@@ -271,7 +271,8 @@ TEST(AreaCommandLineTest, ReadsTheAreaOptions) {
   EXPECT_FALSE(Parse({"--lcd-csv", "d", "--zone", "131210"}).area());
 
   for (const std::string_view word :
-       {"\n  --zones LIST|FILE ", "\n  --state XX ", "\n  --max-distance KM ", "6 an area run"}) {
+       {"\n  --zones LIST|FILE ", "\n  --state XX ", "\n  --max-distance KM ", "6 an area run",
+        "KESTRIN.Area.html", "for an area: no county\ngot a table"}) {
     EXPECT_NE(UsageText().find(word), std::string_view::npos) << word;
   }
 }

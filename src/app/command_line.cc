@@ -175,10 +175,13 @@ bool ParseMaxDistance(std::string_view value, double* km) {
 // Stores `value` for `option`. Returns what is wrong with it, or nothing.
 std::string TakeOptionValue(Option option, std::string_view value, CommandLine& command) {
   switch (option) {
+    // An empty path would be "not found" without a name to say.
     case kLcdDirOption:
+      if (value.empty()) return "--lcd-dir must name a directory, not ''";
       command.lcd_dir = std::string(value);
       break;
     case kLcdCsvOption:
+      if (value.empty()) return "--lcd-csv must name a file or a directory, not ''";
       command.lcd_csv.emplace_back(value);
       break;
     case kZoneOption:

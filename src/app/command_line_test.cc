@@ -136,14 +136,27 @@ TEST(CommandLineTest, PathsAloneOpenTheDialogOnThem) {
   }
 }
 
-TEST(CommandLineTest, EmptyOutDirIsRefused) {
-  // Taken as none, it would put the files beside the input without a word.
-  for (const std::vector<std::string_view>& args :
-       {std::vector<std::string_view>{"--lcd-dir", "lcd", "--zone", "191530", "--out-dir", ""},
-        std::vector<std::string_view>{"--out-dir=", "--lcd-csv", "x.csv", "--zone", "191530"}}) {
-    const CommandLine command = ParseCommandLine(args);
-    EXPECT_EQ(command.action, Action::kUsageError) << args[0];
-    EXPECT_EQ(command.error, "--out-dir must name a directory, not ''") << args[0];
+TEST(CommandLineTest, EmptyPathOptionsAreRefused) {
+  // An empty --out-dir, taken as none, would put the files beside the input
+  // without a word; an empty input would be "not found" with no name.
+  struct Case {
+    std::vector<std::string_view> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--lcd-dir", "lcd", "--zone", "191530", "--out-dir", ""},
+       "--out-dir must name a directory, not ''"},
+      {{"--out-dir=", "--lcd-csv", "x.csv", "--zone", "191530"},
+       "--out-dir must name a directory, not ''"},
+      {{"--lcd-dir", "", "--zone", "191530"}, "--lcd-dir must name a directory, not ''"},
+      {{"--lcd-dir=", "--zone", "191530"}, "--lcd-dir must name a directory, not ''"},
+      {{"--lcd-csv", "a.csv", "--lcd-csv", "", "--zone", "191530"},
+       "--lcd-csv must name a file or a directory, not ''"},
+  };
+  for (const Case& c : cases) {
+    const CommandLine command = ParseCommandLine(c.args);
+    EXPECT_EQ(command.action, Action::kUsageError) << c.error;
+    EXPECT_EQ(command.error, c.error);
   }
 }
 

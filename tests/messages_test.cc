@@ -468,9 +468,11 @@ INSTANTIATE_TEST_SUITE_P(Refusals, MessageTest, ::testing::ValuesIn(Cases()), te
 #ifndef _WIN32
 // The advice for a file compressed with gzip is a command that works: run
 // by the shell as written, it unpacks the file into the one the message
-// gives to --lcd-csv, with the file left as it was.
+// gives to --lcd-csv, with the file left as it was, also where the name
+// holds a blank, a quote or a character the shell would expand.
 TEST(GzipAdviceTest, UnpacksTheFile) {
-  for (const char* name : {"station.csv.gz", "station.csv", "station.CSV", "download"}) {
+  for (const char* name : {"station.csv.gz", "station.csv", "station.CSV", "download",
+                           "my station.csv", "Bob's station.csv.gz", "$HOME (1).csv"}) {
     ScopedTempDir dir;
     const std::string path = dir.file(name);
     WriteFileBytes(path, kGzipCsv);

@@ -24,8 +24,9 @@ std::string ZoneText(const MonthHourTable& table) {
   return digits.size() < 6 ? std::string(6 - digits.size(), '0') + digits : digits;
 }
 
-// `path` as one word of a command line.
-std::string Quoted(std::string_view path) {
+}  // namespace
+
+std::string CommandWord(std::string_view path) {
   bool plain = !path.empty();
   for (const char c : path) {
     const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -48,6 +49,8 @@ std::string Quoted(std::string_view path) {
   return quoted + "'";
 #endif
 }
+
+namespace {
 
 // What the reader counted and filled: the reports of each month and the
 // units check as the input describes them, and the values filled as the run
@@ -83,14 +86,14 @@ std::string RunTimeText(std::chrono::system_clock::time_point when) {
 std::string RepeatCommandText(FileSystem& fs, const RunContext& ctx, const RunRequest& request,
                               const InputDescription& input) {
   std::string command = "kestrin";
-  for (const std::string& word : input.repeat_input) command += " " + Quoted(word);
+  for (const std::string& word : input.repeat_input) command += " " + CommandWord(word);
   if (!request.out_dir.empty()) {
     std::string full;
     if (!fs.FullPath(request.out_dir, &full).ok()) full = request.out_dir;
-    command += " --out-dir " + Quoted(WithoutFinalSeparator(full));
+    command += " --out-dir " + CommandWord(WithoutFinalSeparator(full));
   }
   command += " --zone " + ZoneText(ctx.table);
-  for (const std::string& word : input.repeat_options) command += " " + Quoted(word);
+  for (const std::string& word : input.repeat_options) command += " " + CommandWord(word);
   return command;
 }
 

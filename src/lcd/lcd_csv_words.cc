@@ -123,6 +123,18 @@ std::string ReportValues(const std::array<std::string, 3>& values) {
 }  // namespace
 
 std::string RepeatedReportsWarning(const LcdCsvRepeat& repeat) {
+  if (repeat.used_file == repeat.other_file) {
+    // Two downloads put together in one file, or a file that repeats a
+    // report.
+    std::string text = "the report of " + repeat.date + " is twice in " + repeat.used_file +
+                       ", first " + ReportValues(repeat.used_values) + ", then " +
+                       ReportValues(repeat.other_values) + "; the values read first were used";
+    if (repeat.count > 1) {
+      text += "; " + std::to_string(repeat.count - 1) +
+              " more report(s) of the file are repeated with other values";
+    }
+    return text;
+  }
   std::string text = "the report of " + repeat.date + " is in " + repeat.used_file + " " +
                      ReportValues(repeat.used_values) + " and in " + repeat.other_file + " " +
                      ReportValues(repeat.other_values) + "; the values of " + repeat.used_file +

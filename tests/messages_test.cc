@@ -326,7 +326,8 @@ std::vector<MessageCase> Cases() {
            "from the county; report: {DIR}" +
            Sep() +
            "KESTRIN.Report.html\n"
-           "kestrin: warning: 3 files of month 01: LCD_a.txt and 1 more were not used, LCD_c.txt "
+           "kestrin: warning: 3 files of month 01: LCD_a.txt and LCD_b.txt were not used, "
+           "LCD_c.txt "
            "was (the last in name order); move the files that are not wanted out of {DIR} and "
            "run again\n"
            "kestrin: warning: station 93822 (SPRINGFIELD ABRAHAM LINCOLN CAPITAL 93822) lies "

@@ -207,6 +207,23 @@ TEST(CsvBatchCommandLineTest, ReadsTheCsvOptions) {
   EXPECT_NE(UsageText().find("\n  --out-dir OUT "), std::string_view::npos);
 }
 
+TEST(CommandLineTest, HelpNamesTheFilesARunWritesAndHowTheyGoInPlace) {
+  // The words run over lines of the text: compared with its line ends as
+  // blanks.
+  std::string help(UsageText());
+  for (char& c : help) {
+    if (c == '\n') c = ' ';
+  }
+  for (const std::string_view words :
+       {"KESTRIN.Output.CSV (the MOVES", "KESTRIN.Logging.CSV (the run log)",
+        "KESTRIN.Report.html (the QA report)",
+        "The three are put in place together once all three are complete",
+        "a run that fails leaves the previous three", "puts its log in place, which says why",
+        "The lock is the file KESTRIN.Lock"}) {
+    EXPECT_NE(help.find(words), std::string::npos) << words;
+  }
+}
+
 TEST(CsvBatchCommandLineTest, RefusesWhatDoesNotFit) {
   struct Case {
     std::vector<std::string_view> args;

@@ -26,20 +26,20 @@ std::string ZoneText(const MonthHourTable& table) {
 
 }  // namespace
 
-std::string CommandWord(std::string_view path) {
-  bool plain = !path.empty();
-  for (const char c : path) {
+std::string CommandWord(std::string_view word) {
+  bool plain = !word.empty();
+  for (const char c : word) {
     const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                       c == '/' || c == '\\' || c == '.' || c == '_' || c == '-' || c == ':' ||
                       c == '+' || c == ',';
     plain = plain && safe;
   }
-  if (plain) return std::string(path);
+  if (plain) return std::string(word);
 #ifdef _WIN32
-  return "\"" + std::string(path) + "\"";
+  return "\"" + std::string(word) + "\"";
 #else
   std::string quoted = "'";
-  for (const char c : path) {
+  for (const char c : word) {
     if (c == '\'') {
       quoted += "'\\''";
     } else {

@@ -25,12 +25,14 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/batch.h"
 #include "lcd/lcd_ascii_input.h"
 #include "moves/month_hour_table.h"
 #include "platform/file_system.h"
+#include "report/qa_report.h"
 #include "run/lcd_listing.h"
 #include "run/run_driver.h"
 #include "test_util.h"
@@ -393,23 +395,35 @@ TEST(BatchRunTest, LcdFileWithoutReadPermissionIsAFatalIoError) {
 TEST(WholeOrNothingOutput, WriteFailureInTheTableKeepsTheOldOutput) {
   // A file size limit of 4 KB lets the log of one file through (about
   // 2 KB) and stops the table (about 7 KB) part of the way.
-  ScopedTempDir dir;
-  WriteFileBytes(dir.file("LCD_201201.txt"), MonthFile("JANUARY"));
-  WriteFileBytes(dir.file(std::string(kOutputFileName)), OldOutput());
-  ChildSetup setup;
-  setup.file_size = 4096;
-  const ChildRun run = RunProgram(BatchArgs(dir), setup);
-  ExpectFatalIoError(run, kOutputFileName, "File too large");
-  EXPECT_EQ(ReadFileBytes(dir.file(std::string(kOutputFileName))), OldOutput());
-  EXPECT_TRUE(LeftoverTemporaryFiles(dir.path()).empty());
-  // The log is the record of the run up to the failure.
-  const std::vector<std::string> log =
-      SplitLines(ReadFileBytes(dir.file(std::string(kLogFileName))));
-  // The file's records, then the zone, the station, the pressure and the
-  // warning that the station lies in another state.
-  ASSERT_EQ(log.size(), 1u + 2u + 24u + 4u);
-  EXPECT_TRUE(log[0].starts_with("Reading File: LCD_201201.txt"));
-  EXPECT_TRUE(log[27].starts_with("Zone "));
+  // The previous log and report stay beside the previous table, and on a
+  // first run nothing of this run's is left.
+  for (const bool first_run : {false, true}) {
+    ScopedTempDir dir;
+    WriteFileBytes(dir.file("LCD_201201.txt"), MonthFile("JANUARY"));
+    const std::string old_log = "the previous run's log\r\n";
+    const std::string old_report = "<html>the previous run's report</html>\r\n";
+    if (!first_run) {
+      WriteFileBytes(dir.file(std::string(kOutputFileName)), OldOutput());
+      WriteFileBytes(dir.file(std::string(kLogFileName)), old_log);
+      WriteFileBytes(dir.file(std::string(kReportFileName)), old_report);
+    }
+    ChildSetup setup;
+    setup.file_size = 4096;
+    const ChildRun run = RunProgram(BatchArgs(dir), setup);
+    ExpectFatalIoError(run, kOutputFileName, "File too large");
+    EXPECT_TRUE(LeftoverTemporaryFiles(dir.path()).empty());
+    for (const auto& [name, bytes] : {std::pair{std::string(kOutputFileName), OldOutput()},
+                                      std::pair{std::string(kLogFileName), old_log},
+                                      std::pair{std::string(kReportFileName), old_report}}) {
+      if (first_run) {
+        // A table or log opened is created empty, as before any run.
+        EXPECT_TRUE(!fs::exists(dir.path() / name) || fs::file_size(dir.path() / name) == 0)
+            << name;
+      } else {
+        EXPECT_EQ(ReadFileBytes(dir.file(name)), bytes) << name;
+      }
+    }
+  }
 }
 
 // A console whose reader has gone: the run goes on and writes its files.

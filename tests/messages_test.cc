@@ -326,7 +326,8 @@ std::vector<MessageCase> Cases() {
            "from the county; report: {DIR}" +
            Sep() +
            "KESTRIN.Report.html\n"
-           "kestrin: warning: 3 files of month 01: LCD_a.txt and 1 more were not used, LCD_c.txt "
+           "kestrin: warning: 3 files of month 01: LCD_a.txt and LCD_b.txt were not used, "
+           "LCD_c.txt "
            "was (the last in name order); move the files that are not wanted out of {DIR} and "
            "run again\n"
            "kestrin: warning: station 93822 (SPRINGFIELD ABRAHAM LINCOLN CAPITAL 93822) lies "
@@ -468,9 +469,11 @@ INSTANTIATE_TEST_SUITE_P(Refusals, MessageTest, ::testing::ValuesIn(Cases()), te
 #ifndef _WIN32
 // The advice for a file compressed with gzip is a command that works: run
 // by the shell as written, it unpacks the file into the one the message
-// gives to --lcd-csv, with the file left as it was.
+// gives to --lcd-csv, with the file left as it was, also where the name
+// holds a blank, a quote or a character the shell would expand.
 TEST(GzipAdviceTest, UnpacksTheFile) {
-  for (const char* name : {"station.csv.gz", "station.csv", "station.CSV", "download"}) {
+  for (const char* name : {"station.csv.gz", "station.csv", "station.CSV", "download",
+                           "my station.csv", "Bob's station.csv.gz", "$HOME (1).csv"}) {
     ScopedTempDir dir;
     const std::string path = dir.file(name);
     WriteFileBytes(path, kGzipCsv);

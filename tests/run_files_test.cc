@@ -248,15 +248,10 @@ std::vector<Step> StepsOfACompletedRun(bool first_run) {
 // The report and the log describe the table beside them: with the previous
 // table, the previous report and log (or none); with this run's, this run's
 // (or none).
-// A run that ends before its table is complete (here: a failure of the
-// table or the log before the report is begun) puts its log alone in
-// place, beside the previous table and report (`log_alone`).
-void ExpectOneRun(const InPlace& p, const Step& step, bool log_alone = false) {
+void ExpectOneRun(const InPlace& p, const Step& step) {
   const Held other = p.table == Held::kNew ? Held::kOld : Held::kNew;
   EXPECT_NE(p.report, other) << p << " after " << step;
-  if (!log_alone) {
-    EXPECT_NE(p.log, other) << p << " after " << step;
-  }
+  EXPECT_NE(p.log, other) << p << " after " << step;
 }
 
 class RunFilesTest : public ::testing::TestWithParam<bool> {};
@@ -280,11 +275,7 @@ TEST_P(RunFilesTest, FailureAtAnyStepLeavesOneRunsFilesAndSaysWhich) {
     std::string console;
     const int status = dir.Run(failing, &console);
     const InPlace p = dir.Files();
-    const bool before_the_report =
-        std::find_if(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(at),
-                     [](const Step& s) { return s.file == kReport; }) ==
-        steps.begin() + static_cast<std::ptrdiff_t>(at);
-    ExpectOneRun(p, step, before_the_report);
+    ExpectOneRun(p, step);
     if (status == kExitCompleted) {
       // A failure the run may pass over: removing a temporary file, or
       // closing a file it has just made only to have the name.
@@ -304,12 +295,11 @@ TEST_P(RunFilesTest, FailureAtAnyStepLeavesOneRunsFilesAndSaysWhich) {
         EXPECT_NE(console.find(kTable + " and "), std::string::npos) << console;
         EXPECT_NE(console.find(step.file + " is missing"), std::string::npos) << console;
       } else {
-        // Everything as it was (on a first run, the report may not have
-        // been made yet).
+        // Everything as it was (on a first run, nothing of this run's).
         if (!first_run) {
-          const InPlace old{Held::kOld, before_the_report ? p.log : Held::kOld, Held::kOld};
-          EXPECT_EQ(p, old) << step;
+          EXPECT_EQ(p, (InPlace{Held::kOld, Held::kOld, Held::kOld})) << step;
         }
+        EXPECT_NE(p.log, Held::kNew) << step;
         EXPECT_NE(p.report, Held::kNew) << step;
         EXPECT_EQ(console.find(" missing"), std::string::npos) << console;
       }

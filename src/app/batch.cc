@@ -115,11 +115,11 @@ std::string CsvInputRefusal(CsvInputKind kind, const std::string& file,
       std::string unpacked;
       if (file.ends_with(".gz")) {
         unpacked = file.substr(0, file.size() - 3);
-        unpack = "gunzip " + file;
+        unpack = "gunzip " + CommandWord(file);
       } else {
         const std::size_t stem = file.size() - (EndsWithIgnoringCase(file, ".csv") ? 4 : 0);
         unpacked = file.substr(0, stem) + "-unpacked.csv";
-        unpack = "gunzip -c " + file + " > " + unpacked;
+        unpack = "gunzip -c " + CommandWord(file) + " > " + CommandWord(unpacked);
       }
 #ifdef _WIN32
       // Windows has no gunzip; its PowerShell unpacks with .NET's
@@ -145,7 +145,7 @@ std::string CsvInputRefusal(CsvInputKind kind, const std::string& file,
       return "kestrin: " + file +
              " is an LCD ASCII file, not an LCD CSV file; for the monthly .txt files run: "
              "kestrin --lcd-dir " +
-             std::string(DirectoryOf(file)) + " --zone " + command.zone_text;
+             CommandWord(DirectoryOf(file)) + " --zone " + command.zone_text;
     case CsvInputKind::kSemicolons:
       return "kestrin: " + file + " separates its fields with semicolons, not commas" + resave;
   }

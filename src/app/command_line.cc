@@ -27,9 +27,12 @@ constexpr std::string_view kUsage =
     "\n"
     "Reads the LCD ASCII files (*.txt) of DIR, or the LCD CSV files of NCEI,\n"
     "and writes KESTRIN.Output.CSV (the MOVES zone-month-hour temperature and\n"
-    "humidity table), KESTRIN.Logging.CSV (the run log) and, once the table is\n"
-    "written, KESTRIN.Report.html (the QA report) into DIR, or into the\n"
-    "directory of the first FILE, or into OUT.\n"
+    "humidity table), KESTRIN.Logging.CSV (the run log) and KESTRIN.Report.html\n"
+    "(the QA report) into DIR, or into the directory of the first FILE, or\n"
+    "into OUT. The three are put in place together once all three are\n"
+    "complete; a run that fails leaves the previous three, except that a run\n"
+    "stopped by its input (exit status 3, or an LCD file that cannot be read)\n"
+    "puts its log in place, which says why.\n"
     "\n"
     "  --lcd-dir DIR       directory that holds one station's monthly LCD files\n"
     "  --lcd-csv FILE      LCD CSV file of one station (first CSV version in\n"
@@ -177,10 +180,13 @@ bool ParseMaxDistance(std::string_view value, double* km) {
 // Stores `value` for `option`. Returns what is wrong with it, or nothing.
 std::string TakeOptionValue(Option option, std::string_view value, CommandLine& command) {
   switch (option) {
+    // An empty path would be "not found" without a name to say.
     case kLcdDirOption:
+      if (value.empty()) return "--lcd-dir must name a directory, not ''";
       command.lcd_dir = std::string(value);
       break;
     case kLcdCsvOption:
+      if (value.empty()) return "--lcd-csv must name a file or a directory, not ''";
       command.lcd_csv.emplace_back(value);
       break;
     case kZoneOption:

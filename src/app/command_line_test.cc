@@ -136,14 +136,27 @@ TEST(CommandLineTest, PathsAloneOpenTheDialogOnThem) {
   }
 }
 
-TEST(CommandLineTest, EmptyOutDirIsRefused) {
-  // Taken as none, it would put the files beside the input without a word.
-  for (const std::vector<std::string_view>& args :
-       {std::vector<std::string_view>{"--lcd-dir", "lcd", "--zone", "191530", "--out-dir", ""},
-        std::vector<std::string_view>{"--out-dir=", "--lcd-csv", "x.csv", "--zone", "191530"}}) {
-    const CommandLine command = ParseCommandLine(args);
-    EXPECT_EQ(command.action, Action::kUsageError) << args[0];
-    EXPECT_EQ(command.error, "--out-dir must name a directory, not ''") << args[0];
+TEST(CommandLineTest, EmptyPathOptionsAreRefused) {
+  // An empty --out-dir, taken as none, would put the files beside the input
+  // without a word; an empty input would be "not found" with no name.
+  struct Case {
+    std::vector<std::string_view> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"--lcd-dir", "lcd", "--zone", "191530", "--out-dir", ""},
+       "--out-dir must name a directory, not ''"},
+      {{"--out-dir=", "--lcd-csv", "x.csv", "--zone", "191530"},
+       "--out-dir must name a directory, not ''"},
+      {{"--lcd-dir", "", "--zone", "191530"}, "--lcd-dir must name a directory, not ''"},
+      {{"--lcd-dir=", "--zone", "191530"}, "--lcd-dir must name a directory, not ''"},
+      {{"--lcd-csv", "a.csv", "--lcd-csv", "", "--zone", "191530"},
+       "--lcd-csv must name a file or a directory, not ''"},
+  };
+  for (const Case& c : cases) {
+    const CommandLine command = ParseCommandLine(c.args);
+    EXPECT_EQ(command.action, Action::kUsageError) << c.error;
+    EXPECT_EQ(command.error, c.error);
   }
 }
 
@@ -192,6 +205,23 @@ TEST(CsvBatchCommandLineTest, ReadsTheCsvOptions) {
     EXPECT_EQ(c.out_dir, "z1");
   }
   EXPECT_NE(UsageText().find("\n  --out-dir OUT "), std::string_view::npos);
+}
+
+TEST(CommandLineTest, HelpNamesTheFilesARunWritesAndHowTheyGoInPlace) {
+  // The words run over lines of the text: compared with its line ends as
+  // blanks.
+  std::string help(UsageText());
+  for (char& c : help) {
+    if (c == '\n') c = ' ';
+  }
+  for (const std::string_view words :
+       {"KESTRIN.Output.CSV (the MOVES", "KESTRIN.Logging.CSV (the run log)",
+        "KESTRIN.Report.html (the QA report)",
+        "The three are put in place together once all three are complete",
+        "a run that fails leaves the previous three", "puts its log in place, which says why",
+        "The lock is the file KESTRIN.Lock"}) {
+    EXPECT_NE(help.find(words), std::string::npos) << words;
+  }
 }
 
 TEST(CsvBatchCommandLineTest, RefusesWhatDoesNotFit) {

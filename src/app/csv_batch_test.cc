@@ -170,51 +170,67 @@ TEST(CsvBatchTest, DirectoryStandsForItsCsvFiles) {
 
 TEST(CsvBatchTest, ReportGivenTwiceWithOtherValuesIsWarnedOfOnce) {
   // Two downloads of v1-two-days.csv that overlap by ten reports, two of
-  // which the second download gives with other values: the first file's
-  // values are used, and one warning names both files, the first DATE and
+  // which the second download gives with other values: the first values
+  // are used, and one warning names the file or files, the first DATE and
   // both sets of values, in the log, on standard error and in the report.
+  // As two files, and as one file that holds both downloads' rows.
   const std::vector<std::string> lines =
       SplitLines(ReadFileBytes(kFixtures / "v1-two-days.csv"), "\n");
   ASSERT_GT(lines.size(), 40u);
   ASSERT_NE(lines[20].find("2020-01-01T16:52:00,FM-15,7,,28,46,0.00,66,"), std::string::npos);
   ASSERT_NE(lines[21].find("2020-01-01T17:52:00,FM-15,7,,28,47,0.00,67,"), std::string::npos);
   std::string first = lines[0] + "\n";
-  std::string second = lines[0] + "\n";
+  std::string second_rows;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     if (i < 30) first += lines[i] + "\n";
     if (i < 20) continue;
     std::string line = lines[i];
     if (i == 20) line.replace(line.find(",28,46,0.00,66,"), 15, ",28,50,0.00,64,");
     if (i == 21) line.replace(line.find(",28,47,0.00,67,"), 15, ",28,47,0.00,70,");
-    second += line + "\n";
+    second_rows += line + "\n";
   }
-  ScopedTempDir dir;
-  WriteFileBytes(dir.path() / "part-1.csv", first);
-  WriteFileBytes(dir.path() / "part-2.csv", second);
-  const test::ProgramRun run =
-      RunKestrin({"--lcd-csv", dir.file("part-1.csv"), "--lcd-csv", dir.file("part-2.csv"),
-                  "--zone", "131210", "--min-coverage", "0"});
-  ASSERT_EQ(run.exit_status, 0) << run.err;
-  EXPECT_EQ(ReadFileBytes(dir.path() / "KESTRIN.Output.CSV"),
-            ReadFileBytes(kFixtures / "v1-two-days.expected-output.csv"));
-  const std::string warning =
-      "the report of 2020-01-01T16:52:00 is in part-1.csv (temperature 46, dew point 28, "
-      "humidity 66) and in part-2.csv (temperature 50, dew point 28, humidity 64); the values of "
-      "part-1.csv, read first, were used; 1 more report(s) differ between the two files";
-  const std::vector<std::string> err = SplitLines(run.err, test::kConsoleLineEnd);
-  ASSERT_GE(err.size(), 2u) << run.err;
-  EXPECT_EQ(err[1], "kestrin: warning: " + warning);
-  EXPECT_EQ(run.err.find("the report of", run.err.find(warning) + 1), std::string::npos);
-  const std::vector<std::string> log =
-      SplitLines(ReadFileBytes(dir.path() / "KESTRIN.Logging.CSV"));
-  ASSERT_GE(log.size(), 7u);
-  // After the records of both files, before the units check.
-  EXPECT_EQ(log[4].rfind("File part-2.csv: ", 0), 0u) << log[4];
-  EXPECT_EQ(log[5], "Warning: " + warning);
-  EXPECT_EQ(log[6].rfind("Units Check: ", 0), 0u) << log[6];
-  const std::string report = ReadFileBytes(dir.path() / "KESTRIN.Report.html");
-  EXPECT_NE(report.find("warning: the report of 2020-01-01T16:52:00 is in part-1.csv"),
-            std::string::npos);
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> files;  // name, bytes
+    std::string warning;
+  };
+  const Case cases[] = {
+      {{{"part-1.csv", first}, {"part-2.csv", lines[0] + "\n" + second_rows}},
+       "the report of 2020-01-01T16:52:00 is in part-1.csv (temperature 46, dew point 28, "
+       "humidity 66) and in part-2.csv (temperature 50, dew point 28, humidity 64); the values "
+       "of part-1.csv, read first, were used; 1 more report(s) differ between the two files"},
+      {{{"joined.csv", first + second_rows}},
+       "the report of 2020-01-01T16:52:00 is twice in joined.csv, first (temperature 46, dew "
+       "point 28, humidity 66), then (temperature 50, dew point 28, humidity 64); the values read "
+       "first were used; 1 more report(s) of the file are repeated with other values"},
+  };
+  for (const Case& c : cases) {
+    ScopedTempDir dir;
+    std::vector<std::string> args;
+    for (const auto& [name, bytes] : c.files) {
+      WriteFileBytes(dir.path() / name, bytes);
+      args.push_back("--lcd-csv");
+      args.push_back(dir.file(name));
+    }
+    for (const char* arg : {"--zone", "131210", "--min-coverage", "0"}) args.emplace_back(arg);
+    const test::ProgramRun run = RunKestrin(args);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_EQ(ReadFileBytes(dir.path() / "KESTRIN.Output.CSV"),
+              ReadFileBytes(kFixtures / "v1-two-days.expected-output.csv"));
+    const std::vector<std::string> err = SplitLines(run.err, test::kConsoleLineEnd);
+    ASSERT_GE(err.size(), 2u) << run.err;
+    EXPECT_EQ(err[1], "kestrin: warning: " + c.warning);
+    EXPECT_EQ(run.err.find("the report of", run.err.find(c.warning) + 1), std::string::npos);
+    const std::vector<std::string> log =
+        SplitLines(ReadFileBytes(dir.path() / "KESTRIN.Logging.CSV"));
+    // After the records of every file, before the units check.
+    const std::size_t at = c.files.size() == 2 ? 5 : 3;
+    ASSERT_GE(log.size(), at + 2);
+    EXPECT_EQ(log[at - 1].rfind("File " + c.files.back().first + ": ", 0), 0u) << log[at - 1];
+    EXPECT_EQ(log[at], "Warning: " + c.warning);
+    EXPECT_EQ(log[at + 1].rfind("Units Check: ", 0), 0u) << log[at + 1];
+    const std::string report = ReadFileBytes(dir.path() / "KESTRIN.Report.html");
+    EXPECT_NE(report.find("warning: " + c.warning.substr(0, 60)), std::string::npos);
+  }
 }
 
 TEST(CsvBatchTest, UsageErrorsTouchNoFile) {

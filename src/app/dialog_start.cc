@@ -60,7 +60,7 @@ DialogStart ChooseDialogStart(FileSystem& fs, std::span<const std::string> paths
   if (all_csv) {
     start.refusal = "kestrin: the dialog converts one LCD CSV file; to convert these " +
                     std::to_string(paths.size()) + " together, run: kestrin";
-    for (const std::string& path : paths) start.refusal += " --lcd-csv " + path;
+    for (const std::string& path : paths) start.refusal += " --lcd-csv " + CommandWord(path);
     start.refusal += " --zone ZONE";
     return start;
   }

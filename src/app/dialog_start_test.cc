@@ -15,12 +15,19 @@ namespace {
 using test::ScopedTempDir;
 using test::WriteFileBytes;
 
+// What the system's shell takes a word with a blank between.
+#ifdef _WIN32
+constexpr char kQuote = '"';
+#else
+constexpr char kQuote = '\'';
+#endif
+
 TEST(ChooseDialogStartTest, FilesGiveTheirDirectoryAndSeveralPathsOnlyOneDirectory) {
   ScopedTempDir dir;
   test::fs::create_directories(dir.path() / "a");
   test::fs::create_directories(dir.path() / "b");
   for (const char* name : {"a/LCD_201201.txt", "a/LCD_201202.TXT", "a/notes.dat",
-                           "b/LCD_201203.txt", "a/x.csv", "a/y.CSV"}) {
+                           "b/LCD_201203.txt", "a/x.csv", "a/y.CSV", "a/z 2.csv"}) {
     WriteFileBytes(dir.file(name), "x\r\n");
   }
   const std::string a = dir.file("a");
@@ -70,6 +77,12 @@ TEST(ChooseDialogStartTest, FilesGiveTheirDirectoryAndSeveralPathsOnlyOneDirecto
        "--lcd-csv " +
            x + " --lcd-csv " + y + " --zone ZONE"},
       {{x, dir.file("a/missing.csv")}, "", one_path},
+      // ... with each path one word of the command.
+      {{x, dir.file("a/z 2.csv")},
+       "",
+       "kestrin: the dialog converts one LCD CSV file; to convert these 2 together, run: kestrin "
+       "--lcd-csv " +
+           x + " --lcd-csv " + kQuote + dir.file("a/z 2.csv") + kQuote + " --zone ZONE"},
   };
   for (const Case& c : cases) {
     const DialogStart start = ChooseDialogStart(SystemFileSystem(), c.paths);

@@ -24,21 +24,22 @@ std::string ZoneText(const MonthHourTable& table) {
   return digits.size() < 6 ? std::string(6 - digits.size(), '0') + digits : digits;
 }
 
-// `path` as one word of a command line.
-std::string Quoted(std::string_view path) {
-  bool plain = !path.empty();
-  for (const char c : path) {
+}  // namespace
+
+std::string CommandWord(std::string_view word) {
+  bool plain = !word.empty();
+  for (const char c : word) {
     const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                       c == '/' || c == '\\' || c == '.' || c == '_' || c == '-' || c == ':' ||
                       c == '+' || c == ',';
     plain = plain && safe;
   }
-  if (plain) return std::string(path);
+  if (plain) return std::string(word);
 #ifdef _WIN32
-  return "\"" + std::string(path) + "\"";
+  return "\"" + std::string(word) + "\"";
 #else
   std::string quoted = "'";
-  for (const char c : path) {
+  for (const char c : word) {
     if (c == '\'') {
       quoted += "'\\''";
     } else {
@@ -48,6 +49,8 @@ std::string Quoted(std::string_view path) {
   return quoted + "'";
 #endif
 }
+
+namespace {
 
 // What the reader counted and filled: the reports of each month and the
 // units check as the input describes them, and the values filled as the run
@@ -85,18 +88,18 @@ std::string RepeatCommandText(FileSystem& fs, const RunContext& ctx, const RunRe
   std::string command = "kestrin";
   for (const std::string& word : input.repeat_input) {
     command += ' ';
-    command += Quoted(word);
+    command += CommandWord(word);
   }
   if (!request.out_dir.empty()) {
     std::string full;
     if (!fs.FullPath(request.out_dir, &full).ok()) full = request.out_dir;
     command += " --out-dir ";
-    command += Quoted(WithoutFinalSeparator(full));
+    command += CommandWord(WithoutFinalSeparator(full));
   }
   command += " --zone " + ZoneText(ctx.table);
   for (const std::string& word : input.repeat_options) {
     command += ' ';
-    command += Quoted(word);
+    command += CommandWord(word);
   }
   return command;
 }

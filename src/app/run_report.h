@@ -28,6 +28,12 @@ struct RunRequest {
 /// "2026-12-17 05:10:42 UTC".
 std::string RunTimeText(std::chrono::system_clock::time_point when);
 
+/// `word` as one word of a command line typed into the system's shell: as
+/// it is where it holds only letters, digits and / \ . _ - : + , (and is
+/// not empty), else quoted (single quotes on POSIX, a quote within written
+/// '\'', double quotes on Windows).
+std::string CommandWord(std::string_view word);
+
 /// The batch command that repeats the run: "kestrin", the arguments that
 /// name the input again (`input.repeat_input`), "--out-dir" with the full
 /// path of the output directory when the request gave one, "--zone" with

@@ -165,9 +165,17 @@ std::vector<std::string> LcdAsciiWarnings(const RunWarnings& w, std::string_view
                       " was (the later in name order); move the file that is not wanted out of " +
                       std::string(directory) + " and run again");
     } else {
+      // Every file not used is named where there are two; past that, the
+      // first and the last, and how many between them.
+      std::string not_used = std::string(r.dropped.trimmed());
+      if (r.dropped_count == 2) {
+        not_used += " and " + std::string(r.last_dropped.trimmed());
+      } else {
+        not_used += ", " + std::string(r.last_dropped.trimmed()) + " and " +
+                    std::to_string(r.dropped_count - 2) + " more between them";
+      }
       texts.push_back(std::to_string(r.dropped_count + 1) + " files of month " +
-                      std::string(month) + ": " + std::string(r.dropped.trimmed()) + " and " +
-                      std::to_string(r.dropped_count - 1) + " more were not used, " +
+                      std::string(month) + ": " + not_used + " were not used, " +
                       std::string(r.used.trimmed()) +
                       " was (the last in name order); move the files that are not wanted out of " +
                       std::string(directory) + " and run again");

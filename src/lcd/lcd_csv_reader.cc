@@ -372,11 +372,11 @@ int MinuteOfYear(const LcdDate& date) {
 }
 
 // A report of a DATE already taken (`key`, as LcdCsvState::taken has it):
-// counted for its pair of files when an earlier file gave other values.
+// counted for its pair of files (or its file, twice) when the report taken
+// gave other values.
 void NoteRepeat(const RowFields& row, std::int64_t key, LcdCsvState& state) {
   const auto taken = state.taken.find(key);
-  const int file = static_cast<int>(state.file_names.size()) - 1;
-  if (taken == state.taken.end() || taken->second.file == file) return;
+  if (taken == state.taken.end()) return;
   const std::array<std::string_view, 3> values = {row.value(kTemperature), row.value(kDewPoint),
                                                   row.value(kHumidity)};
   const std::array<std::string, 3>& first = taken->second.values;

@@ -176,10 +176,10 @@ struct LcdCsvTakenReport {
   std::array<std::string, 3> values;
 };
 
-/// Reports of one DATE in two files with different values: the later
-/// file's report was not used. The first such DATE, with both reports'
-/// temperature, dew point and relative humidity as written, and how many
-/// DATEs of the two files differ.
+/// Reports of one DATE in two files with different values, or twice in one
+/// file (`used_file` and `other_file` the same): the report read later was
+/// not used. The first such DATE, with both reports' temperature, dew point
+/// and relative humidity as written, and how many DATEs of the pair differ.
 struct LcdCsvRepeat {
   std::string used_file;  // the file read first, whose report was used
   std::string other_file;

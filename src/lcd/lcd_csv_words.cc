@@ -1,6 +1,8 @@
 #include "lcd/lcd_csv_words.h"
 
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "text/fixed_text.h"
 #include "text/line_layout.h"
@@ -8,6 +10,24 @@
 namespace kestrin {
 
 namespace {
+
+// A value read from a file, as a message quotes it: a control byte (a NUL
+// byte of a damaged download, a tab) as \xNN, which would otherwise cut the
+// console's line short or hide in the log; every other byte as it is.
+std::string Shown(std::string_view value) {
+  std::string text;
+  for (const char c : value) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned>(byte));
+      text += hex;
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
 
 // "8.3" for 83 tenths.
 std::string Tenths(std::int32_t tenths) {
@@ -52,9 +72,9 @@ std::string CsvFileCountsRecord(std::string_view file_name, const LcdCsvFileCoun
   line.text("File ").text(file_name).text(": ").integer(counts.rows, 1).text(" Rows");
   if (counts.rows > 0) {
     line.text(" from ")
-        .text(counts.first_date.trimmed())
+        .text(Shown(counts.first_date.trimmed()))
         .text(" to ")
-        .text(counts.last_date.trimmed());
+        .text(Shown(counts.last_date.trimmed()));
   }
   line.text("; ")
       .integer(counts.reports, 1)
@@ -103,6 +123,18 @@ std::string ReportValues(const std::array<std::string, 3>& values) {
 }  // namespace
 
 std::string RepeatedReportsWarning(const LcdCsvRepeat& repeat) {
+  if (repeat.used_file == repeat.other_file) {
+    // Two downloads put together in one file, or a file that repeats a
+    // report.
+    std::string text = "the report of " + repeat.date + " is twice in " + repeat.used_file +
+                       ", first " + ReportValues(repeat.used_values) + ", then " +
+                       ReportValues(repeat.other_values) + "; the values read first were used";
+    if (repeat.count > 1) {
+      text += "; " + std::to_string(repeat.count - 1) +
+              " more report(s) of the file are repeated with other values";
+    }
+    return text;
+  }
   std::string text = "the report of " + repeat.date + " is in " + repeat.used_file + " " +
                      ReportValues(repeat.used_values) + " and in " + repeat.other_file + " " +
                      ReportValues(repeat.other_values) + "; the values of " + repeat.used_file +
@@ -200,7 +232,7 @@ std::string CsvCheckRecord(const LcdReadFailure& f) {
   LineLayout line;
   switch (f.kind) {
     case Kind::kCsvColumnMissing:
-      line.text("Error: Column ").text(f.text.trimmed()).text(" Not in File Header");
+      line.text("Error: Column ").text(Shown(f.text.trimmed())).text(" Not in File Header");
       break;
     case Kind::kCsvQuoteNotClosed:
       line.text("Error: Quoted Field Not Closed at End of File. Its Record Starts at Line ")
@@ -208,33 +240,33 @@ std::string CsvCheckRecord(const LcdReadFailure& f) {
       break;
     case Kind::kCsvBadDate:
       line.text("Error: Bad DATE '")
-          .text(f.text.trimmed())
+          .text(Shown(f.text.trimmed()))
           .text("' at Line ")
           .integer(f.line, 1)
           .text(f.value == 1 ? ". Expected YYYY-MM-DD HH:MM" : ". Expected YYYY-MM-DDTHH:MM:SS");
       break;
     case Kind::kCsvStationWithoutUnits:
       line.text("Error: Station '")
-          .text(f.text.trimmed())
+          .text(Shown(f.text.trimmed()))
           .text("' Is Neither 11 Digits Nor a GHCN Identifier. Give --units F or C");
       break;
     case Kind::kCsvSecondStation:
       if (f.other_file.trimmed().empty() || f.other_file.trimmed() == f.file.trimmed()) {
         line.text("Error: >1 Stations in File ")
-            .text(f.text.trimmed())
+            .text(Shown(f.text.trimmed()))
             .skip()
-            .text(f.other_text.trimmed())
+            .text(Shown(f.other_text.trimmed()))
             .text(" at Line ")
             .integer(f.line, 1);
       } else {
         line.text("Error: >1 Stations in Run ")
-            .text(f.text.trimmed())
+            .text(Shown(f.text.trimmed()))
             .text(" at ")
             .text(f.file.trimmed())
             .text(" Line ")
             .integer(f.line, 1)
             .text(", ")
-            .text(f.other_text.trimmed())
+            .text(Shown(f.other_text.trimmed()))
             .text(" at ")
             .text(f.other_file.trimmed())
             .text(" Line ")
@@ -255,7 +287,7 @@ std::string CsvCheckRecord(const LcdReadFailure& f) {
       break;
     case Kind::kCsvNoHourlyReport:
       line.text("Error: No FM-15 Report in File. Report Types Found: ")
-          .text(f.text.trimmed())
+          .text(Shown(f.text.trimmed()))
           .text(
               ". KESTRIN Averages Only the Routine Hourly Reports (FM-15) That US Stations "
               "Send");
@@ -280,7 +312,7 @@ std::string CsvCheckRecord(const LcdReadFailure& f) {
         if (f.value == 1) {
           line.text(" as the Older CSV Layout's HOURLYDRYBULBTEMPF Implies");
         } else {
-          line.text(" as Station ").text(f.text.trimmed()).text(" Implies");
+          line.text(" as Station ").text(Shown(f.text.trimmed())).text(" Implies");
         }
       }
       line.text(": ");

@@ -45,7 +45,10 @@ std::string YearMonthSetAsideWarning(const LcdCsvSetAside& a);
 /// point 30, humidity 56) and in b.csv (temperature 46, dew point 30,
 /// humidity 54); the values of a.csv, read first, were used", then "; 3
 /// more reports differ between the two files" where there are more. A
-/// value the file leaves empty is "none".
+/// value the file leaves empty is "none". A report twice in one file: "the
+/// report of DATE is twice in a.csv, first (...), then (...); the values
+/// read first were used", then "; 3 more report(s) of the file are repeated
+/// with other values" where there are more.
 std::string RepeatedReportsWarning(const LcdCsvRepeat& repeat);
 
 /// Whether `kind` is a failed check of an LCD CSV file.

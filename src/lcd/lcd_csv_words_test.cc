@@ -62,5 +62,45 @@ TEST(UnitsUncheckedWarningTest, SaysWhyWhichUnitsFromWhereAndWhatElseToRun) {
   }
 }
 
+// A value of the file quoted in a failure shows its control bytes (a NUL
+// byte of a damaged download, a tab) as \xNN: written raw, a NUL byte cut
+// the console's line short, and the log held it.
+TEST(CsvCheckWordsTest, ControlBytesOfAQuotedValueAreShown) {
+  using namespace std::string_literals;
+  struct Case {
+    LcdReadFailure::Kind kind;
+    std::string text;
+    std::string other_text;
+    std::string record;
+  };
+  const Case cases[] = {
+      {LcdReadFailure::Kind::kCsvBadDate,
+       "2020-01-01T01:00:\0"s
+       "00",
+       "", "Error: Bad DATE '2020-01-01T01:00:\\x0000' at Line 3. Expected YYYY-MM-DDTHH:MM:SS"},
+      {LcdReadFailure::Kind::kCsvStationWithoutUnits, "7221\t9013874", "",
+       "Error: Station '7221\\x099013874' Is Neither 11 Digits Nor a GHCN Identifier. Give "
+       "--units F or C"},
+      {LcdReadFailure::Kind::kCsvSecondStation, "72219013874\x7F", "72219013874",
+       "Error: >1 Stations in File 72219013874\\x7F 72219013874 at Line 3. Only One Station "
+       "Allowed"},
+      // Other bytes, UTF-8 included, stay as they are.
+      {LcdReadFailure::Kind::kCsvBadDate, "2020-01-01\xC3\xA9", "",
+       "Error: Bad DATE '2020-01-01\xC3\xA9' at Line 3. Expected YYYY-MM-DDTHH:MM:SS"},
+  };
+  for (const Case& c : cases) {
+    LcdReadFailure f;
+    f.kind = c.kind;
+    f.file.store("x.csv");
+    f.text.store(c.text);
+    f.other_text.store(c.other_text);
+    f.line = 3;
+    const RunFailure words = WordLcdCsvFailure(f);
+    ASSERT_EQ(words.log_lines.size(), 1u) << c.record;
+    EXPECT_EQ(words.log_lines[0], c.record);
+    EXPECT_EQ(words.summary, "x.csv: " + c.record);
+  }
+}
+
 }  // namespace
 }  // namespace kestrin

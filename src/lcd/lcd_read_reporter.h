@@ -57,8 +57,9 @@ class LcdReadReporter {
   /// years were pooled: too few of its days had values, while another
   /// year's month is complete on its own.
   virtual Status YearMonthSetAside(const LcdCsvSetAside& set_aside) = 0;
-  /// Reports of one DATE in two LCD CSV files with different values, once
-  /// every file is read: one report per pair of files.
+  /// Reports of one DATE in two LCD CSV files (or twice in one) with
+  /// different values, once every file is read: one report per pair of
+  /// files.
   virtual Status RepeatedReports(const LcdCsvRepeat& repeat) = 0;
   /// As LcdInputReporter::MonthLeftOut.
   virtual Status MonthLeftOut(int month, const MonthOutcome& outcome) = 0;

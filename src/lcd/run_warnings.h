@@ -16,13 +16,15 @@ struct RunWarnings {
   static constexpr int kKept = 12;
 
   /// Two or more files of one month: `used` (the last in name order) filled
-  /// the month; `dropped` (the first) and `dropped_count - 1` files between
-  /// them did not.
+  /// the month; `dropped_count` files before it did not, of which `dropped`
+  /// is the first and `last_dropped` the last (the same file when there is
+  /// one).
   struct ReplacedMonth {
     std::int32_t month = 0;
     FileNameText dropped;
     FileNameText used;
     std::int32_t dropped_count = 0;
+    FileNameText last_dropped;
   };
   /// A file with summary lines of more than 13 values: the first of them.
   struct LongLines {
@@ -46,13 +48,14 @@ struct RunWarnings {
     for (int i = 0; i < kept; ++i) {
       ReplacedMonth& r = replaced[static_cast<std::size_t>(i)];
       if (r.month == month) {
+        r.last_dropped = dropped;
         r.used = used;
         ++r.dropped_count;
         return;
       }
     }
     if (replaced_count < kKept)
-      replaced[static_cast<std::size_t>(replaced_count)] = {month, dropped, used, 1};
+      replaced[static_cast<std::size_t>(replaced_count)] = {month, dropped, used, 1, dropped};
     ++replaced_count;
   }
   void AddLongLines(const FileNameText& file, std::int64_t line, std::int32_t position,

@@ -709,8 +709,8 @@ TEST(LcdCsvSeveralFilesTest, OverlappingPartsGiveTheTableOfTheWholeFile) {
 TEST(LcdCsvSeveralFilesTest, AReportCountsOnceWhereverItRepeats) {
   // 02:52 of 1 January comes twice in a.csv and again in b.csv; only its
   // first reading counts. 02:10 is another report of the same hour. b.csv
-  // gives 02:52 with other values than a.csv: a warning, once every file is
-  // read (a.csv's own repeat is no second download and is not warned of).
+  // gives 02:52 with other values than a.csv, and so does a.csv's own
+  // repeat: a warning for each, once every file is read.
   const std::string a = std::string(kHeader) + Row("72219013874", Date(2021, 1, 1, 2), "10", "40") +
                         Row("72219013874", Date(2021, 1, 1, 2), "90", "90");
   const std::string b = std::string(kHeader) + Row("72219013874", Date(2021, 1, 1, 2), "70", "70") +
@@ -721,7 +721,7 @@ TEST(LcdCsvSeveralFilesTest, AReportCountsOnceWhereverItRepeats) {
   WriteFileBytes(dir.path() / "b.csv", b);
   const Conversion c = ConvertFiles({dir.file("a.csv"), dir.file("b.csv")}, Coverage(0));
   // Hours without reports stop the run; the records before tell the counts.
-  ASSERT_GE(c.log.size(), 9u);
+  ASSERT_GE(c.log.size(), 10u);
   EXPECT_EQ(c.log[2],
             "File a.csv: 2 Rows from 2021-01-01T02:52:00 to 2021-01-01T02:52:00; 1 FM-15 Reports "
             "Used, 1 Already Read");
@@ -730,10 +730,14 @@ TEST(LcdCsvSeveralFilesTest, AReportCountsOnceWhereverItRepeats) {
             "File b.csv: 3 Rows from 2021-01-01T02:52:00 to 2021-01-01T02:52:00; 1 FM-15 Reports "
             "Used, 1 Already Read");
   EXPECT_EQ(c.log[5],
+            "Warning: the report of 2021-01-01T02:52:00 is twice in a.csv, first (temperature 10, "
+            "dew point none, humidity 40), then (temperature 90, dew point none, humidity 90); the "
+            "values read first were used");
+  EXPECT_EQ(c.log[6],
             "Warning: the report of 2021-01-01T02:52:00 is in a.csv (temperature 10, dew point "
             "none, humidity 40) and in b.csv (temperature 70, dew point none, humidity 70); the "
             "values of a.csv, read first, were used");
-  EXPECT_EQ(c.log[8],
+  EXPECT_EQ(c.log[9],
             "Month 01: 2 FM-15 Reports; Temperature 2 Used, 0 Suspect, 0 Missing; Humidity 2 Used, "
             "0 Suspect, 0 Missing");
 }

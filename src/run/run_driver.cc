@@ -22,8 +22,9 @@ namespace {
 
 // The conversion up to the complete table: both files finished under
 // their temporary names (OutputFile::finish), not yet in place. On a
-// failure, the files are closed (CloseRunFiles): the table dropped, the
-// log put in place.
+// failure of the input, the files are closed (CloseRunFiles): the table
+// dropped, the log put in place; on a failure of the table or the log,
+// both are dropped.
 Status WriteTableAndLog(RunContext& ctx, LcdInput& input, OutputFile& console) {
   ctx.failure = RunFailure{};
   ctx.filled.count = 0;
@@ -63,8 +64,17 @@ Status WriteTableAndLog(RunContext& ctx, LcdInput& input, OutputFile& console) {
   // Complete on the disk before anything is written that describes them.
   if (s.ok()) s = ctx.output.finish();
   if (s.ok()) s = ctx.log.finish();
-  if (!s.ok()) return CloseRunFiles(ctx.output, ctx.log, std::move(s));
-  return s;
+  if (s.ok()) return s;
+  // A table or a log that cannot be written leaves the previous run's files
+  // as they were: a log put in place alone would stand beside a table it
+  // does not describe. A run that stops in its input puts its log in place,
+  // which tells how far it read and why it stopped.
+  if (!s.abandoned() && (s.file() == output_name || s.file() == log_name)) {
+    ctx.output.discard();
+    ctx.log.discard();
+    return s;
+  }
+  return CloseRunFiles(ctx.output, ctx.log, std::move(s));
 }
 
 }  // namespace

@@ -148,10 +148,11 @@ const SummaryCase kCases[] = {
          "kestrin: warning: two files of month 05: LCD_14933_201205.txt was not used, "
          "LCD_14933_201205_old.txt was (the later in name order); move the file that is not "
          "wanted out of /data/lcd and run again\n"
-         "kestrin: warning: 3 files of month 03: m1.txt and 1 more were not used, m3.txt was "
+         "kestrin: warning: 3 files of month 03: m1.txt and m2.txt were not used, m3.txt was "
          "(the last in name order); move the files that are not wanted out of /data/lcd and run "
          "again\n"
-         "kestrin: warning: 4 files of month 07: j1.txt and 2 more were not used, j4.txt was "
+         "kestrin: warning: 4 files of month 07: j1.txt, j3.txt and 1 more between them were not "
+         "used, j4.txt was "
          "(the last in name order); move the files that are not wanted out of /data/lcd and run "
          "again\n"
          "kestrin: warning: a.txt line 13: summary line 5 has 14 values, not 13; LCD files have "
@@ -236,22 +237,19 @@ const SummaryCase kCases[] = {
      "--fill-gaps up to 3\n"},
     // The options named are those the run left room in.
     {"AbandonedCsvWithoutAMonthAtTheMostFilling",
-     [](RunEnd& r) { NoMonthWritten(r, 60, kMaxFillGaps); },
-     "/data/lcd/x.csv (degrees F)", 3,
+     [](RunEnd& r) { NoMonthWritten(r, 60, kMaxFillGaps); }, "/data/lcd/x.csv (degrees F)", 3,
      "kestrin: run abandoned: x.csv: Error: No Month Written. Every Hour of a Month Needs a "
      "Temperature and a Humidity on At Least 60% of Its Days (Runs of Up to 3 Short Hours "
      "Filled); months missing: 01 02 03 04 05 06 07 08 09 10 11 12: no reports; to write months "
      "that fall short, run again with --min-coverage below 60\n"},
-    {"AbandonedCsvWithoutAMonthAtTheLeastCoverage",
-     [](RunEnd& r) { NoMonthWritten(r, 0, 1); },
+    {"AbandonedCsvWithoutAMonthAtTheLeastCoverage", [](RunEnd& r) { NoMonthWritten(r, 0, 1); },
      "/data/lcd/x.csv (degrees F)", 3,
      "kestrin: run abandoned: x.csv: Error: No Month Written. Every Hour of a Month Needs a "
      "Temperature and a Humidity on At Least 0% of Its Days (Runs of Up to 1 Short Hours "
      "Filled); months missing: 01 02 03 04 05 06 07 08 09 10 11 12: no reports; to write months "
      "that fall short, run again with --fill-gaps up to 3\n"},
     {"AbandonedCsvWithoutAMonthWithNoRoomLeft",
-     [](RunEnd& r) { NoMonthWritten(r, 0, kMaxFillGaps); },
-     "/data/lcd/x.csv (degrees F)", 3,
+     [](RunEnd& r) { NoMonthWritten(r, 0, kMaxFillGaps); }, "/data/lcd/x.csv (degrees F)", 3,
      "kestrin: run abandoned: x.csv: Error: No Month Written. Every Hour of a Month Needs a "
      "Temperature and a Humidity on At Least 0% of Its Days (Runs of Up to 3 Short Hours "
      "Filled); months missing: 01 02 03 04 05 06 07 08 09 10 11 12: no reports\n"},

@@ -359,6 +359,45 @@ TEST(StationPressureTest, MeanOfEachSampleIsTheMeanOfItsFm15Reports) {
   }
 }
 
+TEST(StationPressureTest, AMonthSetAsideGivesNoPressure) {
+  // A download that also holds the first day of the next year: that
+  // January is set aside, and its reports leave the mean as they leave the
+  // table.
+  const std::string csv = "atlanta-2020-v1-partial.csv";
+  const PlacedRun alone = RunFor(csv, "130630");
+  ASSERT_EQ(alone.run.exit_status, 0) << alone.run.err;
+  std::string pressure_record;
+  for (const std::string& line : alone.log) {
+    if (line.starts_with("Station Pressure: ")) pressure_record = line;
+  }
+  ASSERT_FALSE(pressure_record.empty());
+  int added = 0;
+  const PlacedRun sliver = RunFor(csv, "130630", [&](const std::string& bytes) {
+    std::string out = bytes;
+    for (const std::string& line : SplitLines(bytes, "\n")) {
+      const std::string day = "72219013874,2020-01-01T";
+      if (!line.starts_with(day) || line.find(",FM-15,") == std::string::npos) continue;
+      // The same report a year on.
+      std::string row = line;
+      row.replace(row.find("2020-01-01T"), 4, "2021");
+      out += row;
+      out += '\n';
+      ++added;
+    }
+    return out;
+  });
+  ASSERT_GT(added, 0);
+  ASSERT_EQ(sliver.run.exit_status, 0) << sliver.run.err;
+  bool set_aside = false;
+  for (const std::string& line : sliver.log) {
+    set_aside = set_aside ||
+                (line.starts_with("Warning: month 01 of 2021") && Contains(line, "was set aside"));
+  }
+  EXPECT_TRUE(set_aside);
+  EXPECT_TRUE(HasLine(sliver.log, pressure_record)) << pressure_record;
+  EXPECT_EQ(sliver.output, alone.output);
+}
+
 TEST(StationPressureTest, LcdAsciiFilesSayThePressureIsNotAvailable) {
   const PlacedRun r = RunFor("", "191530");
   ASSERT_EQ(r.run.exit_status, 0) << r.run.err;

@@ -19,7 +19,10 @@ std::string_view BareName(std::string_view path) {
 // Passes every report on, naming the file in a failure that names none.
 class NamingReporter final : public LcdReadReporter {
  public:
-  NamingReporter(LcdReadReporter& to, std::string name) : to_(to), name_(std::move(name)) {}
+  // `set_aside`, where given, gathers the station pressures of the year
+  // months set aside, which the run's mean leaves out.
+  NamingReporter(LcdReadReporter& to, std::string name, StationPressureSums* set_aside = nullptr)
+      : to_(to), name_(std::move(name)), set_aside_(set_aside) {}
 
   Status ReadingFile(const FileNameText& entry) override { return to_.ReadingFile(entry); }
   Status HeaderLineEcho(std::string_view line_text) override {
@@ -45,6 +48,11 @@ class NamingReporter final : public LcdReadReporter {
     return to_.MonthCounts(month, counts);
   }
   Status YearMonthSetAside(const LcdCsvSetAside& set_aside) override {
+    if (set_aside_ != nullptr) {
+      set_aside_->sum += set_aside.pressure.sum;
+      set_aside_->used += set_aside.pressure.used;
+      set_aside_->suspect += set_aside.pressure.suspect;
+    }
     return to_.YearMonthSetAside(set_aside);
   }
   Status RepeatedReports(const LcdCsvRepeat& repeat) override {
@@ -65,6 +73,7 @@ class NamingReporter final : public LcdReadReporter {
  private:
   LcdReadReporter& to_;
   std::string name_;
+  StationPressureSums* set_aside_;
   LcdReadFailure failure_;
 };
 
@@ -79,6 +88,7 @@ Status LcdCsvInput::Read(MonthHourTable& table, MonthOutcomes& months, LcdReadRe
   months = MonthOutcomes{};
   months.has_day_counts = true;
   ResetLcdCsvState(state_);
+  set_aside_pressure_ = StationPressureSums{};
   files_read_.clear();
   for (const std::string& path : paths_) {
     const std::string_view bare_name = BareName(path);
@@ -100,7 +110,7 @@ Status LcdCsvInput::Read(MonthHourTable& table, MonthOutcomes& months, LcdReadRe
   }
   std::string name(paths_.empty() ? std::string_view() : BareName(paths_.front()));
   if (paths_.size() > 1) name += " and " + std::to_string(paths_.size() - 1) + " more";
-  NamingReporter named(reporter, name);
+  NamingReporter named(reporter, name, &set_aside_pressure_);
   Status s = CheckLcdCsvUnits(state_, named);
   if (s.ok()) s = ReportLcdCsvMonthCounts(state_, named);
   if (s.ok()) s = FillTableFromLcdCsv(state_, options_, table, months, filled_, named);
@@ -114,9 +124,15 @@ namespace {
 // hPa per inch of mercury (at 0 degrees C and standard gravity).
 constexpr double kHectopascalsPerInchOfMercury = 33.8638866667;
 
-StationPressureFacts DescribePressure(const LcdCsvState& state) {
+// The pressures of the run's reports, less those of the year months set
+// aside: the mean rests on the reports that gave the table.
+StationPressureFacts DescribePressure(const LcdCsvState& state,
+                                      const StationPressureSums& set_aside) {
   StationPressureFacts p;
-  const StationPressureSums& sums = state.pressure;
+  StationPressureSums sums = state.pressure;
+  sums.sum -= set_aside.sum;
+  sums.used -= set_aside.used;
+  sums.suspect -= set_aside.suspect;
   p.reports = sums.used;
   p.suspect = sums.suspect;
   if (!sums.column) {
@@ -158,7 +174,7 @@ InputDescription LcdCsvInput::Describe() const {
   d.units = state_.units == TemperatureUnits::kCelsius ? "degrees C, converted to degrees F"
                                                        : "degrees F";
   d.files = files_read_;
-  d.pressure = DescribePressure(state_);
+  d.pressure = DescribePressure(state_, set_aside_pressure_);
   for (int m = 1; m <= kMonths; ++m) {
     const LcdCsvMonth& month = state_.months[static_cast<std::size_t>(m - 1)];
     if (month.reports == 0) continue;

@@ -54,6 +54,7 @@ class LcdCsvInput final : public LcdInput {
   LcdCsvOptions options_;
   CsvStream stream_;
   LcdCsvState state_;
+  StationPressureSums set_aside_pressure_;  // of the year months the last Fill set aside
   FilledValues filled_;                     // of the last Fill; the run keeps its own copy
   std::vector<InputFileFacts> files_read_;  // of the last Fill
 };

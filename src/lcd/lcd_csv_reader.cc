@@ -445,9 +445,12 @@ Status AddReport(const RowFields& row, const LcdDate& date, std::int64_t line_nu
     case ValueKind::kUsed:
       state.pressure.sum += pressure;
       ++state.pressure.used;
+      days.pressure.sum += pressure;
+      ++days.pressure.used;
       break;
     case ValueKind::kSuspect:
       ++state.pressure.suspect;
+      ++days.pressure.suspect;
       break;
     case ValueKind::kMissing:
       break;
@@ -764,6 +767,7 @@ Status SetAsideYearMonths(const LcdCsvState& state, const LcdCsvOptions& options
       fact.year = year.year;
       fact.month = m;
       fact.reports = days.reports;
+      fact.pressure = days.pressure;
       fact.days_with_values = std::popcount(any);
       fact.days = DaysInMonth(year.year, m);
       fact.days_needed = DaysNeeded(fact.days, options.min_coverage_percent);

@@ -110,9 +110,19 @@ inline constexpr int kMaxLcdCsvYears = 50;
 /// reports of a year were already read.
 inline constexpr int kMinutesPerLeapYear = 366 * 24 * 60;
 
+/// The station pressures of the FM-15 reports of a run (each DATE once), as
+/// the files give them: inches of mercury in the first CSV version and the
+/// older layout, hectopascals in version 2.
+struct StationPressureSums {
+  double sum = 0;            // of the used values
+  std::int64_t used = 0;     // reports with a value
+  std::int64_t suspect = 0;  // reports whose value is marked suspect, left out
+  bool column = false;       // a file of the run has the column
+};
+
 /// One month of one year: on which days each hour had a used value (bit
-/// d - 1 set: on day d), the sums of those values, and the month's FM-15
-/// reports (0: none).
+/// d - 1 set: on day d), the sums of those values, the month's FM-15
+/// reports (0: none) and their station pressures.
 struct LcdCsvYearMonth {
   std::array<std::uint32_t, kHoursPerDay> temperature_days{};
   std::array<std::uint32_t, kHoursPerDay> humidity_days{};
@@ -120,6 +130,7 @@ struct LcdCsvYearMonth {
   std::array<HourValueSums, kHoursPerDay> humidity_hours{};
   std::int64_t reports = 0;
   bool has_reports = false;
+  StationPressureSums pressure;  // `column` unused: the run's sums say it
 };
 
 /// A month of one year that was set aside before the years were pooled
@@ -133,6 +144,7 @@ struct LcdCsvSetAside {
   int days = 0;              // days of the year's month
   int days_needed = 0;       // of them, for each hour (DaysNeeded)
   int kept_year = 0;
+  StationPressureSums pressure;  // of the year's month: the run's mean leaves them out
 };
 
 /// One year that the reports come from.
@@ -198,16 +210,6 @@ struct LcdCsvStationDescription {
   FixedText<32> latitude;
   FixedText<32> longitude;
   FixedText<32> elevation;
-};
-
-/// The station pressures of the FM-15 reports of a run (each DATE once), as
-/// the files give them: inches of mercury in the first CSV version and the
-/// older layout, hectopascals in version 2.
-struct StationPressureSums {
-  double sum = 0;            // of the used values
-  std::int64_t used = 0;     // reports with a value
-  std::int64_t suspect = 0;  // reports whose value is marked suspect, left out
-  bool column = false;       // a file of the run has the column
 };
 
 /// Everything the reading of one run's LCD CSV files gathers. Fixed size

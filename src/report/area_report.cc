@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "report/page_style.h"
 #include "report/place_map.h"
 #include "report/svg_chart.h"
 #include "run/run_place.h"
@@ -337,15 +338,9 @@ std::string CountyTable(const AreaReportInput& input) {
   return html + "</table>\n";
 }
 
-constexpr std::string_view kStyle = R"(<style>
-body { font-family: "Liberation Sans", Arial, Helvetica, sans-serif; font-size: 10pt; color: #111; margin: 16px; max-width: 760px; }
-* { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
-h1 { font-size: 15pt; margin: 0 0 6px; }
-h2 { font-size: 11.5pt; margin: 12px 0 4px; border-bottom: 1px solid #999; }
-p.verdict { font-size: 10.5pt; font-weight: bold; margin: 4px 0 8px; padding: 4px 8px; border-left: 6px solid; }
-p.verdict.good { border-color: #2e7d32; background: #e8f5e9; }
-p.verdict.short { border-color: #c62828; background: #fff3e0; }
-figure { margin: 4px 0; }
+// The rules of this page, after the opening of the style element that
+// both reports share (kPageStyleStart).
+constexpr std::string_view kStyle = R"(figure { margin: 4px 0; }
 figcaption { font-size: 9pt; }
 svg.area-map { max-width: 100%; height: auto; }
 table.area { border-collapse: collapse; font-size: 8.5pt; width: 100%; }
@@ -409,6 +404,7 @@ std::string BuildAreaReport(const AreaReportInput& input) {
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" + title +
       "</title>\n";
+  html += kPageStyleStart;
   html += kStyle;
   html += "</head>\n<body>\n<h1>" + title + "</h1>\n";
   html += Verdict(input);

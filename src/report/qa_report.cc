@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "moves/moves_checks.h"
+#include "report/page_style.h"
 #include "report/place_map.h"
 #include "report/svg_chart.h"
 #include "text/output_file.h"
@@ -468,15 +469,10 @@ void Fact(std::string& html, std::string_view name, const std::string& value) {
   html += "<tr><th>" + std::string(name) + "</th><td>" + EscapeMarkup(value) + "</td></tr>\n";
 }
 
-constexpr std::string_view kStyle = R"(<style>
-body { font-family: "Liberation Sans", Arial, Helvetica, sans-serif; font-size: 10pt; color: #111; margin: 16px; max-width: 760px; }
-* { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
-h1 { font-size: 15pt; margin: 0 0 6px; }
-h2 { font-size: 11.5pt; margin: 12px 0 4px; border-bottom: 1px solid #999; }
-p.verdict { font-size: 10.5pt; font-weight: bold; margin: 4px 0 8px; padding: 4px 8px; border-left: 6px solid; }
-p.verdict.good { border-color: #2e7d32; background: #e8f5e9; }
-p.verdict.short { border-color: #c62828; background: #fff3e0; }
-table.facts th { text-align: left; padding-right: 10px; vertical-align: top; font-weight: bold; white-space: nowrap; }
+// The rules of this page, after the opening of the style element that
+// both reports share (kPageStyleStart).
+constexpr std::string_view kStyle =
+    R"(table.facts th { text-align: left; padding-right: 10px; vertical-align: top; font-weight: bold; white-space: nowrap; }
 table.facts td { overflow-wrap: anywhere; }
 table.facts td, table.facts th, table.files td, table.files th { padding: 1px 4px; }
 table.files, table.counts { border-collapse: collapse; }
@@ -541,6 +537,7 @@ std::string BuildQaReport(const RunFacts& facts, const MonthHourTable& table,
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<title>KESTRIN QA report: zone " +
       EscapeMarkup(facts.zone) + ", " + EscapeMarkup(facts.years) + "</title>\n";
+  html += kPageStyleStart;
   html += kStyle;
   html += "</head>\n<body>\n<h1>KESTRIN QA report: zone " + EscapeMarkup(facts.zone) + ", " +
           EscapeMarkup(facts.years) + "</h1>\n";

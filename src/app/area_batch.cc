@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -225,9 +226,11 @@ int RunAreaBatch(const CommandLine& command, FileSystem& fs, OutputFile& console
   }
   // What an area run killed before it put its files in place left under
   // temporary names (the lock removed those of a single run's files).
-  (void)RemoveReplacementTemporaries(fs, out, kAreaTableFileName);
-  (void)RemoveReplacementTemporaries(fs, out, kAreaLogFileName);
-  if (completion != nullptr) (void)RemoveReplacementTemporaries(fs, out, completion->FileName());
+  // One listing for the three.
+  const std::string described_name = completion != nullptr ? completion->FileName() : "";
+  const std::string_view area_targets[] = {kAreaTableFileName, kAreaLogFileName, described_name};
+  (void)RemoveReplacementTemporaries(
+      fs, out, std::span<const std::string_view>(area_targets, completion != nullptr ? 3 : 2));
   const auto fatal = [&](const Status& failure) {
     const std::string line = "kestrin: fatal I/O error: " + failure.ToString();
     (void)console.write_line(line);

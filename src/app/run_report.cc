@@ -150,7 +150,7 @@ Status ReportAfterRun::TableWritten(RunContext& ctx, const LcdInput& input, Outp
       *shared_figures_ = BuildQaReportFigures(ctx.table, ctx.months);
     page = BuildQaReport(facts, ctx.table, ctx.months, **shared_figures_);
   }
-  Status s = WriteQaReportInto(file, ctx.file_system, ctx.directory, ctx.display_directory, page);
+  Status s = WriteQaReportInto(file, ctx.directory, ctx.display_directory, page);
   written_ = s.ok();
   return s;
 }

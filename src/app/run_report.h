@@ -66,6 +66,7 @@ class ReportAfterRun : public RunCompletion {
   /// Builds the report from ctx.table, ctx.months and what `input` read,
   /// and writes it into `file`, for ctx.directory (WriteQaReportInto).
   Status TableWritten(RunContext& ctx, const LcdInput& input, OutputFile& file) override;
+  std::string_view FileName() const override { return kReportFileName; }
 
   /// Lets runs whose tables and month outcomes are equal but for the zone
   /// (the counties of an area served by the same months) draw the report's

@@ -1,6 +1,7 @@
 // The file system on POSIX: descriptors, pread, mkostemps, rename, and the
 // byte-range locks of open file descriptions (F_OFD_SETLK).
-// getcwd appears here only: FullPath is the one service that reads the
+// getcwd appears here only: FullPath and CreateTemporaryBeside (which names
+// its file by the target's full path) are the services that read the
 // process's current directory, and nothing in the program changes it.
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -182,11 +184,10 @@ class PosixFileSystem final : public FileSystem {
                                     FileHandle* file) override {
     std::string c_path;
     if (!CPath(target, &c_path)) return FromErrno(EINVAL);
-    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(c_path.c_str(), nullptr),
-                                                           &std::free);
-    if (real == nullptr) return LastError();
-    std::string name = std::string(real.get()) + std::string(kTemporaryMark) +
-                       std::string(kTemporaryRandomLength, 'X') + std::string(kTemporaryEnd);
+    std::string name;
+    if (!ResolvedFile(c_path, &name)) return LastError();
+    name += std::string(kTemporaryMark) + std::string(kTemporaryRandomLength, 'X') +
+            std::string(kTemporaryEnd);
     const int fd = ::mkostemps(name.data(), static_cast<int>(kTemporaryEnd.size()), O_CLOEXEC);
     if (fd < 0) return LastError();
     *file = FileHandle(fd);
@@ -303,10 +304,15 @@ class PosixFileSystem final : public FileSystem {
       const std::string_view name(item->d_name);
       if (name == "." || name == "..") continue;
       // A link is told by itself, a regular file by what the name leads to.
+      // Where the listing tells the type of a name that is no link, it is
+      // taken as it is; a link is followed, and a name of unknown type asked
+      // about.
       struct stat info {};
       bool link = false;
       bool regular = false;
-      if (::fstatat(::dirfd(dir), item->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (item->d_type != DT_UNKNOWN && item->d_type != DT_LNK) {
+        regular = item->d_type == DT_REG;
+      } else if (::fstatat(::dirfd(dir), item->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
         link = S_ISLNK(info.st_mode);
         regular =
             link ? ::fstatat(::dirfd(dir), item->d_name, &info, 0) == 0 && S_ISREG(info.st_mode)
@@ -452,6 +458,45 @@ class PosixFileSystem final : public FileSystem {
   std::intptr_t StandardOutput() override { return STDOUT_FILENO; }
 
  private:
+  // The full path of the file `path` names, through links, into `*full`;
+  // false with errno when there is none. A name that is no link and that
+  // holds no "." or ".." and no doubled separator is its own file: its full
+  // path is the text, after the current directory when it is relative, and
+  // one lstat tells (a link among its directories leads to the directory
+  // where the file's name is, which is where the temporary file goes too).
+  // Anything else is resolved component by component (realpath).
+  static bool ResolvedFile(const std::string& path, std::string* full) {
+    bool plain = !path.empty() && path.back() != '/';
+    for (std::size_t i = 0; plain && i < path.size();) {
+      const std::size_t end = std::min(path.find('/', i), path.size());
+      const std::string_view part(path.data() + i, end - i);
+      plain = part != "." && part != ".." && (!part.empty() || i == 0);
+      i = end + 1;
+    }
+    struct stat info {};
+    if (plain) {
+      if (::lstat(path.c_str(), &info) != 0) return false;
+      plain = !S_ISLNK(info.st_mode);
+    }
+    if (plain) {
+      if (path.front() == '/') {
+        *full = path;
+        return true;
+      }
+      char cwd[PATH_MAX];
+      if (::getcwd(cwd, sizeof cwd) == nullptr) return false;
+      *full = cwd;
+      if (full->back() != '/') *full += '/';
+      *full += path;
+      return true;
+    }
+    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr),
+                                                           &std::free);
+    if (real == nullptr) return false;
+    *full = real.get();
+    return true;
+  }
+
   // Whether `path` leads into the descriptor table of a process: through a
   // directory under /proc (/dev/fd is a link to /proc/self/fd), or through
   // a link into /proc (/dev/stdin). Such a name stands for whatever the

@@ -652,10 +652,8 @@ std::string BuildQaReport(const RunFacts& facts, const MonthHourTable& table,
   return html;
 }
 
-Status WriteQaReportInto(OutputFile& out, FileSystem& fs, std::string_view directory,
+Status WriteQaReportInto(OutputFile& out, std::string_view directory,
                          std::string_view display_directory, std::string_view page) {
-  // Runs make their temporary report here only while they hold the lock.
-  (void)RemoveReplacementTemporaries(fs, directory, kReportFileName);
   const std::string path = std::string(directory) + std::string(kReportFileName);
   const std::string name = std::string(display_directory) + std::string(kReportFileName);
   Status s = out.open_for_replacing(path, name);
@@ -670,8 +668,10 @@ Status WriteQaReportInto(OutputFile& out, FileSystem& fs, std::string_view direc
 
 Status WriteQaReport(FileSystem& fs, std::string_view directory, std::string_view display_directory,
                      std::string_view page) {
+  // Runs make their temporary report here only while they hold the lock.
+  (void)RemoveReplacementTemporaries(fs, directory, kReportFileName);
   OutputFile out(fs);
-  Status s = WriteQaReportInto(out, fs, directory, display_directory, page);
+  Status s = WriteQaReportInto(out, directory, display_directory, page);
   if (s.ok()) return out.close_file();
   return s;
 }

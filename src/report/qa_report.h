@@ -137,11 +137,12 @@ std::string BuildQaReport(const RunFacts& facts, const MonthHourTable& table,
 /// Opens `directory` + kReportFileName in `out` to be replaced whole
 /// (OutputFile::open_for_replacing) and writes `page` into it, lines ending
 /// in CR LF, leaving it open: the caller puts it in place (close_file, or
-/// PutInPlaceTogether with the table it describes). Temporary files that a
-/// killed run left beside the report are removed first. `directory` ends
-/// in a separator; `display_directory` is how failures name it.
-/// REQUIRES: the caller holds the run lock of the directory.
-Status WriteQaReportInto(OutputFile& out, FileSystem& fs, std::string_view directory,
+/// PutInPlaceTogether with the table it describes). `directory` ends in a
+/// separator; `display_directory` is how failures name it.
+/// REQUIRES: the caller holds the run lock of the directory and has removed
+/// the temporary files that a killed run left beside the report (as
+/// TakeRunLock does when told the report's name).
+Status WriteQaReportInto(OutputFile& out, std::string_view directory,
                          std::string_view display_directory, std::string_view page);
 
 /// Writes `page` as `directory` + kReportFileName, replacing the file whole

@@ -1,5 +1,6 @@
 #include "run/run_driver.h"
 
+#include <span>
 #include <string>
 #include <utility>
 
@@ -97,7 +98,13 @@ RunOutcome RunHoldingLock(std::string_view lock_path, std::string_view dir_name,
                           LcdInput& input, OutputFile& console, RunCompletion* completion) {
   Status s;
   FileHandle lock;
-  switch (TakeRunLock(ctx.file_system, lock_path, dir_name, &lock, &s)) {
+  std::span<const std::string_view> described_name;
+  std::string_view name;
+  if (completion != nullptr) {
+    name = completion->FileName();
+    described_name = std::span<const std::string_view>(&name, 1);
+  }
+  switch (TakeRunLock(ctx.file_system, lock_path, dir_name, &lock, &s, described_name)) {
     case RunLockResult::kTaken:
       break;
     case RunLockResult::kBusy:

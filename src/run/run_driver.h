@@ -111,6 +111,10 @@ class RunCompletion {
   /// or the I/O failure that makes the run a fatal error; then none of the
   /// three files is put in place.
   virtual Status TableWritten(RunContext& ctx, const LcdInput& input, OutputFile& file) = 0;
+  /// The name of that file in the run's directory: the temporary files that
+  /// a killed run left beside it are removed when the lock is taken, before
+  /// TableWritten.
+  virtual std::string_view FileName() const = 0;
 };
 
 /// Runs the conversion (RunConversion) while holding the run lock of the

@@ -1,5 +1,7 @@
 #include "run/run_lock.h"
 
+#include <vector>
+
 #include "platform/path_rules.h"
 #include "run/run_driver.h"
 #include "text/output_file.h"
@@ -7,7 +9,8 @@
 namespace kestrin {
 
 RunLockResult TakeRunLock(FileSystem& fs, std::string_view path, std::string_view dir_name,
-                          FileHandle* lock, Status* failure) {
+                          FileHandle* lock, Status* failure,
+                          std::span<const std::string_view> more_targets) {
   const SystemError e = fs.LockDirectory(path, lock);
   if (e.kind == SystemError::Kind::kLocked) return RunLockResult::kBusy;
   if (e.kind == SystemError::Kind::kLockNotWritable) {
@@ -32,8 +35,9 @@ RunLockResult TakeRunLock(FileSystem& fs, std::string_view path, std::string_vie
   // program that took no lock, or of another computer whose lock this one
   // cannot see) stays. (An output that is a link into another directory
   // makes its temporary file there, where this lock does not reach.)
-  (void)RemoveReplacementTemporaries(fs, path, kOutputFileName);
-  (void)RemoveReplacementTemporaries(fs, path, kLogFileName);
+  std::vector<std::string_view> targets = {kOutputFileName, kLogFileName};
+  targets.insert(targets.end(), more_targets.begin(), more_targets.end());
+  (void)RemoveReplacementTemporaries(fs, path, targets);
   return RunLockResult::kTaken;
 }
 

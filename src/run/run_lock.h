@@ -9,6 +9,7 @@
 // the process ends, also when it is killed.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,8 +27,9 @@ enum class RunLockResult {
 /// Takes the run lock of the directory at `path` without waiting.
 /// `dir_name` is the name the user knows the directory by.
 /// kTaken: `*lock` holds it until it is closed (fs.Close) or destroyed, or
-/// the process ends; then the temporary output files that killed runs left
-/// in the directory have been removed (RemoveReplacementTemporaries).
+/// the process ends; then the temporary files that killed runs left in the
+/// directory beside the output, the log and each of `more_targets` have
+/// been removed (RemoveReplacementTemporaries, one listing for all).
 /// kBusy: another run holds it; nothing has been touched.
 /// kFailed: `*failure` is an I/O failure that names `dir_name` and says what
 /// failed (the directory cannot be opened, or the system refused the lock;
@@ -35,7 +37,8 @@ enum class RunLockResult {
 /// says what to do): nothing has been touched. No weaker lock is taken in
 /// place of one that would not keep the other runs out.
 RunLockResult TakeRunLock(FileSystem& fs, std::string_view path, std::string_view dir_name,
-                          FileHandle* lock, Status* failure);
+                          FileHandle* lock, Status* failure,
+                          std::span<const std::string_view> more_targets = {});
 
 /// The one line, without its line end, of a run that found the lock of
 /// `dir_name` taken.

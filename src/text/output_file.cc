@@ -358,11 +358,15 @@ bool IsReplacementTemporaryName(std::string_view name, std::string_view target_n
 }
 
 int RemoveReplacementTemporaries(FileSystem& fs, std::string_view directory,
-                                 std::string_view target_name) {
+                                 std::span<const std::string_view> target_names) {
   int removed = 0;
-  // A directory that cannot be read has nothing to remove.
+  // One listing serves every target: a directory that cannot be read has
+  // nothing to remove.
   (void)fs.ListNames(directory, [&](const FileSystem::ListedName& item) {
-    if (!IsReplacementTemporaryName(item.name, target_name)) return;
+    const bool temporary = std::any_of(
+        target_names.begin(), target_names.end(),
+        [&](std::string_view target) { return IsReplacementTemporaryName(item.name, target); });
+    if (!temporary) return;
     // Only what CreateTemporaryBeside made: a regular file, not a link that
     // leads to one.
     if (!item.regular_file || item.symbolic_link) return;
@@ -371,6 +375,12 @@ int RemoveReplacementTemporaries(FileSystem& fs, std::string_view directory,
     if (fs.RemoveUnlessHeld(JoinPath(directory, item.name)).ok()) ++removed;
   });
   return removed;
+}
+
+int RemoveReplacementTemporaries(FileSystem& fs, std::string_view directory,
+                                 std::string_view target_name) {
+  const std::string_view alone[] = {target_name};
+  return RemoveReplacementTemporaries(fs, directory, alone);
 }
 
 }  // namespace kestrin

@@ -162,5 +162,9 @@ bool IsReplacementTemporaryName(std::string_view name, std::string_view target_n
 /// directory that cannot be read, is left as it is.
 int RemoveReplacementTemporaries(FileSystem& fs, std::string_view directory,
                                  std::string_view target_name);
+/// The same for the temporary files of every name of `target_names`, from
+/// one listing of `directory`; returns how many were removed in all.
+int RemoveReplacementTemporaries(FileSystem& fs, std::string_view directory,
+                                 std::span<const std::string_view> target_names);
 
 }  // namespace kestrin

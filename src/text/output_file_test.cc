@@ -239,6 +239,37 @@ TEST(ReplacementTemporariesTest, RemovesExactlyTheTemporaryFilesOfTheTarget) {
   EXPECT_EQ(NamesIn(dir.path()), kept);
 }
 
+// Counts the listings, to show that several targets share one.
+class ListingCounter : public FileSystemWrapper {
+ public:
+  using FileSystemWrapper::FileSystemWrapper;
+  SystemError ListNames(std::string_view directory,
+                        const std::function<void(const ListedName&)>& visit) override {
+    ++listings;
+    return target().ListNames(directory, visit);
+  }
+  int listings = 0;
+};
+
+TEST(ReplacementTemporariesTest, SeveralTargetsFromOneListing) {
+  ScopedTempDir dir;
+  const std::vector<std::string> files = {
+      "KESTRIN.Output.CSV.~kestrin-a1B2c3.tmp",   // removed
+      "KESTRIN.Log.txt.~kestrin-d4E5f6.tmp",      // removed
+      "KESTRIN.Report.html.~kestrin-g7H8i9.tmp",  // not asked for: kept
+      "KESTRIN.Log.txt.~kestrin-short.tmp",       // not of the form: kept
+      "KESTRIN.Output.CSV",
+  };
+  for (const std::string& name : files) WriteFileBytes(dir.file(name), name);
+  ListingCounter counter(SystemFileSystem());
+  const std::string_view targets[] = {"KESTRIN.Output.CSV", "KESTRIN.Log.txt"};
+  EXPECT_EQ(RemoveReplacementTemporaries(counter, dir.text(), targets), 2);
+  EXPECT_EQ(counter.listings, 1);
+  EXPECT_EQ(NamesIn(dir.path()),
+            (std::vector<std::string>{"KESTRIN.Log.txt.~kestrin-short.tmp", "KESTRIN.Output.CSV",
+                                      "KESTRIN.Report.html.~kestrin-g7H8i9.tmp"}));
+}
+
 TEST(ReplacementTemporariesTest, FileOfALiveWriterIsKeptUntilItLetsGo) {
   ScopedTempDir dir;
   const std::string target = dir.file(std::string(kTarget));

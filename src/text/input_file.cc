@@ -303,14 +303,24 @@ struct BlockMarks {
 BlockMarks MarkBlock(const char* bytes) {
   BlockMarks marks;
 #if defined(__SSE2__)
+  __m128i v[4];
   for (int part = 0; part < 4; ++part) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
-    const auto line_feeds =
-        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))));
-    const auto stars =
-        static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('*'))));
-    marks.line_feeds |= std::uint64_t{line_feeds} << (16 * part);
-    marks.stars |= std::uint64_t{stars} << (16 * part);
+    v[part] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+  }
+  auto bits = [](__m128i equal) {
+    return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(equal))};
+  };
+  const __m128i line_feed = _mm_set1_epi8('\n');
+  marks.line_feeds =
+      bits(_mm_cmpeq_epi8(v[0], line_feed)) | bits(_mm_cmpeq_epi8(v[1], line_feed)) << 16 |
+      bits(_mm_cmpeq_epi8(v[2], line_feed)) << 32 | bits(_mm_cmpeq_epi8(v[3], line_feed)) << 48;
+  // Most blocks hold no "*": one test tells, before the marks are placed.
+  const __m128i star = _mm_set1_epi8('*');
+  const __m128i stars[4] = {_mm_cmpeq_epi8(v[0], star), _mm_cmpeq_epi8(v[1], star),
+                            _mm_cmpeq_epi8(v[2], star), _mm_cmpeq_epi8(v[3], star)};
+  if (bits(_mm_or_si128(_mm_or_si128(stars[0], stars[1]), _mm_or_si128(stars[2], stars[3]))) != 0) {
+    marks.stars =
+        bits(stars[0]) | bits(stars[1]) << 16 | bits(stars[2]) << 32 | bits(stars[3]) << 48;
   }
 #else
   for (std::size_t i = 0; i < kBlock; ++i) {

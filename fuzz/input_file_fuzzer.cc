@@ -2,9 +2,10 @@
 // against a plain in-memory model of the line rules.
 //
 // Input layout: byte 0 is the number of operations n (at most 63), bytes 1
-// to n the operations (low two bits: 0 read a whole line, 1 read a text
-// value, 2 step back, 3 read a text value without keeping it, as the header
-// pass reads the lines after the fourth), the rest the file content. In the content, the
+// to n the operations (low three bits: 0 and 4 read a whole line, 1 and 5
+// read a text value, 2 and 6 step back, 3 read a text value without keeping
+// it, 7 pass such values up to a quoted one, as the header pass reads the
+// lines after the fourth), the rest the file content. In the content, the
 // byte 0xFE followed by a count c and a byte b stands for (c + 1) * 256
 // copies of b, so that small inputs make files whose lines cross the 64 KB
 // buffer window, and lines longer than the line text.
@@ -74,9 +75,13 @@ struct Model {
   }
 
   // read_text_value. `empty` as InputFile reports it; `text` unchanged for
-  // an empty value. Returns error only for the cases InputFile names.
-  ReadResult ReadTextValue(std::string* text, bool* empty) {
+  // an empty value; `quoted` whether the value starts with a mark (before
+  // any repeat count), `value_line` the line it starts on. Returns error
+  // only for the cases InputFile names.
+  ReadResult ReadTextValue(std::string* text, bool* empty, bool* quoted = nullptr,
+                           std::size_t* value_line = nullptr) {
     *empty = false;
+    if (quoted != nullptr) *quoted = false;
     // Skip lines of blanks and tabs, then blanks and tabs.
     std::size_t col = 0;
     for (;;) {
@@ -91,6 +96,8 @@ struct Model {
     }
     std::string_view line = lines[at];
     char c = line[col];
+    if (quoted != nullptr) *quoted = c == '"' || c == '\'';
+    if (value_line != nullptr) *value_line = at + 1;
     auto ends = [](std::string_view l, std::size_t i) {
       return i == l.size() || l[i] == ' ' || l[i] == '\t' || l[i] == ',' || l[i] == '/';
     };
@@ -182,7 +189,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   text->store(model_text);
 
   for (std::size_t i = 0; i < ops; ++i) {
-    switch (data[1 + i] & 3u) {
+    const unsigned op = data[1 + i] & 7u;
+    switch (op == 7 ? 7 : op & 3u) {
       case 0: {
         const ReadResult got = s.file.read_whole_line(*text);
         const ReadResult want = model.ReadWholeLine(&model_text);
@@ -206,6 +214,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(s.file.step_back_line() == ReadResult::ok);
         model.StepBack();
         break;
+      case 7: {
+        bool empty = false;
+        bool quoted = false;
+        std::size_t value_line = 0;
+        const ReadResult got = s.file.next_quoted_value(*text, &empty);
+        ReadResult want;
+        std::string taken = model_text;
+        do {
+          want = model.ReadTextValue(&taken, &empty, &quoted, &value_line);
+        } while (want == ReadResult::ok && !quoted);
+        FUZZ_CHECK(got == want);
+        if (got == ReadResult::error) {
+          FUZZ_CHECK(static_cast<std::size_t>(s.file.value_line()) == value_line);
+          s.file.close_file();
+          return 0;
+        }
+        if (got == ReadResult::ok) {
+          FUZZ_CHECK(s.file.value_quoted());
+          FUZZ_CHECK(static_cast<std::size_t>(s.file.value_line()) == value_line);
+          model_text = taken;
+        }
+        break;
+      }
       default: {
         bool got_empty = false;
         bool want_empty = false;

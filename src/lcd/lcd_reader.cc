@@ -277,15 +277,15 @@ Status ReadLcdHeader(InputFile& file, int index, const FileNameText& entry, LcdR
     bool empty = false;
     // Header lines 1 to 4 are kept; later values are only checked and
     // passed, but for a quoted one, which may be another header line 1.
-    LineText* target = taken < 4 ? &state.line : nullptr;
-    const ReadResult r = file.read_text_value(target, &empty, &state.line);
+    const ReadResult r = taken < 4 ? file.read_text_value(&state.line, &empty)
+                                   : file.next_quoted_value(state.line, &empty);
     if (r == ReadResult::end) {
       state.header.values = taken;
       return Status::Ok();
     }
     if (r == ReadResult::error) return TextValueFailure(file, entry, failure, reporter);
     if (taken == 4) {
-      if (file.value_quoted() && IsHeaderLine1(state.line.view(), state.fields)) {
+      if (IsHeaderLine1(state.line.view(), state.fields)) {
         Fail(failure, LcdReadFailure::Kind::kSecondHeader, entry, file.value_line())
             .text.store(state.line.trimmed());
         return ReportReadError(failure, state.header.month, state.line.view(), reporter);

@@ -1,7 +1,12 @@
 #include "text/input_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace kestrin {
 
@@ -263,6 +268,111 @@ Step TakeValue(Reading& r, char first, LineText* text, bool* empty) {
   return SkipRestOfLine(r);
 }
 
+// The length, line feed included, of the line that starts `ahead` when
+// read_text_value, taking its value without keeping it, would do no more
+// than move past that line feed: the line starts with a value that is not
+// quoted, not empty and has no repeat count, and its line feed comes within
+// the longest value allowed. 0 for any other line, and for one that the
+// loaded bytes do not hold whole.
+std::size_t PlainLineLength(std::string_view ahead) {
+  if (ahead.empty()) return 0;
+  const char first = ahead[0];
+  if (IsGap(first) || first == '\r' || first == '"' || first == '\'' || first == ',' ||
+      first == '/') {
+    return 0;
+  }
+  if (IsDigit(first)) {
+    // Digits and a "*" are a repeat count, which read_text_value drops.
+    std::size_t digits = 1;
+    while (digits < ahead.size() && IsDigit(ahead[digits])) ++digits;
+    if (digits == ahead.size() || ahead[digits] == '*') return 0;
+  }
+  const std::size_t line_feed = ahead.substr(0, InputFile::kMaxTextValue + 1).find('\n');
+  return line_feed == std::string_view::npos ? 0 : line_feed + 1;
+}
+
+constexpr std::size_t kBlock = 64;
+
+// Where a block of 64 bytes has its line feeds and its "*": bit i stands
+// for byte i.
+struct BlockMarks {
+  std::uint64_t line_feeds = 0;
+  std::uint64_t stars = 0;
+};
+
+BlockMarks MarkBlock(const char* bytes) {
+  BlockMarks marks;
+#if defined(__SSE2__)
+  __m128i v[4];
+  for (int part = 0; part < 4; ++part) {
+    v[part] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+  }
+  auto bits = [](__m128i equal) {
+    return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(equal))};
+  };
+  const __m128i line_feed = _mm_set1_epi8('\n');
+  marks.line_feeds =
+      bits(_mm_cmpeq_epi8(v[0], line_feed)) | bits(_mm_cmpeq_epi8(v[1], line_feed)) << 16 |
+      bits(_mm_cmpeq_epi8(v[2], line_feed)) << 32 | bits(_mm_cmpeq_epi8(v[3], line_feed)) << 48;
+  // Most blocks hold no "*": one test tells, before the marks are placed.
+  const __m128i star = _mm_set1_epi8('*');
+  const __m128i stars[4] = {_mm_cmpeq_epi8(v[0], star), _mm_cmpeq_epi8(v[1], star),
+                            _mm_cmpeq_epi8(v[2], star), _mm_cmpeq_epi8(v[3], star)};
+  if (bits(_mm_or_si128(_mm_or_si128(stars[0], stars[1]), _mm_or_si128(stars[2], stars[3]))) != 0) {
+    marks.stars =
+        bits(stars[0]) | bits(stars[1]) << 16 | bits(stars[2]) << 32 | bits(stars[3]) << 48;
+  }
+#else
+  for (std::size_t i = 0; i < kBlock; ++i) {
+    if (bytes[i] == '\n') marks.line_feeds |= std::uint64_t{1} << i;
+    if (bytes[i] == '*') marks.stars |= std::uint64_t{1} << i;
+  }
+#endif
+  return marks;
+}
+
+// The lines at the start of `ahead` that PlainLineLength would pass one
+// after the other, found a block of 64 bytes at a time from the marks of its
+// line feeds and its "*": a line costs a few steps, not a scan of its own.
+// A line that starts with a digit holds no repeat count when no "*" comes
+// before its line feed; only one that has a "*" is looked at byte by byte.
+// Returns the bytes passed and adds the lines passed to `*lines`; stops
+// before the first line it refuses or that no whole block ends.
+std::size_t PassPlainLines(std::string_view ahead, std::int64_t* lines) {
+  std::size_t start = 0;  // of the line whose line feed is looked for
+  // One past the last "*" of the blocks before the one looked at; 0 for none.
+  std::size_t after_star = 0;
+  for (std::size_t block = 0; block + kBlock <= ahead.size(); block += kBlock) {
+    const BlockMarks marks = MarkBlock(ahead.data() + block);
+    std::uint64_t feeds = marks.line_feeds;
+    const std::uint64_t stars = marks.stars;
+    for (; feeds != 0; feeds &= feeds - 1) {
+      const int bit = std::countr_zero(feeds);
+      const std::size_t line_feed = block + static_cast<std::size_t>(bit);
+      if (line_feed - start > InputFile::kMaxTextValue) return start;
+      const char first = ahead[start];
+      if (IsGap(first) || first == '\r' || first == '"' || first == '\'' || first == ',' ||
+          first == '/') {
+        return start;
+      }
+      if (IsDigit(first)) {
+        const std::uint64_t stars_before = stars & ((std::uint64_t{1} << bit) - 1);
+        const std::size_t star_end =
+            stars_before != 0
+                ? block + static_cast<std::size_t>(kBlock - std::countl_zero(stars_before))
+                : after_star;
+        if (star_end > start && PlainLineLength(ahead.substr(start)) != line_feed + 1 - start) {
+          return start;
+        }
+      }
+      ++*lines;
+      start = line_feed + 1;
+    }
+    if (stars != 0) after_star = block + static_cast<std::size_t>(kBlock - std::countl_zero(stars));
+  }
+  return start;
+}
+
 }  // namespace
 
 Status InputFile::open_existing(std::string_view path, std::string_view display_name) {
@@ -353,6 +463,32 @@ ReadResult InputFile::read_text_value(LineText* text, bool* empty, LineText* quo
       break;
   }
   return fail(Failure::kQuoteNotClosed, "quoted text not closed before the end of the file");
+}
+
+ReadResult InputFile::next_quoted_value(LineText& quoted, bool* empty) {
+  for (;;) {
+    // The plain lines in the loaded window, each as read_text_value would
+    // pass it: the value starts the line, and the line feed ends the read.
+    // Whole blocks first; a line that ends past them, one at a time.
+    const std::string_view ahead = window_.loaded_from(pos_);
+    std::int64_t lines = 0;
+    std::size_t passed = PassPlainLines(ahead, &lines);
+    if (lines == 0) {
+      passed = PlainLineLength(ahead);
+      lines = passed > 0 ? 1 : 0;
+    }
+    if (lines > 0) {
+      pos_ += static_cast<std::int64_t>(passed);
+      line_ += lines;
+      value_line_ = line_ - 1;
+      value_quoted_ = false;
+      *empty = false;
+      continue;
+    }
+    // Any other line, or one that crosses the window's end: one value.
+    const ReadResult r = read_text_value(nullptr, empty, &quoted);
+    if (r != ReadResult::ok || value_quoted_) return r;
+  }
 }
 
 ReadResult InputFile::step_back_line() {

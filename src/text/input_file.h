@@ -75,6 +75,16 @@ class InputFile {
   /// end of the file, or a device failure (see failure()).
   ReadResult read_text_value(LineText* text, bool* empty, LineText* quoted = nullptr);
 
+  /// Passes over values as read_text_value(nullptr, empty, &quoted) would,
+  /// one after the other, up to the first that starts with a quotation mark
+  /// or an apostrophe, and takes that one into `quoted`. Returns what that
+  /// last call would: `ok` with the quoted value, `end` when the file ends
+  /// before one, `error` when a value fails on the way (value_line() says
+  /// where). Lines whose value is plain and ends on the line are passed over
+  /// a window at a time, without a call each: the header pass's way over
+  /// the body of an LCD file.
+  ReadResult next_quoted_value(LineText& quoted, bool* empty);
+
   /// After a read has met the end of the file: only clears the end-of-file
   /// flag. Otherwise moves back to the start of the previous line; at the
   /// first line it does nothing. Returns `error` on a device failure.

@@ -251,6 +251,135 @@ INSTANTIATE_TEST_SUITE_P(
     test::CaseName());
 
 // ---------------------------------------------------------------------------
+// next_quoted_value
+
+// What one read left: its result, the quoted text and where the file stands.
+struct ReadState {
+  ReadResult result;
+  std::string quoted;
+  std::int64_t value_line;
+  std::int64_t line_number;
+  bool at_end;
+  InputFile::Failure failure;
+
+  bool operator==(const ReadState&) const = default;
+};
+
+ReadState StateAfter(const InputFile& file, ReadResult result, const LineText& quoted) {
+  return {result,
+          std::string(quoted.trimmed()),
+          file.value_line(),
+          file.line_number(),
+          file.at_end_of_file(),
+          result == ReadResult::error ? file.failure_kind() : InputFile::Failure::kDevice};
+}
+
+// Reads `bytes` to the end (or an error) twice: with next_quoted_value, and
+// with read_text_value passing each value as the header pass did before,
+// until it meets a quoted one. Both must stand the same after each quoted
+// value, at the end and at an error. Returns the quoted values seen.
+std::vector<std::string> ExpectSameAsValueByValue(const std::string& bytes) {
+  FileOver fast(bytes);
+  FileOver slow(bytes);
+  std::vector<std::string> seen;
+  LineText fast_text("PRIOR");
+  LineText slow_text("PRIOR");
+  for (int call = 1;; ++call) {
+    bool empty = false;
+    const ReadResult fast_result = fast->next_quoted_value(fast_text, &empty);
+    ReadResult slow_result;
+    do {
+      slow_result = slow->read_text_value(nullptr, &empty, &slow_text);
+    } while (slow_result == ReadResult::ok && !slow->value_quoted());
+    const ReadState got = StateAfter(*fast, fast_result, fast_text);
+    const ReadState want = StateAfter(*slow, slow_result, slow_text);
+    EXPECT_EQ(got, want) << "call " << call;
+    if (fast_result != ReadResult::ok || got != want) break;
+    EXPECT_TRUE(fast->value_quoted());
+    seen.push_back(want.quoted);
+  }
+  // Both left the file at the same place: whole lines read on agree.
+  EXPECT_EQ(fast->step_back_line(), ReadResult::ok);
+  EXPECT_EQ(slow->step_back_line(), ReadResult::ok);
+  EXPECT_EQ(ReadRest(*fast), ReadRest(*slow));
+  return seen;
+}
+
+struct QuotedValueCase {
+  std::string name;
+  std::string bytes;
+  std::vector<std::string> quoted;  // the quoted values met, in order
+};
+
+class NextQuotedValueTest : public ::testing::TestWithParam<QuotedValueCase> {};
+
+TEST_P(NextQuotedValueTest, StandsAsValueByValueReadsStand) {
+  const QuotedValueCase& c = GetParam();
+  EXPECT_EQ(ExpectSameAsValueByValue(c.bytes), c.quoted);
+}
+
+// `n` observation lines of lengths that vary from 1 to 199 bytes, each
+// starting with digits, so that their line feeds fall at every place of a
+// block and the lines cross the window's end.
+std::string PlainLines(int n, std::string_view eol) {
+  std::string out;
+  for (int i = 0; i < n; ++i) {
+    std::string line = "94910," + std::to_string(i) + "," + Repeat('x', 200);
+    line.resize(1 + static_cast<std::size_t>(i * 37 % 199));
+    out += line + std::string(eol);
+  }
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NextQuotedValueTest,
+    ::testing::Values(
+        QuotedValueCase{"PlainLinesAcrossTheWindow",
+                        PlainLines(3000, "\r\n") + "'MAY 2012 X' y\r\n" + PlainLines(2000, "\n"),
+                        {"MAY 2012 X"}},
+        QuotedValueCase{"QuotedValueOverLines",
+                        PlainLines(100, "\n") + "\"a\r\nb\" c\n9\n'd'\n" + PlainLines(100, "\n"),
+                        {"ab", "d"}},
+        // A value with a repeat count is not quoted, even when a quotation
+        // mark follows the count: it is passed, over the lines it spans.
+        QuotedValueCase{"RepeatCountsAndStars",
+                        PlainLines(90, "\n") + "3*'a\n'b'\n12*x\n7*\n7*,\n12,a*b\n*x\na*\n" +
+                            PlainLines(90, "\n") + "'q'\n",
+                        {"q"}},
+        QuotedValueCase{"BlankEmptyAndCarriageReturnLines",
+                        PlainLines(70, "\n") + "\n  \r\n\t7\n,x\n/y\n\rz\n\r\n" +
+                            PlainLines(70, "\r\n") + " 'b'\n",
+                        {"b"}},
+        QuotedValueCase{"LongestLinesAllowed",
+                        PlainLines(50, "\n") + Repeat('7', 2049) + "\n" + Repeat('v', 2049) +
+                            "\r\n" + "a " + Repeat('w', 3000) + "\n'c'\n",
+                        {"c"}},
+        QuotedValueCase{"ValueTooLong",
+                        PlainLines(50, "\n") + Repeat('v', 2050) + "\n" + PlainLines(50, "\n"),
+                        {}},
+        QuotedValueCase{"DigitsTooLong",
+                        PlainLines(50, "\n") + Repeat('7', 2050) + "\n'x'\n" + PlainLines(50, "\n"),
+                        {}},
+        QuotedValueCase{"QuoteNotClosed", PlainLines(50, "\n") + "'a\n" + PlainLines(50, "\n"), {}},
+        QuotedValueCase{"NoFinalLineEnd", PlainLines(80, "\n") + "94910,1", {}},
+        QuotedValueCase{"ByteOrderMark", "\xEF\xBB\xBF" + PlainLines(80, "\n") + "'e'", {"e"}},
+        QuotedValueCase{"EmptyFile", "", {}}),
+    test::CaseName());
+
+TEST(NextQuotedValueTest, FailureNamesTheLineOfTheValue) {
+  // 700 lines of 100 bytes: the value that is too long starts on line 701,
+  // past the first window.
+  std::string bytes;
+  for (int i = 0; i < 700; ++i) bytes += "1234," + Repeat('x', 93) + "\r\n";
+  FileOver file(bytes + Repeat('v', 3000) + "\n");
+  LineText text;
+  bool empty = false;
+  EXPECT_EQ(file->next_quoted_value(text, &empty), ReadResult::error);
+  EXPECT_EQ(file->failure_kind(), InputFile::Failure::kValueTooLong);
+  EXPECT_EQ(file->value_line(), 701);
+}
+
+// ---------------------------------------------------------------------------
 // Line numbers
 
 TEST(LineNumberTest, ValuesCountTheLinesTheyStartOnAndPass) {

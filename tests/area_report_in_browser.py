@@ -46,7 +46,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from report_in_browser import SKIP, find_chromium, print_pages, render  # noqa: E402
+from report_in_browser import chromium_for_test, print_pages, render  # noqa: E402
 
 ATLANTA, PEACHTREE, LINCOLN = "72219013874", "72219653863", "72551014939"
 EVIL = "<b>no</b> station & \"quotes\" 'here'"
@@ -377,15 +377,9 @@ def main(argv):
         print(__doc__)
         return 2
     program, kestrin, source = os.path.abspath(argv[1]), os.path.abspath(argv[2]), argv[3]
-    chromium = find_chromium()
+    chromium, status = chromium_for_test()
     if chromium is None:
-        message = ("chromium is not installed, so the report cannot be loaded in a browser; "
-                   "bash scripts/install-deps.sh installs it")
-        if os.environ.get("KESTRIN_REQUIRE_CHROMIUM") == "1":
-            print("FAIL: " + message)
-            return 1
-        print("SKIP: " + message)
-        return SKIP
+        return status
     failures = []
     with tempfile.TemporaryDirectory(prefix="kestrin-area-") as tmp:
         profile = os.path.join(tmp, "profile")

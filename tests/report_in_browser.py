@@ -51,6 +51,21 @@ def find_chromium():
     return None
 
 
+def chromium_for_test():
+    """(chromium's path, None), or (None, the test's exit status) where it is
+    missing: SKIP, or 1 where the test must run (KESTRIN_REQUIRE_CHROMIUM=1)."""
+    chromium = find_chromium()
+    if chromium is not None:
+        return chromium, None
+    message = ("chromium is not installed, so the report cannot be loaded in a browser; "
+               "bash scripts/install-deps.sh installs it")
+    if os.environ.get("KESTRIN_REQUIRE_CHROMIUM") == "1":
+        print("FAIL: " + message)
+        return None, 1
+    print("SKIP: " + message)
+    return None, SKIP
+
+
 def render(chromium, page, profile):
     """The DOM chromium built from `page`, and the console lines it logged."""
     args = [chromium, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
@@ -479,15 +494,9 @@ def main(argv):
         print(__doc__)
         return 2
     kestrin, source = os.path.abspath(argv[1]), argv[2]
-    chromium = find_chromium()
+    chromium, status = chromium_for_test()
     if chromium is None:
-        message = ("chromium is not installed, so the report cannot be loaded in a browser; "
-                   "bash scripts/install-deps.sh installs it")
-        if os.environ.get("KESTRIN_REQUIRE_CHROMIUM") == "1":
-            print("FAIL: " + message)
-            return 1
-        print("SKIP: " + message)
-        return SKIP
+        return status
     failures = []
     with tempfile.TemporaryDirectory(prefix="kestrin-report-") as tmp:
         profile = os.path.join(tmp, "profile")

@@ -40,6 +40,8 @@ import statistics
 import subprocess
 import sys
 
+from bench import warm  # the files read once, into the page cache
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SAMPLE = os.path.join(ROOT, "examples", "lcd-csv", "lincoln-2023-v2-partial.csv")
 STATION_TABLE = os.path.join(ROOT, "src", "geo", "station_table_data.cc")
@@ -146,13 +148,6 @@ def make_input(directory):
             path = os.path.join(directory, "lcd-%05d-%d.csv" % (station[0], year))
             by_year[year].append(write_station_year(path, station, year, header, kinds))
     return by_year
-
-
-def warm(paths):
-    for path in paths:
-        with open(path, "rb") as f:
-            while f.read(1 << 20):
-                pass
 
 
 # ------------------------------------------------------------------ the runs

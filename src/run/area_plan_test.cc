@@ -25,7 +25,7 @@ LatLon Near(int fips, double north, double east) {
           c.lon + east / (kKmPerDegree * std::cos(c.lat * 3.14159265358979 / 180))};
 }
 
-struct StationSpec {
+struct StationGiven {
   std::string id;
   int fips;  // placed near this county's centre; 0: not placed
   double north = 0;
@@ -33,13 +33,13 @@ struct StationSpec {
   std::vector<int> lacks = {};  // months whose coverage falls short; {0}: every month
 };
 
-AreaStation MakeStation(const StationSpec& spec) {
+AreaStation MakeStation(const StationGiven& given) {
   AreaStation s;
-  s.id = spec.id;
-  s.placed = spec.fips != 0;
-  if (s.placed) s.position = Near(spec.fips, spec.north, spec.east);
+  s.id = given.id;
+  s.placed = given.fips != 0;
+  if (s.placed) s.position = Near(given.fips, given.north, given.east);
   s.months_meet.fill(true);
-  for (const int m : spec.lacks) {
+  for (const int m : given.lacks) {
     if (m == 0) s.months_meet.fill(false);
     if (m > 0) s.months_meet[static_cast<std::size_t>(m - 1)] = false;
   }
@@ -48,7 +48,7 @@ AreaStation MakeStation(const StationSpec& spec) {
 
 struct PlanCase {
   const char* name;
-  std::vector<StationSpec> stations;
+  std::vector<StationGiven> stations;
   int county;
   double max_km;
   std::string station;  // "" for none
@@ -59,12 +59,7 @@ struct PlanCase {
 
 TEST(AreaPlanTest, ChoosesTheNearestStationWhoseMonthHolds) {
   const PlanCase cases[] = {
-      {"InsideBeatsOutside",
-       {{"B", kFulton, 0, 60}, {"A", kFulton, 1, 0}},
-       kFulton,
-       50,
-       "A",
-       "A"},
+      {"InsideBeatsOutside", {{"B", kFulton, 0, 60}, {"A", kFulton, 1, 0}}, kFulton, 50, "A", "A"},
       {"MonthsTheNearestLacksComeFromTheNext",
        {{"A", kFulton, 0, 0, {2, 3}}, {"B", kFulton, 0, 40}, {"C", kFulton, 0, 45}},
        kFulton,
@@ -136,7 +131,7 @@ TEST(AreaPlanTest, ChoosesTheNearestStationWhoseMonthHolds) {
   for (const PlanCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<AreaStation> stations;
-    for (const StationSpec& spec : c.stations) stations.push_back(MakeStation(spec));
+    for (const StationGiven& given : c.stations) stations.push_back(MakeStation(given));
     const County* const counties[] = {FindCounty(c.county)};
     const std::vector<CountyPlan> plans = PlanArea(counties, stations, c.max_km);
     ASSERT_EQ(plans.size(), 1u);

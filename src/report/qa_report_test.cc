@@ -208,6 +208,17 @@ TEST(QaReportTest, OutcomeNamesMonthsLeftOutWithTheirShortHoursAndFilledValues) 
   }
 }
 
+// February and March of the test year written too (50 degrees F, 60 %
+// humidity at every hour), so that all 12 months are in the table.
+void WriteFebruaryAndMarch(Year& y) {
+  for (int m = 2; m <= 3; ++m) {
+    MonthValues values;
+    for (int h = 1; h <= kHoursPerDay; ++h) values[h - 1] = {h, 50.0f, 60.0f};
+    FillMonth(y.table, m, values);
+    y.outcomes.month(m).state = MonthOutcome::State::kWritten;
+  }
+}
+
 // The verdict line: whether the table is complete, which months were left
 // out, which values were filled, and what MOVES would object to.
 TEST(QaReportTest, VerdictComesFirstInPlainWords) {
@@ -227,12 +238,7 @@ TEST(QaReportTest, VerdictComesFirstInPlainWords) {
        "F (1 value, the first December hour 03: -81.4).</p>\n"},
       {"every month written, nothing filled, every value in range",
        [](Year& y) {
-         for (int m = 2; m <= 3; ++m) {
-           MonthValues values;
-           for (int h = 1; h <= kHoursPerDay; ++h) values[h - 1] = {h, 50.0f, 60.0f};
-           FillMonth(y.table, m, values);
-           y.outcomes.month(m).state = MonthOutcome::State::kWritten;
-         }
+         WriteFebruaryAndMarch(y);
          y.table.row(7, 14).rel_humidity = 99;
          y.table.row(12, 3).temperature = 10;
          y.facts.filled.clear();
@@ -241,12 +247,7 @@ TEST(QaReportTest, VerdictComesFirstInPlainWords) {
        "value was filled. MOVES would take the table as it is.</p>\n"},
       {"a humidity below 0, and a zone of five digits that does not end in 0",
        [](Year& y) {
-         for (int m = 2; m <= 3; ++m) {
-           MonthValues values;
-           for (int h = 1; h <= kHoursPerDay; ++h) values[h - 1] = {h, 50.0f, 60.0f};
-           FillMonth(y.table, m, values);
-           y.outcomes.month(m).state = MonthOutcome::State::kWritten;
-         }
+         WriteFebruaryAndMarch(y);
          y.table.row(7, 14).rel_humidity = -2;
          y.table.row(12, 3).temperature = 10;
          y.facts.filled.clear();

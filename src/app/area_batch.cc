@@ -212,9 +212,15 @@ int RunAreaBatch(const CommandLine& command, FileSystem& fs, OutputFile& console
   }
   const std::string out_dir = WithFinalSeparator(out);
 
+  // The lock's clean-up also removes what an area run killed before it put
+  // its own files in place left under temporary names.
+  const std::string report_name = completion != nullptr ? completion->FileName() : "";
+  const std::string_view area_targets[] = {kAreaTableFileName, kAreaLogFileName, report_name};
   FileHandle lock;
   Status s;
-  switch (TakeRunLock(fs, out, out, &lock, &s)) {
+  switch (
+      TakeRunLock(fs, out, out, &lock, &s,
+                  std::span<const std::string_view>(area_targets, completion != nullptr ? 3 : 2))) {
     case RunLockResult::kTaken:
       break;
     case RunLockResult::kBusy:
@@ -224,13 +230,6 @@ int RunAreaBatch(const CommandLine& command, FileSystem& fs, OutputFile& console
       Line(err, "kestrin: fatal I/O error: " + s.ToString());
       return kExitFatal;
   }
-  // What an area run killed before it put its files in place left under
-  // temporary names (the lock removed those of a single run's files).
-  // One listing for the three.
-  const std::string described_name = completion != nullptr ? completion->FileName() : "";
-  const std::string_view area_targets[] = {kAreaTableFileName, kAreaLogFileName, described_name};
-  (void)RemoveReplacementTemporaries(
-      fs, out, std::span<const std::string_view>(area_targets, completion != nullptr ? 3 : 2));
   const auto fatal = [&](const Status& failure) {
     const std::string line = "kestrin: fatal I/O error: " + failure.ToString();
     (void)console.write_line(line);

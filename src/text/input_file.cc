@@ -268,6 +268,14 @@ Step TakeValue(Reading& r, char first, LineText* text, bool* empty) {
   return SkipRestOfLine(r);
 }
 
+// Whether a line that starts with `first` may start with a plain value: not
+// a gap, an empty line, a quotation, an empty value or the end of the
+// values ("/").
+bool MayStartPlainValue(char first) {
+  return !IsGap(first) && first != '\r' && first != '"' && first != '\'' && first != ',' &&
+         first != '/';
+}
+
 // The length, line feed included, of the line that starts `ahead` when
 // read_text_value, taking its value without keeping it, would do no more
 // than move past that line feed: the line starts with a value that is not
@@ -277,10 +285,7 @@ Step TakeValue(Reading& r, char first, LineText* text, bool* empty) {
 std::size_t PlainLineLength(std::string_view ahead) {
   if (ahead.empty()) return 0;
   const char first = ahead[0];
-  if (IsGap(first) || first == '\r' || first == '"' || first == '\'' || first == ',' ||
-      first == '/') {
-    return 0;
-  }
+  if (!MayStartPlainValue(first)) return 0;
   if (IsDigit(first)) {
     // Digits and a "*" are a repeat count, which read_text_value drops.
     std::size_t digits = 1;
@@ -351,10 +356,7 @@ std::size_t PassPlainLines(std::string_view ahead, std::int64_t* lines) {
       const std::size_t line_feed = block + static_cast<std::size_t>(bit);
       if (line_feed - start > InputFile::kMaxTextValue) return start;
       const char first = ahead[start];
-      if (IsGap(first) || first == '\r' || first == '"' || first == '\'' || first == ',' ||
-          first == '/') {
-        return start;
-      }
+      if (!MayStartPlainValue(first)) return start;
       if (IsDigit(first)) {
         const std::uint64_t stars_before = stars & ((std::uint64_t{1} << bit) - 1);
         const std::size_t star_end =

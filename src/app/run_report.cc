@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/command_line.h"
+#include "moves/zone_id.h"
 #include "platform/path_rules.h"
 #include "run/run_summary.h"
 
@@ -19,10 +20,7 @@ std::string TwoDigits(int n) {
   return text;
 }
 
-std::string ZoneText(const MonthHourTable& table) {
-  const std::string digits = std::to_string(table.rows[0].zone_id);
-  return digits.size() < 6 ? std::string(6 - digits.size(), '0') + digits : digits;
-}
+std::string ZoneText(const MonthHourTable& table) { return ZoneIdDigits(table.rows[0].zone_id); }
 
 }  // namespace
 

@@ -22,4 +22,9 @@ bool ParseZoneId(std::string_view text, ZoneIdText form, std::int32_t* zone) {
   return true;
 }
 
+std::string ZoneIdDigits(std::int32_t zone) {
+  const std::string digits = std::to_string(zone);
+  return digits.size() < 6 ? std::string(6 - digits.size(), '0') + digits : digits;
+}
+
 }  // namespace kestrin

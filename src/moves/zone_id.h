@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace kestrin {
@@ -27,5 +28,9 @@ enum class ZoneIdText {
 /// The last digit need not be 0. False for anything else, with `*zone`
 /// unchanged.
 bool ParseZoneId(std::string_view text, ZoneIdText form, std::int32_t* zone);
+
+/// `zone` as the table, the summary and the reports write it: six digits,
+/// with leading zeros ("010010" for 10010).
+std::string ZoneIdDigits(std::int32_t zone);
 
 }  // namespace kestrin

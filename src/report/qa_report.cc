@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "moves/moves_checks.h"
+#include "moves/zone_id.h"
 #include "report/page_style.h"
 #include "report/place_map.h"
 #include "report/svg_chart.h"
@@ -221,11 +222,7 @@ std::string MovesInWords(const MonthHourTable& table, bool* objects) {
         where(found.temperature, 1) + ")");
   }
   if (found.zone_not_ending_in_zero) {
-    // Six digits with the leading zero, as the table and the summary write it.
-    const std::string digits = std::to_string(found.zone_id);
-    const std::string zone =
-        digits.size() < 6 ? std::string(6 - digits.size(), '0') + digits : digits;
-    said.push_back("zone " + zone +
+    said.push_back("zone " + ZoneIdDigits(found.zone_id) +
                    " does not end in 0, as MOVES zones do (the county FIPS code times 10)");
   }
   *objects = !said.empty();

@@ -6,6 +6,7 @@
 
 #include "geo/geo_distance.h"
 #include "geo/station_table.h"
+#include "moves/zone_id.h"
 #include "text/free_form.h"
 
 namespace kestrin {
@@ -73,9 +74,7 @@ RunPlace PlaceRun(std::int32_t zone, const InputDescription& input) {
   RunPlace p;
   p.known = true;
   p.zone = zone;
-  char zone_text[16];
-  std::snprintf(zone_text, sizeof zone_text, "%06d", static_cast<int>(zone));
-  p.zone_text = zone_text;
+  p.zone_text = ZoneIdDigits(zone);
   p.county = CountyForZone(zone);
   p.station_id = input.station_id;
   p.station_name = input.station_name;
